@@ -1,0 +1,5 @@
+#include "app/AppDelegate.h"
+
+bool AppDelegate::applicationDidFinishLaunching() { return true; }
+void AppDelegate::applicationDidEnterBackground() {}
+void AppDelegate::applicationWillEnterForeground() {}

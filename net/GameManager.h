@@ -1,0 +1,47 @@
+#pragma once
+#include <string>
+
+#include "core/SuperManager.h"
+
+// The game half of the manager: the game's own fields and the services that the game layer
+// adds to the framework half.
+class GameManager : public SuperManager {
+public:
+    // Creates the manager on first use; the same object as SuperManager::getInstance().
+    static GameManager* getInstance();
+
+    ~GameManager() override;
+
+    virtual void setFirstLaunch(bool v) { firstLaunch = v; }
+    virtual bool getFirstLaunch() { return firstLaunch; }
+    virtual bool getBuyGem() { return buyGem; }
+    virtual void setBuyGem(bool v) { buyGem = v; }
+    virtual std::string getSession() { return session; }
+    virtual void setSession(std::string v) { session = std::move(v); }
+    virtual std::string getMapName() { return mapName; }
+    virtual void setMapName(std::string v) { mapName = std::move(v); }
+    virtual Obj* getDailyReward() { return dailyReward; }
+    // Retains the new value and releases the old.
+    virtual void setDailyReward(Obj* reward);
+
+    // Pack-listener operations, forwarded to the current screen.
+    virtual void onDataWorking();
+    virtual void onDataProgress(const std::string& name, int a, int b, int c, int d, int e);
+    virtual void onDataSuccess();
+    virtual void onDataFailure(const std::string& text);
+    virtual void onDataDownloaded(const std::string& name);
+
+    void onStep(float dt) override;
+    void start() override;
+    void stop() override;
+    void clearEvents() override;
+
+    bool firstLaunch = true;
+    bool buyGem = false;
+    std::string session;
+    std::string mapName;
+    Obj* dailyReward = nullptr;
+
+protected:
+    GameManager();
+};

@@ -1,0 +1,57 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Asset look-up along search paths, and the writable directory. Every whole-file write goes
+// to a temporary file in the same folder that is then renamed into place, so a crash never
+// leaves a half-written file behind.
+class FileUtils {
+public:
+    static FileUtils* getInstance();
+
+    void setSearchPaths(const std::vector<std::string>& paths);
+    void addSearchPath(const std::string& path, bool front = false);
+    const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    // An absolute path as it is; otherwise the first search path holding the file, or "" if none.
+    std::string fullPathForFilename(const std::string& filename) const;
+
+    // Ends with "/". Created on first use.
+    std::string getWritablePath() const;
+    void setWritablePath(const std::string& path);
+
+    bool isFileExist(const std::string& path) const;  // searched like fullPathForFilename
+    bool isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
+    bool isDirectoryExist(const std::string& path) const;
+    long getFileSize(const std::string& path) const;  // -1 when missing
+
+    // Whole-file read; false (and `out` emptied) when missing or unreadable.
+    bool getContents(const std::string& path, std::string& out) const;
+    std::string getStringFromFile(const std::string& path) const;
+    std::vector<unsigned char> getDataFromFile(const std::string& path) const;
+
+    // Whole-file write through a temporary file and rename. Relative paths are under the
+    // writable directory.
+    bool writeDataToFile(const void* data, size_t size, const std::string& path) const;
+    bool writeStringToFile(const std::string& data, const std::string& path) const;
+
+    bool createDirectory(const std::string& path) const;  // with missing parents
+    bool removeDirectory(const std::string& path) const;  // recursive
+    bool removeFile(const std::string& path) const;
+    bool renameFile(const std::string& from, const std::string& to) const;
+    std::vector<std::string> listFiles(const std::string& dir) const;  // names, not paths
+
+    // The desktop build warns on stderr about missing files unless this is off.
+    void setPopupNotify(bool notify) { popupNotify_ = notify; }
+    bool isPopupNotify() const { return popupNotify_; }
+
+private:
+    FileUtils();
+    std::string resolveWritable(const std::string& path) const;
+    std::vector<std::string> searchPaths_;
+    std::string writablePath_;
+    bool popupNotify_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Per-frame and timed callbacks, keyed by (target, key), plus the thread-safe queue of
+// functions to run on the main thread. Targets are plain pointers used as identity only.
+class Scheduler {
+public:
+    using Callback = std::function<void(float dt)>;
+
+    Scheduler() = default;
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+    // Drops every callback, pause and queued main-thread function.
+    void clear();
+
+    // Every frame, lower priority first; equal priorities in order of scheduling.
+    void scheduleUpdate(const void* target, int priority, Callback fn, const std::string& key = "update");
+    // Every `interval` seconds (0 = every frame) after `delay`, `repeat` extra times after the first
+    // (kRepeatForever for no end).
+    void schedule(const void* target, const std::string& key, float interval, unsigned int repeat, float delay,
+                  Callback fn);
+    void scheduleOnce(const void* target, const std::string& key, float delay, Callback fn);
+    void unschedule(const void* target, const std::string& key);
+    void unscheduleUpdate(const void* target, const std::string& key = "update");
+    void unscheduleAllForTarget(const void* target);
+    bool isScheduled(const void* target, const std::string& key) const;
+    void pauseTarget(const void* target);
+    void resumeTarget(const void* target);
+    bool isTargetPaused(const void* target) const;
+
+    void setTimeScale(float s) { timeScale_ = s; }
+    float getTimeScale() const { return timeScale_; }
+
+    // Thread-safe: queues fn to run on the main thread during the next frame, first in first out.
+    void performFunctionInMainThread(std::function<void()> fn);
+    // Runs the functions queued so far (those queued while running wait for the next frame).
+    void runMainThreadFunctions();
+    size_t pendingMainThreadFunctions() const;
+
+    // One frame of callbacks (the Director calls it).
+    void update(float dt);
+
+    static constexpr unsigned int kRepeatForever = 0xffffffffu;
+
+private:
+    struct Entry {
+        const void* target;
+        std::string key;
+        int priority;
+        float interval;
+        unsigned int repeat;
+        float delay;
+        float elapsed;
+        unsigned int timesRun;
+        bool perFrame;
+        bool removed;
+        uint64_t order;
+        Callback fn;
+    };
+    Entry* find(const void* target, const std::string& key);
+    const Entry* find(const void* target, const std::string& key) const;
+    void insert(Entry e);
+
+    std::vector<Entry*> entries_;  // sorted by (priority, order)
+    std::vector<const void*> paused_;
+    uint64_t nextOrder_ = 0;
+    bool updating_ = false;
+    float timeScale_ = 1.0f;
+
+    mutable std::mutex mainThreadMutex_;
+    std::deque<std::function<void()>> mainThreadFunctions_;
+};
+
+}  // namespace engine

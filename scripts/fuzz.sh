@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs one: scripts/fuzz.sh <Target> [seconds]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+target=${1:?usage: fuzz.sh <Target> [seconds]}
+seconds=${2:-60}
+CC=clang CXX=clang++ "$here/scripts/setup.sh" "$here/build-fuzz" -DBV_FUZZ=ON -DBV_TESTS=OFF -DBV_BENCH=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+corpus="$here/build-fuzz/corpus-$target"
+mkdir -p "$corpus"
+seeds="$here/fuzz/seeds/$target"
+[ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+"$here/build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 "$corpus"
