@@ -62,8 +62,9 @@ public:
     virtual void resume();
     virtual void stop();
 
-    // Called by the TCP client glue when it exists; here so closeNetwork can stop it.
+    // The TCP client glue: closeNetwork stops the client, step lets its ping monitor run.
     virtual void stopNetworkClient() {}
+    virtual void stepNetworkClient(float dt) {}
 
     virtual int getLanguage() { return language; }
     virtual const std::u16string& getLower() { return lower; }

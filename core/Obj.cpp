@@ -1,0 +1,515 @@
+#include "core/Obj.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "platform/engine/FileUtils.h"
+
+namespace {
+
+const std::string kEmpty;
+
+// Out-of-range doubles saturate instead of being undefined behaviour; NaN reads as 0.
+int toInt(double d) {
+    if (!(d == d)) return 0;
+    if (d >= 2147483647.0) return INT_MAX;
+    if (d <= -2147483648.0) return INT_MIN;
+    return static_cast<int>(d);
+}
+
+long long toInt64(double d) {
+    if (!(d == d)) return 0;
+    if (d >= 9223372036854775807.0) return LLONG_MAX;
+    if (d <= -9223372036854775808.0) return LLONG_MIN;
+    return static_cast<long long>(d);
+}
+
+// atoi/atoll semantics (leading blanks, sign, digits up to the first other character),
+// clamped instead of overflowing.
+long long parseLeadingInteger(const std::string& s, long long lo, long long hi) {
+    errno = 0;
+    long long v = std::strtoll(s.c_str(), nullptr, 10);
+    if (v < lo) return lo;
+    if (v > hi) return hi;
+    return v;
+}
+
+std::string printfString(const char* fmt, double d) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, fmt, d);
+    return buf;
+}
+
+std::string printfInt64(const char* fmt, long long v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    return buf;
+}
+
+std::string resolvePath(const std::string& path) {
+    if (path.find('/') != std::string::npos) return path;
+    return engine::FileUtils::getInstance()->getWritablePath() + path;
+}
+
+}  // namespace
+
+Obj::Obj() : type(Map) {}
+Obj::Obj(ObjType t) : type(t) {}
+Obj::Obj(int value) : number(value), type(Int) {}
+Obj::Obj(long long value) : number(static_cast<double>(value)), type(Int64) {}
+Obj::Obj(double value) : number(value), type(Double) {}
+Obj::Obj(const std::string& value) : string(value), type(String) {}
+Obj::Obj(const char* value) : string(value ? value : ""), type(String) {}
+
+Obj::Obj(const Obj* other) : type(Null) {
+    if (other) other->copyTo(*this);
+}
+
+Obj::Obj(const rapidjson::Value& json) : type(Null) { parseMsgPack(json); }
+
+Obj::Obj(const Obj& other) : engine::Ref(), string(other.string), number(other.number), type(other.type) {
+    array = other.array;
+    for (Obj* c : array) c->retain();
+    map = other.map;
+    for (auto& kv : map) kv.second->retain();
+}
+
+Obj& Obj::operator=(const Obj& other) {
+    if (this == &other) return *this;
+    // Take the new children before letting go of the old, in case they are shared.
+    ArrayType newArray = other.array;
+    for (Obj* c : newArray) c->retain();
+    MapType newMap = other.map;
+    for (auto& kv : newMap) kv.second->retain();
+    releaseChildren();
+    type = other.type;
+    string = other.string;
+    number = other.number;
+    array.swap(newArray);
+    map.swap(newMap);
+    return *this;
+}
+
+Obj::~Obj() { releaseChildren(); }
+
+void Obj::releaseChildren() {
+    ArrayType a;
+    a.swap(array);
+    MapType m;
+    m.swap(map);
+    for (Obj* c : a) c->release();
+    for (auto& kv : m) kv.second->release();
+}
+
+Obj* Obj::create(ObjType t) {
+    Obj* o = new Obj(t);
+    o->autorelease();
+    return o;
+}
+
+void Obj::copyTo(Obj& target) const { copyInto(target, 0); }
+
+void Obj::copyInto(Obj& target, int depth) const {
+    target.type = type;
+    target.string = string;
+    target.number = number;
+    if (depth >= kMaxDepth) return;
+    for (const Obj* c : array) {
+        Obj* copy = new Obj(Null);
+        c->copyInto(*copy, depth + 1);
+        target.array.push_back(copy);
+    }
+    for (const auto& kv : map) {
+        Obj* copy = new Obj(Null);
+        kv.second->copyInto(*copy, depth + 1);
+        auto it = target.map.find(kv.first);
+        if (it != target.map.end()) {
+            it->second->release();
+            it->second = copy;
+        } else {
+            target.map.emplace(kv.first, copy);
+        }
+    }
+}
+
+Obj* Obj::valid(ObjType t) {
+    if (type != t) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "Type need %d[%d]", static_cast<int>(t), static_cast<int>(type));
+        throw std::runtime_error(buf);
+    }
+    return this;
+}
+
+int Obj::size() const {
+    if (type == Array) return static_cast<int>(array.size());
+    if (type == Map) return static_cast<int>(map.size());
+    return 0;
+}
+
+int Obj::getInt() const {
+    return type < Int ? static_cast<int>(parseLeadingInteger(string, INT_MIN, INT_MAX)) : toInt(number);
+}
+
+long long Obj::getInt64() const {
+    return type < Int ? parseLeadingInteger(string, LLONG_MIN, LLONG_MAX) : toInt64(number);
+}
+
+double Obj::getDouble() const { return type < Int ? std::strtod(string.c_str(), nullptr) : number; }
+
+std::string Obj::getString() const {
+    switch (type) {
+        case String: return string;
+        case Double: return printfString("%f", number);
+        case Int64: return printfInt64("%lld", toInt64(number));
+        case Int: return printfInt64("%lld", toInt(number));
+        default: return "";
+    }
+}
+
+const std::string& Obj::getStringRef() const { return type == String ? string : kEmpty; }
+const char* Obj::getChar() const { return type == String ? string.c_str() : kEmpty.c_str(); }
+
+// --- array access ---
+
+Obj* Obj::at(int index) const {
+    if (index < 0 || index >= static_cast<int>(array.size())) return nullptr;
+    return array[index];
+}
+
+int Obj::getInt(int index) const {
+    const Obj* o = at(index);
+    return o ? o->getInt() : 0;
+}
+long long Obj::getInt64(int index) const {
+    const Obj* o = at(index);
+    return o ? o->getInt64() : 0;
+}
+double Obj::getDouble(int index) const {
+    const Obj* o = at(index);
+    return o ? o->getDouble() : 0;
+}
+std::string Obj::getString(int index) const {
+    const Obj* o = at(index);
+    return o ? o->getString() : "";
+}
+const std::string& Obj::getStringRef(int index) const {
+    const Obj* o = at(index);
+    return o ? o->getStringRef() : kEmpty;
+}
+const char* Obj::getChar(int index) const {
+    const Obj* o = at(index);
+    return o ? o->getChar() : kEmpty.c_str();
+}
+
+int Obj::indexOf(const Obj* child) const {
+    for (size_t i = 0; i < array.size(); ++i)
+        if (array[i] == child) return static_cast<int>(i);
+    return -1;
+}
+
+void Obj::add(Obj* child) {
+    if (!child || child == this) return;
+    child->retain();
+    array.push_back(child);
+}
+
+namespace {
+template <class T>
+Obj* handOver(T v) {
+    Obj* o = new Obj(v);
+    return o;
+}
+}  // namespace
+
+void Obj::add(int v) { array.push_back(handOver(v)); }
+void Obj::add(long long v) { array.push_back(handOver(v)); }
+void Obj::add(double v) { array.push_back(handOver(v)); }
+void Obj::add(const std::string& v) { array.push_back(handOver(v)); }
+void Obj::add(const char* v) { array.push_back(handOver(v)); }
+
+Obj* Obj::remove(int index) {
+    if (index < 0 || index >= static_cast<int>(array.size())) return nullptr;
+    Obj* o = array[index];
+    o->retain();
+    o->autorelease();
+    array.erase(array.begin() + index);
+    o->release();
+    return o;
+}
+
+// --- map access ---
+
+Obj* Obj::at(const std::string& key) const {
+    auto it = map.find(key);
+    return it == map.end() ? nullptr : it->second;
+}
+
+bool Obj::contain(const std::string& key) const { return map.find(key) != map.end(); }
+
+int Obj::getInt(const std::string& key, int def) const {
+    const Obj* o = at(key);
+    return o ? o->getInt() : def;
+}
+long long Obj::getInt64(const std::string& key, long long def) const {
+    const Obj* o = at(key);
+    return o ? o->getInt64() : def;
+}
+double Obj::getDouble(const std::string& key, double def) const {
+    const Obj* o = at(key);
+    return o ? o->getDouble() : def;
+}
+std::string Obj::getString(const std::string& key, const std::string& def) const {
+    const Obj* o = at(key);
+    return o ? o->getString() : def;
+}
+const char* Obj::getChar(const std::string& key, const char* def) const {
+    const Obj* o = at(key);
+    return o ? o->getChar() : def;
+}
+
+void Obj::add(const std::string& key, Obj* child) {
+    if (!child || child == this) return;
+    child->retain();
+    auto it = map.find(key);
+    if (it != map.end()) {
+        Obj* old = it->second;
+        it->second = child;
+        old->release();
+    } else {
+        map.emplace(key, child);
+    }
+}
+
+namespace {
+void putOwned(Obj::MapType& map, const std::string& key, Obj* child) {
+    auto it = map.find(key);
+    if (it != map.end()) {
+        Obj* old = it->second;
+        it->second = child;
+        old->release();
+    } else {
+        map.emplace(key, child);
+    }
+}
+}  // namespace
+
+void Obj::add(const std::string& key, int v) { putOwned(map, key, handOver(v)); }
+void Obj::add(const std::string& key, long long v) { putOwned(map, key, handOver(v)); }
+void Obj::add(const std::string& key, double v) { putOwned(map, key, handOver(v)); }
+void Obj::add(const std::string& key, const std::string& v) { putOwned(map, key, handOver(v)); }
+void Obj::add(const std::string& key, const char* v) { putOwned(map, key, handOver(v)); }
+
+Obj* Obj::remove(const std::string& key) {
+    auto it = map.find(key);
+    if (it == map.end()) return nullptr;
+    Obj* o = it->second;
+    o->autorelease();  // the map's reference now dies at the end of the frame
+    map.erase(it);
+    return o;
+}
+
+void Obj::clear() { releaseChildren(); }
+
+void Obj::merge(const Obj* other) {
+    if (!other || other == this) return;
+    if (type == Map) {
+        for (const auto& kv : other->map) add(kv.first, kv.second);
+    } else {
+        for (Obj* c : other->array) add(c);
+    }
+}
+
+// --- JSON ---
+
+void Obj::writeValue(rapidjson::Value& out, rapidjson::Document& doc, int depth) const {
+    auto& alloc = doc.GetAllocator();
+    auto writeChild = [&](const Obj* c, rapidjson::Value& v) -> bool {
+        switch (c->type) {
+            case String: v.SetString(c->string.c_str(), static_cast<rapidjson::SizeType>(c->string.size()), alloc); return true;
+            case Int: v.SetInt(c->getInt()); return true;
+            case Double: v.SetDouble(c->number); return true;
+            case Int64: v.SetInt64(c->getInt64()); return true;
+            case Array:
+                v.SetArray();
+                if (depth + 1 < kMaxDepth) c->writeValue(v, doc, depth + 1);
+                return true;
+            case Map:
+                v.SetObject();
+                if (depth + 1 < kMaxDepth) c->writeValue(v, doc, depth + 1);
+                return true;
+            default: return false;  // Null and unknown types are skipped
+        }
+    };
+    if (out.IsObject()) {
+        for (const auto& kv : map) {
+            rapidjson::Value v;
+            if (!writeChild(kv.second, v)) continue;
+            rapidjson::Value k(kv.first.c_str(), static_cast<rapidjson::SizeType>(kv.first.size()), alloc);
+            out.AddMember(k, v, alloc);
+        }
+    } else {
+        for (const Obj* c : array) {
+            rapidjson::Value v;
+            if (writeChild(c, v)) out.PushBack(v, alloc);
+        }
+    }
+}
+
+void Obj::write(rapidjson::Document& doc) const {
+    if (type == Map) {
+        doc.SetObject();
+    } else {
+        doc.SetArray();
+        if (type != Array) return;  // a scalar at the top is an empty array
+    }
+    writeValue(doc, doc, 0);
+}
+
+std::string Obj::toString() const {
+    rapidjson::Document doc;
+    write(doc);
+    rapidjson::StringBuffer sb;
+    rapidjson::Writer<rapidjson::StringBuffer> w(sb);
+    doc.Accept(w);
+    return std::string(sb.GetString(), sb.GetSize());
+}
+
+char* Obj::toByteArray(int& length) const {
+    std::string s = toString();
+    length = static_cast<int>(s.size());
+    char* out = new char[s.size() + 1];
+    std::memcpy(out, s.data(), s.size());
+    out[s.size()] = 0;
+    return out;
+}
+
+bool Obj::parseMsgPack(const rapidjson::Value& json, int depth) {
+    number = 0;
+    if (depth > kMaxDepth) return false;
+    if (json.IsObject()) {
+        type = Map;
+        for (auto it = json.MemberBegin(); it != json.MemberEnd(); ++it) {
+            Obj* child = new Obj(Null);
+            bool ok = child->parseMsgPack(it->value, depth + 1);
+            putOwned(map, std::string(it->name.GetString(), it->name.GetStringLength()), child);
+            if (!ok) return false;
+        }
+    } else if (json.IsArray()) {
+        type = Array;
+        for (auto it = json.Begin(); it != json.End(); ++it) {
+            Obj* child = new Obj(Null);
+            bool ok = child->parseMsgPack(*it, depth + 1);
+            array.push_back(child);
+            if (!ok) return false;
+        }
+    } else if (json.IsString()) {
+        type = String;
+        string.assign(json.GetString(), json.GetStringLength());
+    } else if (json.IsBool()) {
+        // A server's true must read as set.
+        type = Int;
+        number = json.GetBool() ? 1 : 0;
+    } else if (json.IsNumber()) {
+        if (json.IsDouble()) {
+            type = Double;
+            number = json.GetDouble();
+        } else {
+            type = Int64;
+            if (json.IsInt64()) number = static_cast<double>(json.GetInt64());
+            else number = static_cast<double>(json.GetUint64());
+        }
+    } else {
+        type = Null;
+    }
+    return true;
+}
+
+bool Obj::loadFrom(const char* bytes, int length) {
+    clear();
+    if (!bytes || length <= 0) return false;
+    rapidjson::Document doc;
+    // The iterative parser keeps hostile nesting off the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(bytes, static_cast<size_t>(length));
+    if (doc.HasParseError()) return false;
+    if (!parseMsgPack(doc)) {
+        clear();
+        return false;
+    }
+    return true;
+}
+
+bool Obj::saveTo(const std::string& path, const std::string& key) const {
+    std::string bytes = toString();
+    if (!key.empty()) {
+        // Chained XOR scrambling (the same as the utility functions use).
+        unsigned char prev = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            unsigned char k = static_cast<unsigned char>(key[i % key.size()]);
+            unsigned char c = static_cast<unsigned char>(bytes[i]) ^ k ^ prev;
+            prev = c;
+            bytes[i] = static_cast<char>(c);
+        }
+    }
+    return engine::FileUtils::getInstance()->writeStringToFile(bytes, resolvePath(path));
+}
+
+bool Obj::loadFrom(const std::string& path, const std::string& key) {
+    clear();
+    std::string bytes;
+    if (!engine::FileUtils::getInstance()->getContents(resolvePath(path), bytes) || bytes.empty()) return false;
+    if (!key.empty()) {
+        unsigned char prev = 0;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            unsigned char k = static_cast<unsigned char>(key[i % key.size()]);
+            unsigned char c = static_cast<unsigned char>(bytes[i]);
+            bytes[i] = static_cast<char>(c ^ k ^ prev);
+            prev = c;
+        }
+    }
+    return loadFrom(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// --- debug dump ---
+
+std::string Obj::getDescription(const std::string& first, const std::string& indent) const {
+    std::string out;
+    describe(out, first, indent, 0);
+    return out;
+}
+
+void Obj::describe(std::string& out, const std::string& first, const std::string& indent, int depth) const {
+    char buf[512];
+    switch (type) {
+        case Null: out += first + "Null\n"; return;
+        case String: out += first + "\"" + string + "\"\n"; return;
+        case Double: std::snprintf(buf, sizeof buf, "%f\n", number); out += first + buf; return;
+        case Int:
+        case Int64: std::snprintf(buf, sizeof buf, "%lld\n", toInt64(number)); out += first + buf; return;
+        case Array:
+            out += "\n" + first + indent + " [\n";
+            if (depth < kMaxDepth)
+                for (const Obj* c : array) c->describe(out, first + indent + "  ", "", depth + 1);
+            out += first + indent + " ]\n";
+            return;
+        case Map:
+            out += "\n" + first + indent + " {\n";
+            if (depth < kMaxDepth)
+                for (const auto& kv : map) {
+                    out += first + indent + "  " + kv.first + ": ";
+                    kv.second->describe(out, "", first + indent + "  ", depth + 1);
+                }
+            out += first + indent + " }\n";
+            return;
+    }
+}

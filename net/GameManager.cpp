@@ -1,0 +1,64 @@
+#include "net/GameManager.h"
+
+#include <mutex>
+
+#include "core/SmEventTarget.h"
+#include "core/SmListener.h"
+#include "platform/engine/UserDefault.h"
+
+GameManager* GameManager::getInstance() {
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!instance_) new GameManager();  // the constructor registers itself
+    return static_cast<GameManager*>(instance_);
+}
+
+GameManager::GameManager() {
+    mapName = engine::UserDefault::getInstance()->getStringForKey("mapName", "map.json");
+}
+
+GameManager::~GameManager() {
+    if (dailyReward) dailyReward->release();
+}
+
+void GameManager::setDailyReward(Obj* reward) {
+    if (reward) reward->retain();
+    if (dailyReward) dailyReward->release();
+    dailyReward = reward;
+}
+
+namespace {
+SmListener* screenListener(SmEventTarget* screen) { return screen ? dynamic_cast<SmListener*>(screen) : nullptr; }
+}  // namespace
+
+void GameManager::onDataWorking() {
+    if (SmListener* l = screenListener(screen)) l->onDataWorking();
+}
+void GameManager::onDataProgress(const std::string& name, int a, int b, int c, int d, int e) {
+    if (SmListener* l = screenListener(screen)) l->onDataProgress(name, a, b, c, d, e);
+}
+void GameManager::onDataSuccess() {
+    if (SmListener* l = screenListener(screen)) l->onDataSuccess();
+}
+void GameManager::onDataFailure(const std::string& text) {
+    if (SmListener* l = screenListener(screen)) l->onDataFailure(text);
+}
+void GameManager::onDataDownloaded(const std::string& name) {
+    if (SmListener* l = screenListener(screen)) l->onDataDownloaded(name);
+}
+
+void GameManager::onStep(float dt) {
+    // The HTTP API client's queue runs here.
+}
+
+void GameManager::start() { SuperManager::start(); }
+
+void GameManager::stop() {
+    // The pack downloader's worker stops first, then the framework half saves and ends.
+    SuperManager::stop();
+}
+
+void GameManager::clearEvents() {
+    SuperManager::clearEvents();
+    // Queued and in-flight HTTP requests are aborted here.
+}
