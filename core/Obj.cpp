@@ -102,13 +102,32 @@ Obj& Obj::operator=(const Obj& other) {
 
 Obj::~Obj() { releaseChildren(); }
 
+namespace {
+// Children whose release is pending. Destroying a deep tree releases level by level from this
+// list instead of recursing once per level, which would overflow the stack.
+thread_local std::vector<Obj*>* t_pendingRelease = nullptr;
+}  // namespace
+
 void Obj::releaseChildren() {
     ArrayType a;
     a.swap(array);
     MapType m;
     m.swap(map);
-    for (Obj* c : a) c->release();
-    for (auto& kv : m) kv.second->release();
+    if (a.empty() && m.empty()) return;
+    if (t_pendingRelease) {
+        t_pendingRelease->insert(t_pendingRelease->end(), a.begin(), a.end());
+        for (auto& kv : m) t_pendingRelease->push_back(kv.second);
+        return;
+    }
+    std::vector<Obj*> pending(a.begin(), a.end());
+    for (auto& kv : m) pending.push_back(kv.second);
+    t_pendingRelease = &pending;
+    while (!pending.empty()) {
+        Obj* c = pending.back();
+        pending.pop_back();
+        c->release();
+    }
+    t_pendingRelease = nullptr;
 }
 
 Obj* Obj::create(ObjType t) {

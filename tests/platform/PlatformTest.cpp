@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <zlib.h>
+#include <vector>
+
+#include "platform/engine/Codec.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/Rand48.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/UserDefault.h"
+
+namespace {
+
+struct Counted : engine::Ref {
+    static int alive;
+    Counted() { ++alive; }
+    ~Counted() override { --alive; }
+};
+int Counted::alive = 0;
+
+TEST(Ref, AutoreleasedObjectsDieAtFrameEnd) {
+    auto* kept = new Counted();
+    kept->autorelease();
+    kept->retain();
+    (new Counted())->autorelease();
+    EXPECT_EQ(Counted::alive, 2);
+    engine::Director::getInstance()->mainLoop(0.016f);
+    EXPECT_EQ(Counted::alive, 1);
+    EXPECT_EQ(kept->getReferenceCount(), 1u);
+    kept->release();
+    EXPECT_EQ(Counted::alive, 0);
+}
+
+TEST(Director, FrameOrderAndZeroDt) {
+    auto* d = engine::Director::getInstance();
+    d->reset();
+    std::vector<std::string> order;
+    std::vector<float> dts;
+    int target;
+    d->getScheduler()->scheduleUpdate(&target, 0, [&](float dt) {
+        order.push_back("update");
+        dts.push_back(dt);
+    });
+    d->setDrawHook([&](float) { order.push_back("draw"); });
+    std::thread([&] { d->getScheduler()->performFunctionInMainThread([&] { order.push_back("main"); }); }).join();
+    d->setNextDeltaTimeZero(true);
+    d->mainLoop(0.5f);
+    d->mainLoop(0.25f);
+    EXPECT_EQ(order, std::vector<std::string>({"update", "main", "draw", "update", "draw"}));
+    EXPECT_EQ(dts, std::vector<float>({0.f, 0.25f}));
+    d->stopAnimation();
+    d->mainLoop(1);
+    EXPECT_EQ(dts.size(), 2u);
+    d->reset();
+}
+
+TEST(Scheduler, TimedCallbacksAndUnscheduleFromInside) {
+    engine::Scheduler s;
+    int target, fired = 0, once = 0, selfStop = 0;
+    s.schedule(&target, "tick", 0.5f, engine::Scheduler::kRepeatForever, 0, [&](float) { ++fired; });
+    s.scheduleOnce(&target, "once", 0.3f, [&](float) { ++once; });
+    s.scheduleUpdate(&target, 0, [&](float) {
+        if (++selfStop == 2) s.unscheduleUpdate(&target);
+    });
+    for (int i = 0; i < 20; ++i) s.update(0.1f);  // 2 s
+    EXPECT_EQ(fired, 4);
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(selfStop, 2);
+    s.pauseTarget(&target);
+    s.update(1.0f);
+    EXPECT_EQ(fired, 4);
+    s.resumeTarget(&target);
+    s.update(0.5f);
+    EXPECT_EQ(fired, 5);
+    s.unscheduleAllForTarget(&target);
+    s.update(1.0f);
+    EXPECT_EQ(fired, 5);
+}
+
+TEST(Scheduler, MainThreadQueueIsFifoAcrossThreads) {
+    engine::Scheduler s;
+    std::vector<int> seen;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 100; ++i) s.performFunctionInMainThread([&seen, t, i] { seen.push_back(t * 1000 + i); });
+        });
+    for (auto& th : threads) th.join();
+    s.runMainThreadFunctions();
+    ASSERT_EQ(seen.size(), 400u);
+    std::vector<int> last(4, -1);
+    for (int v : seen) {
+        EXPECT_GT(v % 1000, last[v / 1000]);
+        last[v / 1000] = v % 1000;
+    }
+}
+
+TEST(FileUtils, WritesAreWholeAndMissingFilesFail) {
+    auto* fu = engine::FileUtils::getInstance();
+    std::string path = fu->getWritablePath() + "sub/dir/file.bin";
+    ASSERT_TRUE(fu->writeStringToFile(std::string("a\0b", 3), path));
+    std::string back;
+    ASSERT_TRUE(fu->getContents(path, back));
+    EXPECT_EQ(back, std::string("a\0b", 3));
+    EXPECT_EQ(fu->getFileSize(path), 3);
+    EXPECT_EQ(fu->listFiles(fu->getWritablePath() + "sub/dir"), std::vector<std::string>({"file.bin"}));
+    EXPECT_FALSE(fu->getContents(fu->getWritablePath() + "missing", back));
+    EXPECT_TRUE(back.empty());
+    EXPECT_FALSE(fu->writeStringToFile("x", "/proc/definitely/not/writable"));
+    fu->addSearchPath(fu->getWritablePath() + "sub", true);
+    EXPECT_EQ(fu->fullPathForFilename("dir/file.bin"), path);
+}
+
+TEST(UserDefault, PersistsTypedValuesAndSurvivesACorruptFile) {
+    auto* ud = engine::UserDefault::getInstance();
+    ud->setBoolForKey("sound", false);
+    ud->setIntegerForKey("level", 12);
+    ud->setStringForKey("name", "a \"quoted\" name");
+    ud->setDoubleForKey("volume", 0.25);
+    ud->reload();
+    EXPECT_FALSE(ud->getBoolForKey("sound", true));
+    EXPECT_EQ(ud->getIntegerForKey("level", 0), 12);
+    EXPECT_EQ(ud->getStringForKey("name", ""), "a \"quoted\" name");
+    EXPECT_DOUBLE_EQ(ud->getDoubleForKey("volume", 0), 0.25);
+    EXPECT_EQ(ud->getIntegerForKey("absent", 7), 7);
+    EXPECT_EQ(ud->getIntegerForKey("name", 5), 5);  // wrong type reads as the default
+
+    auto* fu = engine::FileUtils::getInstance();
+    ASSERT_TRUE(fu->writeStringToFile("{not json", ud->getFilePath()));
+    ud->reload();
+    EXPECT_TRUE(ud->getBoolForKey("sound", true));
+    EXPECT_EQ(fu->getStringFromFile(ud->getFilePath()), "{not json");  // nothing overwritten by a read
+}
+
+TEST(Codec, Base64Md5AndInflate) {
+    struct Case {
+        std::string plain, encoded;
+    } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine::base64Encode(c.plain), c.encoded);
+        std::string back;
+        EXPECT_TRUE(engine::base64Decode(c.encoded, back));
+        EXPECT_EQ(back, c.plain);
+    }
+    std::string out;
+    EXPECT_FALSE(engine::base64Decode("Zm9v!", out));
+    EXPECT_FALSE(engine::base64Decode("Z", out));
+    EXPECT_EQ(engine::md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(engine::md5Hex("dev$2$salt"), engine::md5Hex(std::string("dev$2$salt")));
+
+    const std::string text = "hello hello hello hello";
+    unsigned char z[128];
+    uLongf zlen = sizeof z;
+    ASSERT_EQ(compress2(z, &zlen, reinterpret_cast<const Bytef*>(text.data()), text.size(), 9), Z_OK);
+    std::string plain;
+    ASSERT_TRUE(engine::inflate(z, zlen, plain, 1000));
+    EXPECT_EQ(plain, text);
+    EXPECT_FALSE(engine::inflate(z, zlen, plain, 5));  // over the cap
+    EXPECT_FALSE(engine::inflate(z, zlen - 6, plain, 1000));  // truncated
+}
+
+TEST(Rand48, MatchesTheCLibrarySequence) {
+    engine::Rand48 r(12345);
+    srand48(12345);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(r.nextLong(), lrand48());
+    r.seed48(99);
+    srand48(99);
+    for (int i = 0; i < 100; ++i) EXPECT_DOUBLE_EQ(r.nextDouble(), drand48());
+}
+
+}  // namespace
