@@ -1,5 +1,66 @@
 #include "app/AppDelegate.h"
 
-bool AppDelegate::applicationDidFinishLaunching() { return true; }
-void AppDelegate::applicationDidEnterBackground() {}
-void AppDelegate::applicationWillEnterForeground() {}
+#include <ctime>
+
+#include "net/GameManager.h"
+#include "platform/engine/Device.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/HttpClient.h"
+#include "platform/engine/Rand48.h"
+
+namespace {
+constexpr float kDesignWidth = 1920;
+constexpr const char* kConfigName = "BRENNVALE";
+}  // namespace
+
+// The whole launch sequence, in order. Services that are not part of this build yet are
+// skipped; each step that runs says so in log().
+bool AppDelegate::applicationDidFinishLaunching() {
+    auto* director = engine::Director::getInstance();
+    auto* files = engine::FileUtils::getInstance();
+
+    engine::Rand48::global().seed48(static_cast<uint64_t>(std::time(nullptr)));
+
+    GameManager* manager = GameManager::getInstance();
+    manager->setVersion("2.2");
+    note("manager created, version " + manager->getVersion() + ", map " + manager->getMapName());
+
+    if (!director->getOpenGLView())
+        director->setOpenGLView(std::make_unique<engine::GLView>("Brennvale", engine::Size(1920, 1080)));
+    engine::Size frame = director->getOpenGLView()->getFrameSize();
+    // A minimised or headless view may report no width; keep the design scale then.
+    float scale = frame.width > 0 ? kDesignWidth / frame.width : 1.0f;
+    SuperManager::setScale(scale);
+    director->setContentScaleFactor(scale);
+    director->getOpenGLView()->setDesignResolutionSize(frame.width, frame.height, engine::ResolutionPolicy::ShowAll);
+    note("view " + std::to_string(static_cast<int>(frame.width)) + "x" + std::to_string(static_cast<int>(frame.height)) +
+         ", scale " + std::to_string(scale));
+
+    engine::HttpClient::getInstance()->setTimeoutForConnect(30);
+    engine::HttpClient::getInstance()->setTimeoutForRead(30);
+
+    files->setSearchPaths({});
+
+    manager->start();
+
+    director->setNextDeltaTimeZero(true);
+
+    files->setPopupNotify(false);
+
+    engine::Device::setKeepScreenOn(true);
+    note("started; config " + std::string(kConfigName));
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    GameManager::getInstance()->pause();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    GameManager::getInstance()->resume();
+}
+
+void AppDelegate::applicationWillTerminate() { GameManager::getInstance()->stop(); }

@@ -1,10 +1,45 @@
+// The desktop build of the game. Without a display it runs headless: it launches, steps
+// frames at a fixed dt, and prints what happened.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "app/AppDelegate.h"
+#include "net/GameManager.h"
 #include "platform/engine/Director.h"
+#include "platform/engine/FileUtils.h"
+
+namespace {
+struct Options {
+    int frames = 180;
+    float dt = 1.0f / 60;
+};
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) o.frames = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--dt") && i + 1 < argc) o.dt = static_cast<float>(std::atof(argv[++i]));
+    }
+    return o;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
-    engine::Director::getInstance()->stepFrames(3, 1.0f / 60);
-    std::printf("brennvale: %llu frames stepped\n",
-                static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()));
+    Options options = parse(argc, argv);
+    engine::FileUtils::getInstance()->setDefaultResourceRootPath(BV_ASSETS_DIR);
+
+    AppDelegate app;
+    app.applicationDidFinishLaunching();
+    for (const auto& line : app.log()) std::printf("start-up: %s\n", line.c_str());
+
+    auto* director = engine::Director::getInstance();
+    director->getScheduler()->scheduleUpdate(&app, 0, [](float dt) { GameManager::getInstance()->step(dt); });
+    director->stepFrames(options.frames, options.dt);
+    std::printf("frames: %llu stepped, %.2f s of game time\n", static_cast<unsigned long long>(director->getTotalFrames()),
+                SuperManager::getGameTime());
+
+    app.applicationWillTerminate();
     return 0;
 }

@@ -42,6 +42,11 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
         searchPaths_.push_back(p);
 }
 
+void FileUtils::setDefaultResourceRootPath(const std::string& path) {
+    resourceRoot_ = path;
+    if (!resourceRoot_.empty() && resourceRoot_.back() != '/') resourceRoot_ += '/';
+}
+
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (filename.empty()) return "";
     std::error_code ec;
@@ -50,6 +55,7 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
         std::string candidate = dir + filename;
         if (fs::is_regular_file(candidate, ec)) return candidate;
     }
+    if (!resourceRoot_.empty() && fs::is_regular_file(resourceRoot_ + filename, ec)) return resourceRoot_ + filename;
     // Relative to the working directory, as the desktop build runs from its build folder.
     if (fs::is_regular_file(filename, ec)) return filename;
     if (popupNotify_) std::fprintf(stderr, "engine: file not found: %s\n", filename.c_str());
@@ -76,6 +82,7 @@ bool FileUtils::isFileExist(const std::string& path) const {
     if (isAbsolutePath(path)) return fs::is_regular_file(path, ec);
     for (const auto& dir : searchPaths_)
         if (fs::is_regular_file(dir + path, ec)) return true;
+    if (!resourceRoot_.empty() && fs::is_regular_file(resourceRoot_ + path, ec)) return true;
     return fs::is_regular_file(path, ec);
 }
 

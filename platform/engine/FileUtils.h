@@ -14,6 +14,10 @@ public:
     void setSearchPaths(const std::vector<std::string>& paths);
     void addSearchPath(const std::string& path, bool front = false);
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
+    // Where the packaged assets live; searched after the search paths (an empty search-path
+    // list still finds the packaged files).
+    void setDefaultResourceRootPath(const std::string& path);
+    const std::string& getDefaultResourceRootPath() const { return resourceRoot_; }
     // An absolute path as it is; otherwise the first search path holding the file, or "" if none.
     std::string fullPathForFilename(const std::string& filename) const;
 
@@ -51,6 +55,7 @@ private:
     std::string resolveWritable(const std::string& path) const;
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
+    std::string resourceRoot_;
     bool popupNotify_ = true;
 };
 
