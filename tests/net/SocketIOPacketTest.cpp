@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/SocketIOPacket.h"
+
+using engine::SocketIOPacket;
+using K = SocketIOPacket::Kind;
+
+TEST(SocketIOPacket, DecodeTable) {
+    struct Case {
+        const char* frame;
+        K kind;
+        const char* name;
+        const char* data;
+    };
+    const Case cases[] = {
+        {"2", K::Ping, "", ""},
+        {"2probe", K::Ping, "", "probe"},
+        {"3", K::Pong, "", ""},
+        {"1", K::Close, "", ""},
+        {"6", K::Noop, "", ""},
+        {"40{\"sid\":\"abc\"}", K::Connect, "", "{\"sid\":\"abc\"}"},
+        {"40/,{\"sid\":\"abc\"}", K::Connect, "", "{\"sid\":\"abc\"}"},
+        {"41", K::Disconnect, "", ""},
+        {"42[\"api\",{\"id\":3,\"result\":{\"ec\":0}}]", K::Event, "api", "{\"id\":3,\"result\":{\"ec\":0}}"},
+        // A string argument is handed over as its content: peers that send JSON inside a string work too.
+        {"42[\"api\",\"{\\\"id\\\":1}\"]", K::Event, "api", "{\"id\":1}"},
+        {"42[\"authenticated\"]", K::Event, "authenticated", ""},
+        {"4217[\"api\",1]", K::Event, "api", "1"},  // an acknowledgement id is skipped
+        {"42/,[\"api\",[1,2]]", K::Event, "api", "[1,2]"},
+        {"42/admin,[\"api\",1]", K::Ignored, "", ""},
+        {"43[1]", K::Ignored, "", ""},
+        {"451-[\"bin\",{\"_placeholder\":true,\"num\":0}]", K::Ignored, "", ""},
+        {"44{\"message\":\"Invalid namespace\"}", K::ConnectError, "", "Invalid namespace"},
+        {"", K::Malformed, "", nullptr},
+        {"9", K::Malformed, "", nullptr},
+        {"4", K::Malformed, "", nullptr},
+        {"42not json", K::Malformed, "", nullptr},
+        {"42[]", K::Malformed, "", nullptr},
+        {"42[1,2]", K::Malformed, "", nullptr},
+        {"42[\"api\",1", K::Malformed, "", nullptr},
+        {"42[\"api\",1]trailing", K::Malformed, "", nullptr},
+        {"0not json", K::Malformed, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SocketIOPacket p = SocketIOPacket::decode(c.frame);
+        EXPECT_EQ(p.kind, c.kind) << c.frame;
+        EXPECT_EQ(p.name, c.name) << c.frame;
+        if (c.data) EXPECT_EQ(p.data, c.data) << c.frame;
+    }
+}
+
+TEST(SocketIOPacket, OpenCarriesHeartbeatTiming) {
+    SocketIOPacket p = SocketIOPacket::decode(
+        "0{\"sid\":\"x\",\"upgrades\":[],\"pingInterval\":300,\"pingTimeout\":200,\"maxPayload\":1000000}");
+    ASSERT_EQ(p.kind, K::Open);
+    EXPECT_EQ(p.pingInterval, 300);
+    EXPECT_EQ(p.pingTimeout, 200);
+    EXPECT_EQ(p.maxPayload, 1000000);
+    // Missing or absurd timings fall back to the protocol defaults.
+    SocketIOPacket q = SocketIOPacket::decode("0{\"pingInterval\":-5}");
+    ASSERT_EQ(q.kind, K::Open);
+    EXPECT_EQ(q.pingInterval, 25000);
+    EXPECT_EQ(q.pingTimeout, 20000);
+}
+
+TEST(SocketIOPacket, EncodeEventRoundTrips) {
+    struct Case {
+        const char* name;
+        const char* arg;
+        const char* frame;
+    };
+    const Case cases[] = {
+        {"api", "{\"id\":1,\"params\":{\"a\":\"b\"}}", "42[\"api\",{\"id\":1,\"params\":{\"a\":\"b\"}}]"},
+        {"authentication", "{}", "42[\"authentication\",{}]"},
+        // Not JSON: travels as a string, so it can never break out of the array.
+        {"api", "1],[\"evil\"", "42[\"api\",\"1],[\\\"evil\\\"\"]"},
+        {"quo\"te", "2", "42[\"quo\\\"te\",2]"},
+    };
+    for (const Case& c : cases) {
+        std::string f = SocketIOPacket::encodeEvent(c.name, c.arg);
+        EXPECT_EQ(f, c.frame);
+        SocketIOPacket p = SocketIOPacket::decode(f);
+        ASSERT_EQ(p.kind, K::Event) << f;
+        EXPECT_EQ(p.name, c.name);
+        EXPECT_EQ(p.data, c.arg);
+    }
+    EXPECT_EQ(SocketIOPacket::encodePong("probe"), "3probe");
+    EXPECT_EQ(SocketIOPacket::encodeConnect(), "40");
+}
