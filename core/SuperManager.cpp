@@ -136,6 +136,7 @@ void SuperManager::closeNetwork(bool notify) {
 }
 
 void SuperManager::pause() {
+    saveMap();
     if (screen) screen->onPause();
 }
 
@@ -144,4 +145,7 @@ void SuperManager::resume() {
     if (screen) screen->onResume();
 }
 
-void SuperManager::stop() { engine::Director::getInstance()->end(); }
+void SuperManager::stop() {
+    saveMap();
+    engine::Director::getInstance()->end();
+}

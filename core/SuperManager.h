@@ -6,13 +6,14 @@
 
 #include "core/Obj.h"
 #include "core/SmEvent.h"
+#include "core/Storage.h"
 
 class SmEventTarget;
 
 // The framework half of the manager singleton: the current screen, the main-thread event
 // queue, the configuration and language tables, connection data and the player's options.
 // Its own Obj value is a Map used as a process-wide scratch store between a request and its reply.
-class SuperManager : public Obj {
+class SuperManager : public Obj, public Storage {
 public:
     // The one manager. Creates a plain SuperManager if the game half was not created first.
     static SuperManager* getInstance();
@@ -95,6 +96,39 @@ public:
     virtual void setNetworkMaxCount(int v) { networkMaxCount = v; }
     virtual std::string getSecret() { return secret; }
     virtual void setSecret(std::string v) { secret = std::move(v); }
+
+    // --- Configuration, language and resource tables (core/SuperManagerConfig.cpp) ---
+    // Reads the scrambled configuration asset `name`, the letter tables, the language (the
+    // stored index, else the asset's "version"), the language pack, the tables and the options.
+    virtual void loadConfig(const std::string& name);
+    // Reads a scrambled container (packaged assets included) into target; a missing, empty or
+    // broken file leaves target unchanged and gives false.
+    bool loadLang(const std::string& path, Obj& target);
+    // Language switch: the index wraps round the "order" list and is stored back.
+    void loadLanguage(int index);
+    void nextLanguage();
+    // The first language with this code; an unknown code selects the first language.
+    void setLanguage(const std::string& code);
+    // With a pack: saves it as the language pack file and installs it; without: loads the file.
+    void onLanguageDownloaded(Obj* pack);
+    // Look-ups by index; "" outside the table or without one.
+    std::string getText(int i);
+    const char* getImage(int i);
+    const char* getBin(int i);
+    const char* getPlist(int i);
+    const char* getSound(int i);
+    const char* getMusic(int i);
+    const char* getFnt(int i);
+    std::string getClientString(int i);
+    // config[key], or null.
+    Obj* getClientData(const std::string& key);
+    // The text of a message sent by the server for display. Formats sent by the server are
+    // filled by "%s" substitution only.
+    std::string getServerString(Obj* message);
+    const std::string& getLanguageName() const { return languageName; }
+    // Storage::getVersion(id) beside the manager's own getVersion().
+    using Storage::getVersion;
+    // --- end of configuration block ---
 
     // Fields, as the rest of the system knows them.
     float eventDelay = 0;
