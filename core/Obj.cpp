@@ -8,7 +8,11 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <mutex>
+
 #include <rapidjson/document.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -63,6 +67,62 @@ std::string resolvePath(const std::string& path) {
 
 }  // namespace
 
+// --- allocation ---
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BV_OBJ_POOL 0  // let the sanitizers see every value's life
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define BV_OBJ_POOL 0
+#endif
+#endif
+#ifndef BV_OBJ_POOL
+#define BV_OBJ_POOL 1
+#endif
+
+namespace {
+struct FreeBlock {
+    FreeBlock* next;
+};
+constexpr size_t kBlocksPerChunk = 512;
+thread_local FreeBlock* t_freeBlocks = nullptr;
+
+// Chunks stay reachable for the life of the process (blocks migrate between threads' lists).
+void registerChunk(void* chunk) {
+    static std::mutex mutex;
+    static auto* chunks = new std::vector<void*>();
+    std::lock_guard<std::mutex> lock(mutex);
+    chunks->push_back(chunk);
+}
+}  // namespace
+
+void* Obj::operator new(size_t size) {
+    if (!BV_OBJ_POOL || size != sizeof(Obj)) return ::operator new(size);
+    if (!t_freeBlocks) {
+        char* chunk = static_cast<char*>(::operator new(kBlocksPerChunk * sizeof(Obj)));
+        registerChunk(chunk);
+        for (size_t i = 0; i < kBlocksPerChunk; ++i) {
+            auto* b = reinterpret_cast<FreeBlock*>(chunk + i * sizeof(Obj));
+            b->next = t_freeBlocks;
+            t_freeBlocks = b;
+        }
+    }
+    FreeBlock* b = t_freeBlocks;
+    t_freeBlocks = b->next;
+    return b;
+}
+
+void Obj::operator delete(void* p, size_t size) {
+    if (!p) return;
+    if (!BV_OBJ_POOL || size != sizeof(Obj)) {
+        ::operator delete(p);
+        return;
+    }
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = t_freeBlocks;
+    t_freeBlocks = b;
+}
+
 Obj::Obj() : type(Map) {}
 Obj::Obj(ObjType t) : type(t) {}
 Obj::Obj(int value) : number(value), type(Int) {}
@@ -109,11 +169,11 @@ thread_local std::vector<Obj*>* t_pendingRelease = nullptr;
 }  // namespace
 
 void Obj::releaseChildren() {
+    if (array.empty() && map.empty()) return;
     ArrayType a;
     a.swap(array);
     MapType m;
     m.swap(map);
-    if (a.empty() && m.empty()) return;
     if (t_pendingRelease) {
         t_pendingRelease->insert(t_pendingRelease->end(), a.begin(), a.end());
         for (auto& kv : m) t_pendingRelease->push_back(kv.second);
@@ -395,12 +455,58 @@ void Obj::write(rapidjson::Document& doc) const {
     writeValue(doc, doc, 0);
 }
 
+namespace {
+// Streams a value as compact JSON, the same output as writing a document and serialising it.
+template <class Writer>
+void streamChildren(const Obj* v, Writer& w, int depth);
+
+template <class Writer>
+bool streamValue(const Obj* c, Writer& w, int depth) {
+    switch (c->type) {
+        case Obj::String: w.String(c->string.data(), static_cast<rapidjson::SizeType>(c->string.size())); return true;
+        case Obj::Int: w.Int(c->getInt()); return true;
+        case Obj::Double: w.Double(c->number); return true;
+        case Obj::Int64: w.Int64(c->getInt64()); return true;
+        case Obj::Array:
+            w.StartArray();
+            if (depth + 1 < Obj::kMaxDepth) streamChildren(c, w, depth + 1);
+            w.EndArray();
+            return true;
+        case Obj::Map:
+            w.StartObject();
+            if (depth + 1 < Obj::kMaxDepth) streamChildren(c, w, depth + 1);
+            w.EndObject();
+            return true;
+        default: return false;  // Null and unknown types are skipped
+    }
+}
+
+template <class Writer>
+void streamChildren(const Obj* v, Writer& w, int depth) {
+    if (v->type == Obj::Map) {
+        for (const auto& kv : v->map) {
+            if (kv.second->type == Obj::Null || kv.second->type > Obj::Int64) continue;
+            w.Key(kv.first.data(), static_cast<rapidjson::SizeType>(kv.first.size()));
+            streamValue(kv.second, w, depth);
+        }
+    } else {
+        for (const Obj* c : v->array) streamValue(c, w, depth);
+    }
+}
+}  // namespace
+
 std::string Obj::toString() const {
-    rapidjson::Document doc;
-    write(doc);
     rapidjson::StringBuffer sb;
     rapidjson::Writer<rapidjson::StringBuffer> w(sb);
-    doc.Accept(w);
+    if (type == Map) {
+        w.StartObject();
+        streamChildren(this, w, 0);
+        w.EndObject();
+    } else {
+        w.StartArray();
+        if (type == Array) streamChildren(this, w, 0);  // a scalar at the top is an empty array
+        w.EndArray();
+    }
     return std::string(sb.GetString(), sb.GetSize());
 }
 
@@ -418,14 +524,23 @@ bool Obj::parseMsgPack(const rapidjson::Value& json, int depth) {
     if (depth > kMaxDepth) return false;
     if (json.IsObject()) {
         type = Map;
+        map.reserve(map.size() + json.MemberCount());
         for (auto it = json.MemberBegin(); it != json.MemberEnd(); ++it) {
             Obj* child = new Obj(Null);
             bool ok = child->parseMsgPack(it->value, depth + 1);
-            putOwned(map, std::string(it->name.GetString(), it->name.GetStringLength()), child);
+            std::string key(it->name.GetString(), it->name.GetStringLength());
+            auto found = map.find(key);
+            if (found == map.end()) {
+                map.appendNew(std::move(key), child);
+            } else {  // a repeated name keeps the last value
+                found->second->release();
+                found->second = child;
+            }
             if (!ok) return false;
         }
     } else if (json.IsArray()) {
         type = Array;
+        array.reserve(array.size() + json.Size());
         for (auto it = json.Begin(); it != json.End(); ++it) {
             Obj* child = new Obj(Null);
             bool ok = child->parseMsgPack(*it, depth + 1);
@@ -454,14 +569,108 @@ bool Obj::parseMsgPack(const rapidjson::Value& json, int depth) {
     return true;
 }
 
+namespace {
+
+// Builds the tree straight from the parser's events, with no document in between. The
+// children of open containers wait on one scratch stack and move into their parent, sized
+// exactly, when it closes.
+class ObjBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ObjBuilder> {
+public:
+    explicit ObjBuilder(Obj* root) : root_(root) {}
+    ~ObjBuilder() {
+        for (auto& p : pending_) p.second->release();
+        for (size_t i = 1; i < open_.size(); ++i) open_[i]->release();
+    }
+
+    bool Null() { return put(new Obj(Obj::Null)); }
+    bool Bool(bool b) { return put(new Obj(b ? 1 : 0)); }
+    bool Int(int i) { return putInt64(i); }
+    bool Uint(unsigned u) { return putInt64(u); }
+    bool Int64(int64_t i) { return putInt64(static_cast<double>(i)); }
+    bool Uint64(uint64_t u) { return putInt64(static_cast<double>(u)); }
+    bool Double(double d) { return put(new Obj(d)); }
+    bool String(const char* str, rapidjson::SizeType len, bool) {
+        Obj* o = new Obj(Obj::String);
+        o->string.assign(str, len);
+        return put(o);
+    }
+    bool Key(const char* str, rapidjson::SizeType len, bool) {
+        key_.assign(str, len);
+        return true;
+    }
+    bool StartObject() { return open(Obj::Map); }
+    bool EndObject(rapidjson::SizeType count) { return close(count); }
+    bool StartArray() { return open(Obj::Array); }
+    bool EndArray(rapidjson::SizeType count) { return close(count); }
+
+private:
+    bool putInt64(double v) {
+        Obj* o = new Obj(Obj::Int64);
+        o->number = v;
+        return put(o);
+    }
+    bool put(Obj* v) {
+        if (open_.empty()) {  // a scalar document: nothing to fill
+            v->release();
+            return true;
+        }
+        pending_.emplace_back(open_.back()->type == Obj::Map ? key_ : std::string(), v);
+        return true;
+    }
+    bool open(Obj::ObjType t) {
+        if (open_.size() > static_cast<size_t>(Obj::kMaxDepth)) return false;
+        if (open_.empty()) {
+            root_->type = t;
+            open_.push_back(root_);
+            return true;
+        }
+        Obj* child = new Obj(t);
+        pending_.emplace_back(open_.back()->type == Obj::Map ? key_ : std::string(), child);
+        child->retain();  // held by pending_ and by open_
+        open_.push_back(child);
+        return true;
+    }
+    bool close(size_t count) {
+        Obj* c = open_.back();
+        open_.pop_back();
+        auto first = pending_.end() - static_cast<std::ptrdiff_t>(count);
+        if (c->type == Obj::Array) {
+            c->array.reserve(c->array.size() + count);
+            for (auto it = first; it != pending_.end(); ++it) c->array.push_back(it->second);
+        } else {
+            c->map.reserve(c->map.size() + count);
+            for (auto it = first; it != pending_.end(); ++it) {
+                auto found = c->map.find(it->first);
+                if (found == c->map.end()) {
+                    c->map.appendNew(std::move(it->first), it->second);
+                } else {  // a repeated name keeps the last value
+                    found->second->release();
+                    found->second = it->second;
+                }
+            }
+        }
+        pending_.erase(first, pending_.end());
+        if (c != root_) c->release();  // open_'s hold
+        return true;
+    }
+
+    Obj* root_;
+    std::vector<Obj*> open_;
+    std::vector<std::pair<std::string, Obj*>> pending_;
+    std::string key_;
+};
+
+}  // namespace
+
 bool Obj::loadFrom(const char* bytes, int length) {
     clear();
+    number = 0;
     if (!bytes || length <= 0) return false;
-    rapidjson::Document doc;
-    // The iterative parser keeps hostile nesting off the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag>(bytes, static_cast<size_t>(length));
-    if (doc.HasParseError()) return false;
-    if (!parseMsgPack(doc)) {
+    ObjBuilder builder(this);
+    rapidjson::Reader reader;
+    rapidjson::MemoryStream ms(bytes, static_cast<size_t>(length));
+    // The builder refuses nesting past kMaxDepth, so the parser never recurses deeper than that.
+    if (!reader.Parse(ms, builder)) {
         clear();
         return false;
     }

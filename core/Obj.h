@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <rapidjson/fwd.h>
 
+#include "core/ObjMap.h"
 #include "platform/engine/Ref.h"
 
 // The one dynamic value: null, array, string-keyed map, string, or a number (Int, Int64 and
@@ -14,7 +14,7 @@ class Obj : public engine::Ref {
 public:
     enum ObjType { Null = 0, Array = 1, Map = 2, String = 3, Int = 4, Double = 5, Int64 = 6 };
     using ArrayType = std::vector<Obj*>;
-    using MapType = std::unordered_map<std::string, Obj*>;
+    using MapType = ObjMap;
 
     // Deeper trees are refused by the JSON reader and cut off by the writers, so hostile
     // input cannot exhaust the stack.
@@ -110,6 +110,11 @@ public:
     void write(rapidjson::Document& doc) const;
 
     std::string getDescription(const std::string& first, const std::string& indent) const;
+
+    // Values are small and made by the thousand when a reply is read: they come from a
+    // per-thread free list instead of the general heap.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
 
     // Fields, as the rest of the system knows them.
     std::string string;

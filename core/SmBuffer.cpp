@@ -326,6 +326,7 @@ bool SmBuffer::readArrayAt(Obj* v, int depth) {
     }
     short count = getShort();
     if (failed_) return false;
+    if (count > 0 && count <= remaining()) v->array.reserve(v->array.size() + static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         signed char tag = getChar();
         if (failed_) return false;
@@ -347,16 +348,25 @@ bool SmBuffer::readMapAt(Obj* v, int depth) {
     }
     short count = getShort();
     if (failed_) return false;
+    // Every entry takes at least three bytes; a larger count is corrupt, so do not reserve for it.
+    if (count > 0 && count <= remaining() / 3) v->map.reserve(v->map.size() + static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        std::string key = getString();
+        unsigned short n = 0;
+        const char* keyBytes = getBuff(n);
         if (failed_) return false;
+        std::string key(keyBytes, n);
         signed char tag = getChar();
         if (failed_) return false;
         Obj* child = nullptr;
         bool ok = readChild(tag, child, depth);
         if (child) {
-            v->add(key, child);
-            child->release();
+            auto found = v->map.find(key);
+            if (found == v->map.end()) {
+                v->map.appendNew(std::move(key), child);  // the map takes the creation reference
+            } else {
+                found->second->release();
+                found->second = child;
+            }
         }
         if (!ok) return false;
     }
