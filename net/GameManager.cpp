@@ -47,9 +47,7 @@ void GameManager::onDataDownloaded(const std::string& name) {
     if (SmListener* l = screenListener(screen)) l->onDataDownloaded(name);
 }
 
-void GameManager::onStep(float dt) {
-    // The HTTP API client's queue runs here.
-}
+void GameManager::onStep(float dt) { refresh(dt); }
 
 void GameManager::start() { SuperManager::start(); }
 
@@ -60,5 +58,5 @@ void GameManager::stop() {
 
 void GameManager::clearEvents() {
     SuperManager::clearEvents();
-    // Queued and in-flight HTTP requests are aborted here.
+    abortJson();
 }

@@ -2,10 +2,11 @@
 #include <string>
 
 #include "core/SuperManager.h"
+#include "net/JsonClient.h"
 
 // The game half of the manager: the game's own fields and the services that the game layer
 // adds to the framework half.
-class GameManager : public SuperManager {
+class GameManager : public SuperManager, public JsonClient {
 public:
     // Creates the manager on first use; the same object as SuperManager::getInstance().
     static GameManager* getInstance();
