@@ -1,0 +1,300 @@
+#include "tools/ContentCompiler.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+
+#include "core/EntryCrypto.h"
+#include "core/EntryFiles.h"
+#include "core/Obj.h"
+#include "core/SmBuffer.h"
+#include "platform/engine/Rand48.h"
+
+namespace fs = std::filesystem;
+
+namespace content {
+
+void Report::error(const std::string& key, const std::string& message) {
+    errors_.push_back(file_ + ": key \"" + (key.empty() ? "(root)" : key) + "\": " + message);
+}
+
+std::string childKey(const std::string& parent, const std::string& key) {
+    return parent.empty() ? key : parent + "." + key;
+}
+std::string childKey(const std::string& parent, int index) { return parent + "[" + std::to_string(index) + "]"; }
+
+bool fromJson(const rapidjson::Value& json, Obj& out, const std::string& key, Report& report, int depth) {
+    out.clear();
+    if (depth > Obj::kMaxDepth) {
+        report.error(key, "nested deeper than " + std::to_string(Obj::kMaxDepth) + " levels");
+        return false;
+    }
+    if (json.IsNull()) {
+        report.error(key, "null is not allowed (the game's reader drops it)");
+        return false;
+    }
+    if (json.IsBool()) {
+        out = Obj(json.GetBool() ? 1 : 0);
+        return true;
+    }
+    if (json.IsNumber()) {
+        if (json.IsInt()) {
+            out = Obj(json.GetInt());
+        } else if (json.IsInt64()) {
+            long long v = json.GetInt64();
+            const long long exact = 1LL << 53;
+            if (v > exact || v < -exact) {
+                report.error(key, "integer " + std::to_string(v) + " cannot be held exactly");
+                return false;
+            }
+            out = Obj(v);
+        } else if (json.IsUint64()) {
+            report.error(key, "integer too large");
+            return false;
+        } else {
+            out = Obj(json.GetDouble());
+        }
+        return true;
+    }
+    if (json.IsString()) {
+        if (json.GetStringLength() > static_cast<unsigned>(SmBuffer::kMaxText)) {
+            report.error(key, "text of " + std::to_string(json.GetStringLength()) + " bytes is over the " +
+                                  std::to_string(SmBuffer::kMaxText) + "-byte limit");
+            return false;
+        }
+        out = Obj(std::string(json.GetString(), json.GetStringLength()));
+        return true;
+    }
+    if (json.IsArray()) {
+        if (json.Size() > static_cast<unsigned>(SmBuffer::kMaxCount)) {
+            report.error(key, std::to_string(json.Size()) + " entries is over the " + std::to_string(SmBuffer::kMaxCount) +
+                                  "-entry limit");
+            return false;
+        }
+        out = Obj(Obj::Array);
+        bool ok = true;
+        for (unsigned i = 0; i < json.Size(); ++i) {
+            Obj* child = new Obj(Obj::Null);
+            if (fromJson(json[i], *child, childKey(key, static_cast<int>(i)), report, depth + 1))
+                out.add(child);
+            else
+                ok = false;
+            child->release();
+        }
+        return ok;
+    }
+    // An object: a directive, or a map.
+    if (json.MemberCount() == 1 && std::string(json.MemberBegin()->name.GetString()) == "$base64") {
+        const rapidjson::Value& v = json.MemberBegin()->value;
+        if (!v.IsString()) {
+            report.error(childKey(key, "$base64"), "must be a text");
+            return false;
+        }
+        std::string encoded = entry::encodeBase64(std::string(v.GetString(), v.GetStringLength()));
+        if (encoded.size() > static_cast<size_t>(SmBuffer::kMaxText)) {
+            report.error(key, "Base64 text is over the " + std::to_string(SmBuffer::kMaxText) + "-byte limit");
+            return false;
+        }
+        out = Obj(encoded);
+        return true;
+    }
+    if (json.MemberCount() > static_cast<unsigned>(SmBuffer::kMaxCount)) {
+        report.error(key, std::to_string(json.MemberCount()) + " keys is over the " + std::to_string(SmBuffer::kMaxCount) +
+                              "-entry limit");
+        return false;
+    }
+    out = Obj(Obj::Map);
+    bool ok = true;
+    for (auto it = json.MemberBegin(); it != json.MemberEnd(); ++it) {
+        std::string name(it->name.GetString(), it->name.GetStringLength());
+        std::string sub = childKey(key, name);
+        if (name.size() > static_cast<size_t>(SmBuffer::kMaxText)) {
+            report.error(key, "a key is over the " + std::to_string(SmBuffer::kMaxText) + "-byte limit");
+            ok = false;
+            continue;
+        }
+        if (out.contain(name)) {
+            report.error(sub, "key given twice");
+            ok = false;
+            continue;
+        }
+        Obj* child = new Obj(Obj::Null);
+        if (fromJson(it->value, *child, sub, report, depth + 1))
+            out.add(name, child);
+        else
+            ok = false;
+        child->release();
+    }
+    return ok;
+}
+
+bool parseSource(const std::string& text, Obj& out, Report& report) {
+    rapidjson::Document doc;
+    doc.Parse<rapidjson::kParseCommentsFlag | rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    if (doc.HasParseError()) {
+        report.error("", std::string("not JSON: ") + rapidjson::GetParseError_En(doc.GetParseError()) + " at byte " +
+                             std::to_string(doc.GetErrorOffset()));
+        return false;
+    }
+    if (!doc.IsObject() && !doc.IsArray()) {
+        report.error("", "the root must be an object or an array");
+        return false;
+    }
+    return fromJson(doc, out, "", report);
+}
+
+namespace {
+std::vector<std::pair<std::string, Validator>>& registry() {
+    static std::vector<std::pair<std::string, Validator>> validators;
+    return validators;
+}
+
+bool matches(const std::string& pattern, const std::string& asset) {
+    if (!pattern.empty() && pattern.back() == '*') return asset.compare(0, pattern.size() - 1, pattern, 0, pattern.size() - 1) == 0;
+    return pattern == asset;
+}
+
+std::string drawKey(const Options& o, const std::string& asset) {
+    if (!o.key.empty()) return o.key;
+    unsigned long long seed = o.seed;
+    if (o.randomKey) {
+        seed = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    } else {
+        for (unsigned char c : asset) seed = seed * 131 + c;  // each asset its own key
+    }
+    engine::Rand48 rng(seed);
+    std::string key;
+    int n = o.keyLength < 1 ? 1 : o.keyLength;
+    for (int i = 0; i < n; ++i) key += static_cast<char>(32 + rng.nextLong() % 95);
+    return key;
+}
+
+bool readText(const fs::path& p, std::string& out) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+// Writes only when the bytes differ, so an unchanged asset keeps its time stamp.
+bool writeIfChanged(const fs::path& p, const std::string& bytes) {
+    std::string old;
+    if (fs::exists(p) && readText(p, old) && old == bytes) return true;
+    return entry::writeFile(p.string(), bytes.data(), static_cast<int>(bytes.size()));
+}
+
+std::vector<fs::path> filesUnder(const fs::path& dir) {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return out;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        if (it->is_regular_file()) out.push_back(it->path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void writeValue(rapidjson::PrettyWriter<rapidjson::StringBuffer>& w, const Obj* v) {
+    if (!v) {
+        w.Null();
+        return;
+    }
+    switch (v->getObjType()) {
+        case Obj::Map: {
+            std::vector<std::string> keys;
+            for (const auto& kv : v->getMap()) keys.push_back(kv.first);
+            std::sort(keys.begin(), keys.end());
+            w.StartObject();
+            for (const auto& k : keys) {
+                w.Key(k.c_str(), static_cast<rapidjson::SizeType>(k.size()));
+                writeValue(w, v->at(k));
+            }
+            w.EndObject();
+            break;
+        }
+        case Obj::Array:
+            w.StartArray();
+            for (const Obj* c : v->getArray()) writeValue(w, c);
+            w.EndArray();
+            break;
+        case Obj::String: w.String(v->getStringRef().c_str(), static_cast<rapidjson::SizeType>(v->getStringRef().size())); break;
+        case Obj::Int: w.Int(v->getInt()); break;
+        case Obj::Int64: w.Int64(v->getInt64()); break;
+        case Obj::Double: w.Double(v->getDouble()); break;
+        default: w.Null(); break;
+    }
+}
+}  // namespace
+
+bool registerValidator(const std::string& pattern, Validator validator) {
+    registry().emplace_back(pattern, std::move(validator));
+    return true;
+}
+
+void validate(const std::string& asset, const Obj& root, Report& report) {
+    for (const auto& entry : registry())
+        if (matches(entry.first, asset)) entry.second(root, report);
+}
+
+bool compileAll(const Options& o, std::vector<std::string>& log) {
+    bool ok = true;
+    const fs::path src(o.sourceDir), out(o.outputDir);
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    const fs::path containers = src / "containers";
+    for (const fs::path& p : filesUnder(containers)) {
+        if (p.extension() != ".json") continue;
+        std::string asset = fs::relative(p, containers).replace_extension("").generic_string();
+        Report report(p.string());
+        std::string text;
+        Obj root(Obj::Map);
+        if (!readText(p, text)) {
+            report.error("", "cannot be read");
+        } else if (parseSource(text, root, report)) {
+            validate(asset, root, report);
+        }
+        std::string bytes;
+        if (report.ok() && !entry::encryptContainer(&root, drawKey(o, asset), bytes))
+            report.error("", "does not fit the binary format");
+        if (report.ok() && !writeIfChanged(out / asset, bytes)) report.error("", "cannot write " + (out / asset).string());
+        if (!report.ok()) {
+            ok = false;
+            for (const auto& e : report.errors()) log.push_back(e);
+            continue;
+        }
+        log.push_back("container " + asset + " <- " + p.string());
+    }
+    const fs::path raw = src / "raw";
+    for (const fs::path& p : filesUnder(raw)) {
+        fs::path rel = fs::relative(p, raw);
+        std::string bytes;
+        if (!readText(p, bytes) || !writeIfChanged(out / rel, bytes)) {
+            log.push_back(p.string() + ": cannot be copied to " + (out / rel).string());
+            ok = false;
+            continue;
+        }
+        log.push_back("raw " + rel.generic_string());
+    }
+    return ok;
+}
+
+std::string toPrettyJson(const Obj& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buffer);
+    w.SetIndent(' ', 2);
+    writeValue(w, &value);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+}  // namespace content

@@ -1,0 +1,49 @@
+// content_compiler --src <content dir> --out <assets dir> [--seed N | --key TEXT | --random-key] [--key-length N]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/ContentCompiler.h"
+
+int main(int argc, char** argv) {
+    content::Options o;
+    bool quiet = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "content_compiler: %s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--src") o.sourceDir = value();
+        else if (a == "--out") o.outputDir = value();
+        else if (a == "--seed") o.seed = std::strtoull(value().c_str(), nullptr, 10);
+        else if (a == "--key") o.key = value();
+        else if (a == "--random-key") o.randomKey = true;
+        else if (a == "--key-length") o.keyLength = std::atoi(value().c_str());
+        else if (a == "--quiet") quiet = true;
+        else {
+            std::fprintf(stderr,
+                         "usage: content_compiler --src DIR --out DIR [--seed N | --key TEXT | --random-key] "
+                         "[--key-length N] [--quiet]\n");
+            return 2;
+        }
+    }
+    if (o.sourceDir.empty() || o.outputDir.empty()) {
+        std::fprintf(stderr, "content_compiler: --src and --out are required\n");
+        return 2;
+    }
+    std::vector<std::string> log;
+    bool ok = content::compileAll(o, log);
+    for (const auto& line : log) {
+        bool error = line.find(": key \"") != std::string::npos || line.find(": cannot") != std::string::npos;
+        if (error) std::fprintf(stderr, "content_compiler: %s\n", line.c_str());
+        else if (!quiet) std::printf("content_compiler: %s\n", line.c_str());
+    }
+    if (!ok) std::fprintf(stderr, "content_compiler: refused; the assets above were not written\n");
+    return ok ? 0 : 1;
+}
