@@ -17,6 +17,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "core/EntryCrypto.h"
 #include "platform/engine/FileUtils.h"
 
 namespace {
@@ -679,16 +680,7 @@ bool Obj::loadFrom(const char* bytes, int length) {
 
 bool Obj::saveTo(const std::string& path, const std::string& key) const {
     std::string bytes = toString();
-    if (!key.empty()) {
-        // Chained XOR scrambling (the same as the utility functions use).
-        unsigned char prev = 0;
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            unsigned char k = static_cast<unsigned char>(key[i % key.size()]);
-            unsigned char c = static_cast<unsigned char>(bytes[i]) ^ k ^ prev;
-            prev = c;
-            bytes[i] = static_cast<char>(c);
-        }
-    }
+    if (!key.empty()) entry::xorEncrypt(&bytes[0], static_cast<int>(bytes.size()), key);
     return engine::FileUtils::getInstance()->writeStringToFile(bytes, resolvePath(path));
 }
 
@@ -696,15 +688,7 @@ bool Obj::loadFrom(const std::string& path, const std::string& key) {
     clear();
     std::string bytes;
     if (!engine::FileUtils::getInstance()->getContents(resolvePath(path), bytes) || bytes.empty()) return false;
-    if (!key.empty()) {
-        unsigned char prev = 0;
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            unsigned char k = static_cast<unsigned char>(key[i % key.size()]);
-            unsigned char c = static_cast<unsigned char>(bytes[i]);
-            bytes[i] = static_cast<char>(c ^ k ^ prev);
-            prev = c;
-        }
-    }
+    if (!key.empty()) entry::xorDecrypt(&bytes[0], static_cast<int>(bytes.size()), key);
     return loadFrom(bytes.data(), static_cast<int>(bytes.size()));
 }
 
