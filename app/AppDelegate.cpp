@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "core/EntryFormat.h"
 #include "net/GameManager.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Director.h"
@@ -37,19 +38,29 @@ bool AppDelegate::applicationDidFinishLaunching() {
     note("view " + std::to_string(static_cast<int>(frame.width)) + "x" + std::to_string(static_cast<int>(frame.height)) +
          ", scale " + std::to_string(scale));
 
+    entry::setDelim(",", ".");
+
     engine::HttpClient::getInstance()->setTimeoutForConnect(30);
     engine::HttpClient::getInstance()->setTimeoutForRead(30);
 
     files->setSearchPaths({});
 
+    manager->loadConfig(kConfigName);
+    note("configuration " + std::string(kConfigName) + ": " + std::to_string(manager->config.size()) + " tables, language " +
+         manager->getLanguageName() + ", sound " + (manager->sound ? "on" : "off") + ", music " +
+         (manager->music ? "on" : "off"));
+    note("API " + manager->getText(2) + ", socket " + manager->getText(3));
+
     manager->start();
 
     director->setNextDeltaTimeZero(true);
 
+    manager->createStorage("brennvale-resource");
+
     files->setPopupNotify(false);
 
     engine::Device::setKeepScreenOn(true);
-    note("started; config " + std::string(kConfigName));
+    note("file cache brennvale-resource ready");
     return true;
 }
 
