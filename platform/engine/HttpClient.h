@@ -80,6 +80,12 @@ public:
     const std::vector<std::string>& getResponseHeaders() const { return headers_; }
     // Why the transfer failed ("" on success).
     const std::string& getErrorBuffer() const { return error_; }
+    // For other transports and for tests that play the network.
+    void setResult(bool succeed, long code, const std::string& body) {
+        succeed_ = succeed;
+        responseCode_ = code;
+        data_.assign(body.begin(), body.end());
+    }
 
 private:
     friend class HttpClient;
