@@ -1,0 +1,161 @@
+'use strict';
+// The HTTP side of the game: login, Facebook link, progress reset; and the socket handshake.
+const crypto = require('crypto');
+const { EC, fail } = require('./errors');
+const profile = require('./profile');
+
+const VERSION = '20171214';
+
+function md5Hex(text) { return crypto.createHash('md5').update(text, 'utf8').digest('hex'); }
+
+// Lower-case hex MD5 of deviceId + "$" + platform + "$" + salt.
+function signatureFor(deviceId, platform, salt) {
+  return md5Hex(`${deviceId}$${platform}$${salt}`);
+}
+
+function safeEqual(a, b) {
+  const x = Buffer.from(String(a));
+  const y = Buffer.from(String(b));
+  return x.length === y.length && crypto.timingSafeEqual(x, y);
+}
+
+function requireText(params, key, maxLen = 256) {
+  const v = params[key];
+  if (typeof v !== 'string' || v === '' || v.length > maxLen) fail(EC.BAD_REQUEST, `missing or bad "${key}"`);
+  return v;
+}
+
+function platformOf(params) {
+  const p = params.platform;
+  if (p === undefined || p === null) return 0;
+  const n = Number(p);
+  if (!Number.isInteger(n)) fail(EC.BAD_REQUEST, 'bad "platform"');
+  return n;
+}
+
+class Accounts {
+  constructor(store, catalog, settings, live) {
+    this.store = store;
+    this.catalog = catalog;
+    this.settings = settings;
+    // live.isOnline(uid, exceptDeviceId): whether that player has an authenticated socket from another device
+    this.live = live || { isOnline: () => false };
+  }
+
+  loginReply(player, session, extra) {
+    return {
+      ec: EC.OK,
+      tokenExpired: 0,
+      session,
+      uid: player.uid,
+      socketUrl: this.settings.socketUrl || '',
+      ...profile.view(player, this.catalog),
+      ...extra,
+    };
+  }
+
+  // 997 "player/login"
+  login(params) {
+    const deviceId = requireText(params, 'deviceId');
+    const platform = platformOf(params);
+    const sig = typeof params.signature === 'string' ? params.signature : '';
+    if (!safeEqual(sig.toLowerCase(), signatureFor(deviceId, platform, this.catalog.salt))) {
+      fail(EC.BAD_SIGNATURE, 'signature refused');
+    }
+    return this.store.tx(() => {
+      let player = this.store.byDevice(deviceId);
+      if (!player) player = this.store.create(deviceId, profile.fresh(this.catalog));
+      const daily = profile.dailyLogin(player, this.catalog, Date.now());
+      this.store.save(player);
+      const session = this.store.startSession(player);
+      return this.loginReply(player, session, daily);
+    });
+  }
+
+  // The player this device is logged in as, or a 403 error.
+  deviceSession(params) {
+    const deviceId = requireText(params, 'deviceId');
+    const player = this.store.byDevice(deviceId);
+    if (!player || !this.store.sessionMatches(player, params.session)) fail(EC.SESSION, 'session expired, log in again');
+    return player;
+  }
+
+  // 998 "player/connectFB". choice 1 keeps the Facebook account's progression, 2 the device's;
+  // force 0 means the player has not chosen yet.
+  connectFB(params) {
+    return this.store.tx(() => {
+      const current = this.deviceSession(params);
+      const fbId = requireText(params, 'fbId', 128);
+      // The dev server cannot reach Facebook; it only insists on a token being present.
+      requireText(params, 'accessToken', 4096);
+      const name = typeof params.name === 'string' ? params.name.slice(0, 64) : '';
+      const force = Number(params.force) === 1;
+      const choice = Number(params.choice) === 2 ? 2 : 1;
+      const other = this.store.byFb(fbId);
+      let winner = current;
+      if (other && other.uid !== current.uid) {
+        if (!force && this.live.isOnline(other.uid, current.deviceId)) {
+          // Hand this device a fresh session for the account so "LOGIN" can take it over.
+          const session = this.store.startSession(current);
+          fail(EC.IN_USE, 'account in use on another device', { session });
+        }
+        if (!force && profile.hasProgress(current.data)) {
+          fail(EC.TWO_PROGRESSIONS, 'two progressions', {
+            currentPlayer: profile.summary(current.data),
+            conflictPlayer: profile.summary(other.data),
+          });
+        }
+        if (choice === 1 || !profile.hasProgress(current.data)) {
+          // The device moves to the Facebook account's progression.
+          this.store.setDevice(current, null);
+          this.store.setDevice(other, params.deviceId);
+          winner = other;
+        } else {
+          this.store.setFb(other, null);
+          this.store.setFb(current, fbId);
+        }
+      } else if (!other) {
+        this.store.setFb(current, fbId);
+      }
+      if (name) winner.data.name = name;
+      winner.data.avatar = `fb:${fbId}`;
+      const daily = profile.dailyLogin(winner, this.catalog, Date.now());
+      this.store.save(winner);
+      const session = this.store.startSession(winner);
+      return this.loginReply(winner, session, daily);
+    });
+  }
+
+  // 999 "player/reset": this device starts a new progression. A Facebook-linked progression is
+  // left to its account; an unlinked one is replaced.
+  reset(params) {
+    return this.store.tx(() => {
+      const deviceId = requireText(params, 'deviceId');
+      const player = this.store.byDevice(deviceId);
+      if (!player) return { ec: EC.OK };
+      // After a 498 the device holds a valid session for this player; otherwise the device's own.
+      if (!this.store.sessionMatches(player, params.session)) fail(EC.SESSION, 'session expired, log in again');
+      if (player.fbId) {
+        this.store.setDevice(player, null);
+        this.store.create(deviceId, profile.fresh(this.catalog));
+      } else {
+        player.data = profile.fresh(this.catalog);
+        this.store.save(player);
+        this.store.startSession(player);
+      }
+      return { ec: EC.OK };
+    });
+  }
+
+  // Socket "authentication": the player on success, null when refused.
+  authenticate(payload) {
+    if (!payload || typeof payload !== 'object') return null;
+    const { deviceId, session } = payload;
+    if (typeof deviceId !== 'string' || deviceId === '') return null;
+    const player = this.store.byDevice(deviceId);
+    if (!player || !this.store.sessionMatches(player, session)) return null;
+    return player;
+  }
+}
+
+module.exports = { Accounts, signatureFor, VERSION };

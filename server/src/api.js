@@ -1,0 +1,466 @@
+'use strict';
+// Socket "api" requests by id. Each handler gets {player, params, catalog, now, rng} inside one
+// transaction, changes player.data and returns the reply ("ec" 0 is added when missing).
+// Every price, balance and battle result is checked here, never taken from the client.
+const { EC, fail } = require('./errors');
+const profile = require('./profile');
+const { openChest, between } = require('./rewards');
+
+const ID = {
+  ACHIEVEMENTS: 1, COLLECT_ACHIEVEMENT: 2, TASKS: 3, REWARD_COUNT: 4, COLLECT_TASK: 5,
+  BUY_GOLD: 6, IAP_GEM: 8, IAP_NEW_PACK: 10, NEW_PACKS: 11, MAP_FRIENDS: 16, FRIEND_LIST: 17,
+  INVITES: 19, LEVEL_RESULT: 21, RESEARCH_GOLD: 22, RESEARCH_VIDEO: 23, RESEARCH_GEM: 24,
+  SHOP: 25, BUY_SKILL: 26, BUY_CHEST: 27, IAP_OTHER: 28, DOUBLE_GOLD: 29, VIDEO_GOLD: 30,
+  SEASON_RANK: 31, SEASON_REWARDS: 32, CLAIM_RANK: 33, HERO_UP: 34, EVENT_RANK: 35,
+  EVENT_REWARDS: 36, CLAIM_IAP_RANK: 37, WHEEL: 38, SPIN_VIDEO: 39, SPIN_GEM: 40, SPIN_FREE: 41,
+  ARENA_INFO: 42, CLAIM_GIFT: 47,
+};
+
+// ---- parameter readers ----
+function int(params, key, { min = -Infinity, max = Infinity, def } = {}) {
+  let v = params[key];
+  if (v === undefined || v === null) {
+    if (def !== undefined) return def;
+    fail(EC.BAD_REQUEST, `missing "${key}"`);
+  }
+  if (typeof v === 'string' && v.trim() !== '') v = Number(v);
+  if (typeof v !== 'number' || !Number.isInteger(v) || v < min || v > max) fail(EC.BAD_REQUEST, `bad "${key}"`);
+  return v;
+}
+
+function text(params, key, maxLen = 128) {
+  const v = params[key];
+  if (typeof v !== 'string' || v === '' || v.length > maxLen) fail(EC.BAD_REQUEST, `missing or bad "${key}"`);
+  return v;
+}
+
+function packageId(params) {
+  return int(params, params.packageId !== undefined ? 'packageId' : 'id');
+}
+
+// ---- balances ----
+function pay(data, amount, currency) {
+  if (!Number.isSafeInteger(amount) || amount < 0) fail(EC.INTERNAL, 'bad price in the catalogue');
+  if (data[currency] < amount) fail(EC.NOT_ENOUGH, currency === 'gold' ? 'not enough gold' : 'not enough gems');
+  data[currency] -= amount;
+}
+
+const currencyOf = (pack) => (Number(pack.priceType) === 1 ? 'gold' : 'gem');
+
+function findPack(list, id) {
+  const p = (list || []).find((x) => Number(x.id) === id);
+  if (!p) fail(EC.BAD_REQUEST, 'no such package');
+  return p;
+}
+
+// ---- battle result ----
+function monstersOf(catalog, level) {
+  const n = catalog.monsters[level - 1];
+  return Number.isInteger(n) && n >= 0 ? n : catalog.maxMonstersPerLevel;
+}
+
+function creepKills(task) {
+  if (task === undefined || task === null) return 0;
+  if (typeof task !== 'object' || Array.isArray(task)) fail(EC.BAD_RESULT, 'bad battle record');
+  const creep = task.creep;
+  if (creep === undefined || creep === null) return 0;
+  if (typeof creep !== 'object' || Array.isArray(creep)) fail(EC.BAD_RESULT, 'bad battle record');
+  let sum = 0;
+  for (const v of Object.values(creep)) {
+    if (typeof v !== 'number' || !Number.isInteger(v) || v < 0) fail(EC.BAD_RESULT, 'bad battle record');
+    sum += v;
+  }
+  return sum;
+}
+
+function levelResult({ player, params, catalog }) {
+  const d = player.data;
+  const level = int(params, 'level', { min: 1, max: catalog.levelCount });
+  const star = int(params, 'star', { min: 0, max: 3 });
+  const gold = params.gold;
+  if (typeof gold !== 'number' || !Number.isFinite(gold) || gold < 0) fail(EC.BAD_REQUEST, 'bad "gold"');
+  // A resent result (the client retries after a lost reply) is answered again, not paid twice.
+  const key = JSON.stringify([level, params.gameId === undefined ? '' : params.gameId, star, gold, params.task === undefined ? null : params.task]);
+  if (d.lastResult && d.lastResult.key === key) return d.lastResult.reply;
+
+  if (level > d.levelArray.length + 1) fail(EC.BAD_RESULT, 'level is locked');
+  const before = d.levelArray[level - 1] || 0;
+  if (star > 0 && before < star - 1) fail(EC.BAD_RESULT, 'difficulty is locked');
+  const monsters = monstersOf(catalog, level);
+  const kills = creepKills(params.task);
+  if (kills > monsters) fail(EC.BAD_RESULT, 'more kills than monsters');
+  // Coins are one per monster plus the win bonus.
+  const coins = Math.floor(gold);
+  const maxCoins = monsters + (star > 0 ? catalog.winTo : 0);
+  if (coins > maxCoins) fail(EC.BAD_RESULT, 'impossible coins');
+  if (star > 0 && coins < catalog.winFrom) fail(EC.BAD_RESULT, 'impossible coins');
+
+  d.gold += coins;
+  if (star > before) {
+    while (d.levelArray.length < level) d.levelArray.push(0);
+    d.levelArray[level - 1] = star;
+  }
+  d.stats.battles += 1;
+  d.stats.kills += kills;
+  if (star > 0) d.stats.wins += 1;
+  tasks.progress(d, { win: star > 0, kills, stars: star });
+  const reply = { ec: EC.OK, gold: d.gold, level, addStar: star, addGold: coins };
+  d.lastResult = { key, reply, doubled: false };
+  return reply;
+}
+
+// ---- daily tasks ----
+const TASK_DEFS = [
+  { id: 1, name: 'Win 2 battles', goal: 2, award: 100, awardType: 1, mode: 1, on: (e) => (e.win ? 1 : 0) },
+  { id: 4, name: 'Defeat 150 monsters', goal: 150, award: 150, awardType: 1, mode: 2, on: (e) => e.kills },
+  { id: 8, name: 'Earn 5 stars', goal: 5, award: 5, awardType: 2, mode: 3, on: (e) => e.stars },
+];
+const TASK_BONUS = { id: 6, name: 'Daily bonus', goal: 3, award: 10, awardType: 2, mode: 0 };
+
+const tasks = {
+  today(d, now = Date.now()) {
+    const day = profile.dayOf(now);
+    if (!d.tasks || d.tasks.day !== day) {
+      d.tasks = { day, progress: {}, status: {} };
+    }
+    return d.tasks;
+  },
+  progress(d, event) {
+    const t = tasks.today(d);
+    for (const def of TASK_DEFS) {
+      const p = Math.min(def.goal, (t.progress[def.id] || 0) + def.on(event));
+      t.progress[def.id] = p;
+      if (p >= def.goal && !t.status[def.id]) t.status[def.id] = 1;
+    }
+    const done = TASK_DEFS.filter((x) => t.status[x.id]).length;
+    if (done === TASK_DEFS.length && !t.status[TASK_BONUS.id]) t.status[TASK_BONUS.id] = 1;
+  },
+  list(d) {
+    const t = tasks.today(d);
+    const level = d.levelArray.length + 1;
+    const done = TASK_DEFS.filter((x) => t.status[x.id]).length;
+    const row = (def, progress) => ({
+      id: def.id, name: def.name, status: t.status[def.id] || 0, progress, goal: def.goal,
+      award: def.award, awardType: def.awardType, objectName: '', mode: def.mode, level,
+    });
+    return [...TASK_DEFS.map((def) => row(def, t.progress[def.id] || 0)), row(TASK_BONUS, done)];
+  },
+};
+
+function grant(d, awardType, amount) {
+  if (awardType === 1) {
+    d.gold += amount;
+    return { addGold: amount, addGem: 0, gold: d.gold, gem: d.gem };
+  }
+  d.gem += amount;
+  return { addGold: 0, addGem: amount, gold: d.gold, gem: d.gem };
+}
+
+function collectTask({ player, params }) {
+  const d = player.data;
+  const id = int(params, 'missionId');
+  const def = id === TASK_BONUS.id ? TASK_BONUS : TASK_DEFS.find((x) => x.id === id);
+  if (!def) fail(EC.BAD_REQUEST, 'no such task');
+  const t = tasks.today(d);
+  if (t.status[id] !== 1) fail(EC.NOT_ALLOWED, t.status[id] === 2 ? 'already collected' : 'task not finished');
+  t.status[id] = 2;
+  return grant(d, def.awardType, def.award);
+}
+
+// ---- achievements ----
+const ACHIEVEMENT_DEFS = [
+  { id: 1, name: 'Conqueror', desc: 'Win %d battles', goals: [5, 20, 50], awards: [100, 300, 1000], awardType: 1, stat: (d) => d.stats.wins },
+  { id: 2, name: 'Monster Slayer', desc: 'Defeat %d monsters', goals: [300, 2000, 10000], awards: [5, 20, 50], awardType: 2, stat: (d) => d.stats.kills },
+  { id: 3, name: 'Star Collector', desc: 'Earn %d stars', goals: [10, 40, 100], awards: [10, 30, 100], awardType: 2, stat: (d) => profile.totalStars(d) },
+];
+
+function achievementEntry(d, def) {
+  const a = d.achievements[def.id] || { level: 0, announced: 0 };
+  const i = Math.min(a.level, def.goals.length - 1);
+  const goal = def.goals[i];
+  const progress = Math.min(def.stat(d), goal);
+  const waiting = a.level < def.goals.length && progress >= goal;
+  return {
+    id: def.id, name: def.name, desc: def.desc.replace('%d', String(goal)), award: String(def.awards[i]),
+    awardType: def.awardType, progress, goal, level: a.level, status: waiting ? 1 : 0,
+  };
+}
+
+function achievements({ player, params }) {
+  const d = player.data;
+  const onlyAward = Number(params.onlyAward) === 1 ? 1 : 0;
+  let list = ACHIEVEMENT_DEFS.map((def) => achievementEntry(d, def));
+  if (onlyAward) {
+    // Only those completed since the last announcement.
+    list = list.filter((e) => {
+      const a = d.achievements[e.id] || (d.achievements[e.id] = { level: 0, announced: 0 });
+      if (e.status !== 1 || a.announced > a.level) return false;
+      a.announced = a.level + 1;
+      return true;
+    });
+  }
+  return { achievements: list, onlyAward };
+}
+
+function collectAchievement({ player, params }) {
+  const d = player.data;
+  const id = int(params, 'achievementId');
+  const def = ACHIEVEMENT_DEFS.find((x) => x.id === id);
+  if (!def) fail(EC.BAD_REQUEST, 'no such achievement');
+  const e = achievementEntry(d, def);
+  if (e.status !== 1) fail(EC.NOT_ALLOWED, 'achievement not finished');
+  const a = d.achievements[id] || (d.achievements[id] = { level: 0, announced: 0 });
+  const award = def.awards[a.level];
+  a.level += 1;
+  const g = grant(d, def.awardType, award);
+  return { ...achievementEntry(d, def), ...g };
+}
+
+// ---- shop ----
+function shopListing({ catalog, now }) {
+  const s = catalog.shop;
+  const period = s.promotionSeconds;
+  const remainTime = period > 0 ? period - (Math.floor(now / 1000) % period) : 0;
+  const special = s.special && s.special.length ? { ...s.special[0], remainTime } : undefined;
+  const out = {
+    chest: s.chest.map(({ id, name, price, priceType }) => ({ id, name, price, priceType })),
+    gem: s.gem,
+    gold: s.gold,
+    skill: s.skill,
+    remainTime,
+  };
+  if (special) out.special = special;
+  return out;
+}
+
+function buyGold({ player, params, catalog }) {
+  const d = player.data;
+  const pack = findPack(catalog.shop.gold, packageId(params));
+  pay(d, pack.gem, 'gem');
+  d.gold += pack.gold;
+  return { gold: d.gold, gem: d.gem, addGold: pack.gold };
+}
+
+function buySkill({ player, params, catalog }) {
+  const d = player.data;
+  const pack = findPack(catalog.shop.skill, packageId(params));
+  pay(d, pack.price, currencyOf(pack));
+  d.skill[pack.name] = (d.skill[pack.name] || 0) + (pack.quantity || 1);
+  return { gold: d.gold, gem: d.gem, skill: d.skill, name: pack.name };
+}
+
+function buyChest({ player, params, catalog, rng }) {
+  const d = player.data;
+  const pack = findPack(catalog.shop.chest, packageId(params));
+  pay(d, pack.price, currencyOf(pack));
+  return openChest(d, catalog, pack.name, rng);
+}
+
+function newPacks({ player, catalog }) {
+  const bought = player.data.boughtPacks || {};
+  return catalog.newPacks.map(({ id, name, package: pkg, price, oldPrice }) =>
+    ({ id, name, package: pkg, price, oldPrice, bought: bought[id] ? 1 : 0 }));
+}
+
+// In-app purchase reports (8, 10, 28). The receipt check is the store's; the dev server's
+// sandbox store receipts are accepted as sandbox purchases. One credit per order id.
+function purchase(kind) {
+  return ({ player, params, catalog, store }) => {
+    const d = player.data;
+    const data = params.data && typeof params.data === 'object' ? params.data : {};
+    const orderId = typeof data.orderId === 'string' && data.orderId ? data.orderId : text(params, 'orderId');
+    const prior = store.orderReply(orderId);
+    if (prior) return prior;
+    text(params, 'receipt', 65536);
+    const id = packageId(params);
+    const lists = { gem: catalog.shop.gem, special: catalog.shop.special, newPack: catalog.newPacks }[kind];
+    const pack = findPack(lists, id);
+    const addGem = Number(pack.gem) || 0;
+    let addGold = 0;
+    if (Array.isArray(pack.gold)) addGold = pack.gold.reduce((a, b) => a + (Number(b) || 0), 0);
+    else addGold = Number(pack.gold) || 0;
+    d.gem += addGem;
+    d.gold += addGold;
+    if (kind === 'gem') d.buyGem = 1;
+    if (kind === 'newPack') (d.boughtPacks || (d.boughtPacks = {}))[id] = 1;
+    const reply = {
+      ec: EC.OK, orderId, name: pack.name, addGem, addGold, gem: d.gem, gold: d.gold,
+      hero: d.hero, heroCard: d.heroCard, cards: {}, sandbox: 1, currency: 'USD',
+      money: Number(pack.price) || 0, buyGem: d.buyGem,
+    };
+    store.addOrder(orderId, player.uid, reply);
+    return reply;
+  };
+}
+
+// ---- heroes and research ----
+function heroUp({ player, params, catalog }) {
+  const d = player.data;
+  const hero = text(params, 'hero');
+  const level = d.hero[hero] || 0;
+  const cards = d.heroCard[hero] || 0;
+  if (level < 1 || (level === 1 && cards === 0)) fail(EC.NOT_ALLOWED, 'hero not owned');
+  const def = catalog.heroes[hero] || {};
+  const max = Math.min(Number(def.max) || catalog.heroUpgrade.length + 1, catalog.heroUpgrade.length + 1);
+  if (level + 1 > max) fail(EC.NOT_ALLOWED, 'hero at highest level');
+  const step = catalog.heroUpgrade[level - 1];
+  if (cards < step.card) fail(EC.NOT_ENOUGH, 'not enough cards');
+  pay(d, step.gold, 'gold');
+  d.heroCard[hero] = cards - step.card;
+  d.hero[hero] = level + 1;
+  return { hero: d.hero, heroCard: d.heroCard, gold: d.gold };
+}
+
+function researchReply(d, name, now, msg) {
+  const out = { upgradeName: name, objects: profile.objectsView(d, now), gold: d.gold, gem: d.gem };
+  if (msg) out.msg = msg;
+  return out;
+}
+
+function researchState(d, catalog, params, now) {
+  const name = text(params, 'name');
+  const steps = catalog.research[name];
+  if (!Array.isArray(steps)) fail(EC.BAD_REQUEST, 'no such building');
+  profile.settleResearch(d, now);
+  const r = d.research[name] || (d.research[name] = { level: 0, completeAt: 0 });
+  return { name, steps, r, running: r.completeAt > now };
+}
+
+function researchGold({ player, params, catalog, now }) {
+  const d = player.data;
+  const { name, steps, r, running } = researchState(d, catalog, params, now);
+  if (running) fail(EC.NOT_ALLOWED, 'research already running');
+  if (r.level >= steps.length) fail(EC.NOT_ALLOWED, 'research complete');
+  const step = steps[r.level];
+  pay(d, Number(step.gold) || 0, 'gold');
+  const time = Math.max(0, Number(step.time) || 0);
+  if (time === 0) r.level += 1;
+  else r.completeAt = now + time * 1000;
+  return researchReply(d, name, now);
+}
+
+function researchVideo({ player, params, catalog, now }) {
+  const d = player.data;
+  const { name, steps, r, running } = researchState(d, catalog, params, now);
+  if (!running) fail(EC.NOT_ALLOWED, 'no research running');
+  const ads = Math.max(0, Number(steps[r.level].ads) || 0);
+  r.completeAt -= ads * 1000;
+  return researchReply(d, name, now, `Research ${ads}s faster`);
+}
+
+function researchGem({ player, params, catalog, now }) {
+  const d = player.data;
+  const { name, steps, r, running } = researchState(d, catalog, params, now);
+  if (!running) fail(EC.NOT_ALLOWED, 'no research running');
+  const step = steps[r.level];
+  const time = Number(step.time) || 0;
+  const remaining = Math.ceil((r.completeAt - now) / 1000);
+  const price = time > 0 ? Math.ceil((Number(step.gem) || 0) * remaining / time) : 0;
+  pay(d, price, 'gem');
+  r.level += 1;
+  r.completeAt = 0;
+  return researchReply(d, name, now);
+}
+
+// ---- videos ----
+function doubleGold({ player, params }) {
+  const d = player.data;
+  const asked = int(params, 'gold', { min: 0 });
+  const last = d.lastResult;
+  if (!last || last.doubled) fail(EC.NOT_ALLOWED, 'nothing to double');
+  // Only the gold the server paid for the last battle can be doubled, once.
+  const add = Math.min(asked, last.reply.addGold);
+  last.doubled = true;
+  d.gold += add;
+  return { gold: d.gold, addGold: add };
+}
+
+function videoGold({ player, catalog, now }) {
+  const d = player.data;
+  if (now < d.videoGoldAt) {
+    fail(EC.NOT_ALLOWED, 'not yet', { waitAds: Math.ceil((d.videoGoldAt - now) / 1000) });
+  }
+  d.gold += catalog.videoGold;
+  d.videoGoldAt = now + catalog.videoWaitSeconds * 1000;
+  return { gold: d.gold, addGold: catalog.videoGold, waitAds: catalog.videoWaitSeconds };
+}
+
+// ---- lucky wheel ----
+function wheelState(d, catalog, now) {
+  const day = profile.dayOf(now);
+  if (!d.wheel || d.wheel.day !== day) d.wheel = { day, free: catalog.wheel.freeSpins, ads: catalog.wheel.adsSpins };
+  return d.wheel;
+}
+
+function wheel({ player, catalog, now }) {
+  const w = wheelState(player.data, catalog, now);
+  return { list: catalog.wheel.list, spinRemain: w.free, adsSpinCount: w.ads, buyPrice: catalog.wheel.buyPrice };
+}
+
+function spin(mode) {
+  return ({ player, catalog, now, rng }) => {
+    const d = player.data;
+    const w = wheelState(d, catalog, now);
+    if (mode === 'free') {
+      if (w.free < 1) fail(EC.NOT_ENOUGH, 'no free spin left');
+      w.free -= 1;
+    } else if (mode === 'ads') {
+      if (w.ads < 1) fail(EC.NOT_ENOUGH, 'no video spin left');
+      w.ads -= 1;
+    } else {
+      pay(d, catalog.wheel.buyPrice, 'gem');
+    }
+    const list = catalog.wheel.list;
+    const index = Math.floor(rng() * list.length);
+    const slot = list[index];
+    const base = { index, type: slot.type, name: slot.name, addGold: 0, addGem: 0, addEnergy: 0 };
+    if (slot.type === 'gold') d.gold += (base.addGold = slot.value);
+    else if (slot.type === 'gem') d.gem += (base.addGem = slot.value);
+    else if (slot.type === 'energy') base.addEnergy = slot.value;
+    else Object.assign(base, openChest(d, catalog, slot.name, rng), { type: slot.type, index });
+    return { hero: d.hero, heroCard: d.heroCard, gold: d.gold, gem: d.gem, ...base };
+  };
+}
+
+// ---- social and arena listings (nothing to show on a dev server) ----
+const ranking = () => ({ name: 'Season 1', status: 1, remainTime: 7 * 24 * 3600, data: [] });
+
+const HANDLERS = {
+  [ID.ACHIEVEMENTS]: achievements,
+  [ID.COLLECT_ACHIEVEMENT]: collectAchievement,
+  [ID.TASKS]: ({ player }) => tasks.list(player.data),
+  [ID.REWARD_COUNT]: () => ({ count: 0 }),
+  [ID.COLLECT_TASK]: collectTask,
+  [ID.BUY_GOLD]: buyGold,
+  [ID.IAP_GEM]: purchase('gem'),
+  [ID.IAP_NEW_PACK]: purchase('newPack'),
+  [ID.NEW_PACKS]: newPacks,
+  [ID.MAP_FRIENDS]: () => ({}),
+  [ID.FRIEND_LIST]: () => ({ friends: [], current: 0, goal: 5 }),
+  [ID.INVITES]: ({ player }) => ({ gold: player.data.gold, addGold: 0, gem: player.data.gem, addGem: 0, current: 0, goal: 5 }),
+  [ID.LEVEL_RESULT]: levelResult,
+  [ID.RESEARCH_GOLD]: researchGold,
+  [ID.RESEARCH_VIDEO]: researchVideo,
+  [ID.RESEARCH_GEM]: researchGem,
+  [ID.SHOP]: shopListing,
+  [ID.BUY_SKILL]: buySkill,
+  [ID.BUY_CHEST]: buyChest,
+  [ID.IAP_OTHER]: purchase('special'),
+  [ID.DOUBLE_GOLD]: doubleGold,
+  [ID.VIDEO_GOLD]: videoGold,
+  [ID.SEASON_RANK]: ranking,
+  [ID.SEASON_REWARDS]: ranking,
+  [ID.EVENT_RANK]: ranking,
+  [ID.EVENT_REWARDS]: ranking,
+  [ID.HERO_UP]: heroUp,
+  [ID.WHEEL]: wheel,
+  [ID.SPIN_VIDEO]: spin('ads'),
+  [ID.SPIN_GEM]: spin('gem'),
+  [ID.SPIN_FREE]: spin('free'),
+  [ID.ARENA_INFO]: () => ({ data: [], tax: 10, pvpPrice: 10, betRange: [10, 50, 100] }),
+  [ID.CLAIM_RANK]: () => fail(EC.NOT_ALLOWED, 'no reward to claim'),
+  [ID.CLAIM_IAP_RANK]: () => fail(EC.NOT_ALLOWED, 'no reward to claim'),
+  [ID.CLAIM_GIFT]: () => fail(EC.NOT_ALLOWED, 'no gift to claim'),
+};
+
+module.exports = { HANDLERS, ID, TASK_DEFS, ACHIEVEMENT_DEFS };

@@ -1,0 +1,119 @@
+'use strict';
+// The player's progress document and the profile fields sent at login.
+
+const DAY_MS = 24 * 3600 * 1000;
+
+// Seven-day login cycle: awardType 1 gold, 2 gems, 3 chest.
+const DAILY_CYCLE = [
+  { awardType: 1, award: 100, name: '' },
+  { awardType: 2, award: 5, name: '' },
+  { awardType: 1, award: 200, name: '' },
+  { awardType: 2, award: 10, name: '' },
+  { awardType: 1, award: 500, name: '' },
+  { awardType: 3, award: 1, name: 'Wooden Chest' },
+  { awardType: 2, award: 30, name: '' },
+];
+
+function fresh(catalog) {
+  const s = catalog.start;
+  return {
+    name: '',
+    avatar: '',
+    gold: s.gold,
+    gem: s.gem,
+    heroSlot: s.heroSlot,
+    hero: { ...s.hero },
+    heroCard: { ...s.heroCard },
+    skill: { ...s.skill },
+    levelArray: [],
+    research: {},      // building -> {level, completeAt (ms, 0 = none)}
+    buyGem: 0,
+    lastLoginDay: -1,
+    loginStreak: 0,
+    stats: { wins: 0, kills: 0, battles: 0 },
+    tasks: null,       // {day, list}
+    achievements: {},  // id -> {level, announced}
+    wheel: null,       // {day, free, ads}
+    videoGoldAt: 0,    // ms when free video gold is available again
+    lastResult: null,  // {key, reply}
+  };
+}
+
+function dayOf(ms) { return Math.floor(ms / DAY_MS); }
+
+// Research levels as the client reads them; a finished research counts as the next level.
+function settleResearch(data, now) {
+  for (const r of Object.values(data.research)) {
+    if (r.completeAt && r.completeAt <= now) {
+      r.level += 1;
+      r.completeAt = 0;
+    }
+  }
+}
+
+function objectsView(data, now) {
+  settleResearch(data, now);
+  const out = {};
+  for (const [name, r] of Object.entries(data.research)) {
+    out[name] = { level: r.level, completeTime: r.completeAt ? Math.ceil((r.completeAt - now) / 1000) : 0 };
+  }
+  return out;
+}
+
+function totalStars(data) { return data.levelArray.reduce((a, b) => a + b, 0); }
+
+function hasProgress(data) {
+  return data.levelArray.length > 0 || Object.keys(data.hero).length > 0 || data.buyGem !== 0;
+}
+
+function summary(data) {
+  return { level: data.levelArray.length + 1, star: totalStars(data), gold: data.gold, gem: data.gem };
+}
+
+// Profile fields of the login reply.
+function view(player, catalog, now = Date.now()) {
+  const d = player.data;
+  return {
+    buyGem: d.buyGem,
+    avatar: d.avatar,
+    name: d.name || `Player ${player.uid}`,
+    hero: d.hero,
+    heroCard: d.heroCard,
+    skill: d.skill,
+    levelArray: d.levelArray,
+    objects: objectsView(d, now),
+    gold: d.gold,
+    gem: d.gem,
+    heroSlot: d.heroSlot,
+    waitAds: Math.max(0, Math.ceil((d.videoGoldAt - now) / 1000)),
+  };
+}
+
+// Credits today's login reward on the first login of a day; returns the reply fields.
+function dailyLogin(player, catalog, now, rng = Math.random) {
+  const d = player.data;
+  const today = dayOf(now);
+  const out = { dailyLoginAwardNew: DAILY_CYCLE.map((e) => ({ ...e })), addGold: 0, addGem: 0 };
+  if (d.lastLoginDay === today) {
+    out.dailyLogin = (((d.loginStreak - 1) % DAILY_CYCLE.length) + DAILY_CYCLE.length) % DAILY_CYCLE.length + 1;
+    return out;
+  }
+  d.loginStreak = d.lastLoginDay === today - 1 ? d.loginStreak + 1 : 1;
+  d.lastLoginDay = today;
+  const idx = (d.loginStreak - 1) % DAILY_CYCLE.length;
+  const e = DAILY_CYCLE[idx];
+  out.dailyLogin = idx + 1;
+  if (e.awardType === 1) {
+    d.gold += e.award;
+    out.addGold = e.award;
+  } else if (e.awardType === 2) {
+    d.gem += e.award;
+    out.addGem = e.award;
+  } else {
+    const chest = require('./rewards').openChest(d, catalog, e.name, rng);
+    Object.assign(out, chest);
+  }
+  return out;
+}
+
+module.exports = { fresh, view, dailyLogin, hasProgress, summary, objectsView, settleResearch, totalStars, dayOf, DAILY_CYCLE };

@@ -1,0 +1,118 @@
+'use strict';
+// Player progress in SQLite. A player row holds the account links (device, Facebook id), the
+// hash of the current session and the progress as one JSON document.
+const fs = require('fs');
+const path = require('path');
+const crypto = require('crypto');
+const Database = require('better-sqlite3');
+
+const SCHEMA = `
+CREATE TABLE IF NOT EXISTS players (
+  uid INTEGER PRIMARY KEY AUTOINCREMENT,
+  device_id TEXT UNIQUE,
+  fb_id TEXT UNIQUE,
+  session_hash TEXT,
+  data TEXT NOT NULL,
+  created_ms INTEGER NOT NULL,
+  updated_ms INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS orders (
+  order_id TEXT PRIMARY KEY,
+  uid INTEGER NOT NULL,
+  reply TEXT NOT NULL
+);
+`;
+
+function hashSession(session) {
+  return crypto.createHash('sha256').update(String(session)).digest('hex');
+}
+
+function newSession() {
+  return crypto.randomBytes(24).toString('hex');
+}
+
+class Store {
+  constructor(file) {
+    if (file !== ':memory:') fs.mkdirSync(path.dirname(path.resolve(file)), { recursive: true });
+    this.db = new Database(file);
+    this.db.pragma('journal_mode = WAL');
+    this.db.pragma('busy_timeout = 2000');
+    this.db.exec(SCHEMA);
+    const p = (sql) => this.db.prepare(sql);
+    this.q = {
+      byDevice: p('SELECT * FROM players WHERE device_id = ?'),
+      byFb: p('SELECT * FROM players WHERE fb_id = ?'),
+      byUid: p('SELECT * FROM players WHERE uid = ?'),
+      insert: p('INSERT INTO players (device_id, data, created_ms, updated_ms) VALUES (?, ?, ?, ?)'),
+      save: p('UPDATE players SET data = ?, updated_ms = ? WHERE uid = ?'),
+      setSession: p('UPDATE players SET session_hash = ? WHERE uid = ?'),
+      setDevice: p('UPDATE players SET device_id = ? WHERE uid = ?'),
+      setFb: p('UPDATE players SET fb_id = ? WHERE uid = ?'),
+      order: p('SELECT reply FROM orders WHERE order_id = ?'),
+      addOrder: p('INSERT INTO orders (order_id, uid, reply) VALUES (?, ?, ?)'),
+      all: p('SELECT uid FROM players'),
+    };
+  }
+
+  close() { this.db.close(); }
+
+  // Runs fn inside one transaction; a throw rolls every change back.
+  tx(fn) { return this.db.transaction(fn)(); }
+
+  static rowToPlayer(row) {
+    if (!row) return null;
+    return {
+      uid: row.uid,
+      deviceId: row.device_id,
+      fbId: row.fb_id,
+      sessionHash: row.session_hash,
+      data: JSON.parse(row.data),
+    };
+  }
+
+  byDevice(deviceId) { return Store.rowToPlayer(this.q.byDevice.get(String(deviceId))); }
+  byFb(fbId) { return Store.rowToPlayer(this.q.byFb.get(String(fbId))); }
+  byUid(uid) { return Store.rowToPlayer(this.q.byUid.get(uid)); }
+
+  create(deviceId, data) {
+    const now = Date.now();
+    const info = this.q.insert.run(deviceId === null ? null : String(deviceId), JSON.stringify(data), now, now);
+    return this.byUid(Number(info.lastInsertRowid));
+  }
+
+  save(player) { this.q.save.run(JSON.stringify(player.data), Date.now(), player.uid); }
+
+  // Gives the player a fresh session and returns it; only its hash is stored.
+  startSession(player) {
+    const s = newSession();
+    player.sessionHash = hashSession(s);
+    this.q.setSession.run(player.sessionHash, player.uid);
+    return s;
+  }
+
+  sessionMatches(player, session) {
+    if (!player || !player.sessionHash || typeof session !== 'string' || session === '') return false;
+    const a = Buffer.from(player.sessionHash, 'hex');
+    const b = Buffer.from(hashSession(session), 'hex');
+    return a.length === b.length && crypto.timingSafeEqual(a, b);
+  }
+
+  setDevice(player, deviceId) {
+    this.q.setDevice.run(deviceId === null ? null : String(deviceId), player.uid);
+    player.deviceId = deviceId;
+  }
+
+  setFb(player, fbId) {
+    this.q.setFb.run(fbId === null ? null : String(fbId), player.uid);
+    player.fbId = fbId;
+  }
+
+  orderReply(orderId) {
+    const row = this.q.order.get(String(orderId));
+    return row ? JSON.parse(row.reply) : null;
+  }
+
+  addOrder(orderId, uid, reply) { this.q.addOrder.run(String(orderId), uid, JSON.stringify(reply)); }
+}
+
+module.exports = { Store, hashSession };
