@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Fails when a file includes a header from a layer above its own.
+# Layers, lowest first: platform < core < net, ui < battle < screens < app.
+set -u
+cd "$(dirname "$0")/.."
+status=0
+check() {  # folder, then the folders it must not include
+  local dir=$1; shift
+  local pattern
+  pattern=$(printf '%s|' "$@"); pattern=${pattern%|}
+  local hits
+  hits=$(grep -rnE "#include \"($pattern)/" "$dir" --include='*.h' --include='*.cpp' 2>/dev/null)
+  if [ -n "$hits" ]; then
+    echo "$dir must not include ($pattern):"
+    echo "$hits"
+    status=1
+  fi
+}
+check platform core net ui battle screens app
+check core net ui battle screens app
+check net ui battle screens app
+check ui net battle screens app
+check battle screens app
+check screens app
+exit $status
