@@ -1,0 +1,119 @@
+#include "battle/units/UnitCatalogue.h"
+
+#include "battle/units/Info.h"
+#include "core/EntryCrypto.h"
+
+namespace {
+
+struct Catalogue {
+    Obj config{Obj::Map};
+    std::unordered_map<std::string, Info*> objects;
+    std::unordered_map<std::string, Info*> heros;
+    std::vector<Info*> infos;
+    std::vector<Info*> skills;
+    Obj* heroMax = nullptr;  // part of config
+};
+
+Catalogue& catalogue() {
+    static Catalogue* c = new Catalogue();  // lives for the whole run
+    return *c;
+}
+
+Obj* arrayAt(Obj& map, const char* key) {
+    Obj* v = map.at(key);
+    return v && v->is(Obj::Array) ? v : nullptr;
+}
+
+}  // namespace
+
+void UnitCatalogue::clear() {
+    Catalogue& c = catalogue();
+    for (Info* info : c.infos) delete info;
+    for (Info* info : c.skills) delete info;
+    c.infos.clear();
+    c.skills.clear();
+    c.objects.clear();
+    c.heros.clear();
+    c.heroMax = nullptr;
+    c.config.clear();
+    c.config.setObjType(Obj::Map);
+}
+
+void UnitCatalogue::loadConfig(Obj* config) {
+    clear();
+    Catalogue& c = catalogue();
+    if (!config || !config->is(Obj::Map)) return;
+    config->copyTo(c.config);
+
+    Obj* objects = arrayAt(c.config, "objects");
+    Obj* heroUpgrade = arrayAt(c.config, "heroUpgrade");
+    c.heroMax = arrayAt(c.config, "heroMax");
+
+    int counter = 0;
+    if (objects) {
+        for (Obj* def : objects->getArray()) {
+            if (!def || !def->is(Obj::Map)) continue;
+            Info* info = new Info(def);
+            // Units whose skeleton is not installed do not exist in this run.
+            if (!info->hasFile) {
+                delete info;
+                continue;
+            }
+            c.objects[info->name] = info;
+            c.infos.push_back(info);
+            info->index = counter++;
+            if (info->specialType == Info::kHero) {
+                c.heros[info->nameID] = info;
+                info->setSteps(heroUpgrade);
+            }
+        }
+    }
+    if (Obj* skills = arrayAt(c.config, "skill")) {
+        for (Obj* def : skills->getArray()) {
+            if (!def || !def->is(Obj::Map)) continue;
+            Info* info = new Info(def);
+            if (!info->hasFile) {
+                delete info;
+                continue;
+            }
+            c.skills.push_back(info);
+            info->index = counter++;
+        }
+    }
+}
+
+bool UnitCatalogue::loadFile(const std::string& path) {
+    Obj config(Obj::Map);
+    bool ok = entry::openAndDecrypt(&config, path) && config.is(Obj::Map);
+    loadConfig(ok ? &config : nullptr);
+    return ok;
+}
+
+Obj* UnitCatalogue::getConfig() { return &catalogue().config; }
+const std::vector<Info*>& UnitCatalogue::getInfos() { return catalogue().infos; }
+const std::vector<Info*>& UnitCatalogue::getSkills() { return catalogue().skills; }
+const std::unordered_map<std::string, Info*>& UnitCatalogue::getHeros() { return catalogue().heros; }
+
+Info* UnitCatalogue::getInfo(const std::string& name) {
+    auto& m = catalogue().objects;
+    auto it = m.find(name);
+    return it == m.end() ? nullptr : it->second;
+}
+
+Info* UnitCatalogue::getHeroInfo(const std::string& nameID) {
+    auto& m = catalogue().heros;
+    auto it = m.find(nameID);
+    return it == m.end() ? nullptr : it->second;
+}
+
+Info* UnitCatalogue::getSkill(const std::string& name) {
+    for (Info* info : catalogue().skills)
+        if (info->name == name) return info;
+    return nullptr;
+}
+
+int UnitCatalogue::getMax(int type) {
+    Obj* table = catalogue().heroMax;
+    Obj* v = table ? table->at(type) : nullptr;
+    return v ? v->getInt() : 1;
+}

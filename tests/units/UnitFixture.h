@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "core/Obj.h"
+#include "platform/engine/FileUtils.h"
+
+// A unit configuration written as JSON in the test, with stand-in skeleton files for the keys
+// that should count as installed.
+namespace unitfixture {
+
+inline Obj* parse(const std::string& json) {
+    Obj* o = new Obj(Obj::Map);
+    if (!o->loadFrom(json.data(), static_cast<int>(json.size()))) {
+        o->release();
+        return nullptr;
+    }
+    return o;
+}
+
+// Makes key + ".json" exist on the search path (the writable directory of the test).
+inline void installSkeletons(const std::vector<std::string>& keys) {
+    auto* files = engine::FileUtils::getInstance();
+    std::string dir = files->getWritablePath();
+    bool found = false;
+    for (const auto& p : files->getSearchPaths()) found = found || p == dir;
+    if (!found) files->addSearchPath(dir, true);
+    for (const auto& k : keys) files->writeStringToFile("{}", dir + k + ".json");
+}
+
+}  // namespace unitfixture
