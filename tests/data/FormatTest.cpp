@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "core/EntryCrypto.h"
+#include "core/EntryFormat.h"
+#include "core/SuperManager.h"
+
+namespace {
+
+class FormatTest : public ::testing::Test {
+protected:
+    void SetUp() override { entry::setDelim(",", "."); }
+};
+
+struct MoneyCase {
+    int formatter;  // 1, 2 (keep decimals), 3 (2 without), 4 = formatMoney3
+    long long value;
+    int arg;
+    const char* expected;
+};
+
+TEST_F(FormatTest, MoneyFormatters) {
+    const MoneyCase cases[] = {
+        {1, 999, 6, "999"},
+        {1, 1234567, 9, "1,234,567"},
+        {1, 1234567, 6, "1,234K"},
+        {1, 1234567, 3, "1M"},
+        {1, -5000, 3, "-5000"},
+        {1, 5000000000000LL, 3, "5,000B"},  // no step past B
+        {1, 99999999000LL, 11, "99,999,999,000"},  // 10^11 exactly, not the float 99999997952
+        {1, 9000000000000000000LL, 19, "9,000,000,000,000,000,000"},
+        {3, 1000, 0, "1K"},
+        {3, 1500, 0, "1.5K"},
+        {3, 1234, 0, "1.2K"},
+        {2, 1234, 0, "1.234K"},
+        {3, 1050, 0, "1K"},
+        {2, 1050, 0, "1.05K"},
+        {3, 2500000, 0, "2.5M"},
+        {2, 12345678, 0, "12.345M"},
+        {3, 5000000000LL, 0, "5000M"},
+        {3, 999, 0, "999"},
+        {3, -2500000, 0, "-2500000"},
+        {2, 4000000000000000LL, 0, "4000000000M"},  // no 32-bit wrap
+        {4, 1234567, 6, "1.2M"},
+        {4, 123456, 6, "123,456"},
+        {4, -1234567, 6, "-1234567"},
+    };
+    for (const auto& c : cases) {
+        std::string got;
+        switch (c.formatter) {
+            case 1: got = entry::formatMoney(c.value, c.arg); break;
+            case 2: got = entry::formatMoney2(c.value, true); break;
+            case 3: got = entry::formatMoney2(c.value, false); break;
+            default: got = entry::formatMoney3(c.value, c.arg); break;
+        }
+        EXPECT_EQ(got, c.expected) << "formatter " << c.formatter << " value " << c.value << " arg " << c.arg;
+    }
+}
+
+TEST_F(FormatTest, SeparatorsFollowSetDelim) {
+    entry::setDelim(".", ",");
+    EXPECT_EQ(entry::formatMoney(1234567, 9), "1.234.567");
+    EXPECT_EQ(entry::formatMoney2(1500, false), "1,5K");
+}
+
+TEST_F(FormatTest, SmallFormatter) {
+    EXPECT_EQ(entry::formatString("%d/%d %s", 3, 10, "ok"), "3/10 ok");
+    EXPECT_EQ(entry::formatString("100%"), "100%");
+    EXPECT_EQ(entry::formatString("%c%c", 'o', 'k'), "ok");
+    EXPECT_EQ(entry::formatString("%f", 1.5), "1.500000");
+    EXPECT_EQ(entry::formatString("%lld!", 12345678901LL), "12345678901!");
+    EXPECT_EQ(entry::formatString("$%d$", 2), "$2$");
+    EXPECT_EQ(entry::formatString(std::string("%s"), std::string("text")), "text");
+    // Not directives: copied as they stand, no argument consumed.
+    EXPECT_EQ(entry::formatString("%x %5d %% %d", 7), "%x %5d %% 7");
+    // A format ending in a partial "%lld" stays text.
+    EXPECT_EQ(entry::formatString("a%l"), "a%l");
+    EXPECT_EQ(entry::formatString("a%ll"), "a%ll");
+    EXPECT_EQ(entry::formatString("%ld %d", 4), "%ld 4");
+    // More directives than arguments, or an argument of the wrong kind: the directive stays.
+    EXPECT_EQ(entry::formatString("%s and %s", "one"), "one and %s");
+    EXPECT_EQ(entry::formatString("%d", "text"), "%d");
+    EXPECT_EQ(entry::formatString("%s", 42), "42");
+}
+
+TEST_F(FormatTest, Printf) {
+    EXPECT_EQ(entry::formatString2("%05.1f|%-3d|%x", 3.14159, 7, 255), "003.1|7  |ff");
+    std::string big(200000, 'a');
+    EXPECT_EQ(entry::formatString2("%s", big.c_str()).size(), 102399u);
+}
+
+TEST_F(FormatTest, ServerFormatsSubstituteTextsOnly) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(entry::formatServer("%s got %s", V{"Ann", "5"}), "Ann got 5");
+    EXPECT_EQ(entry::formatServer("%s%s%s%s%s%s", V{"a", "b"}), "ab");
+    EXPECT_EQ(entry::formatServer("%d %n %f %x %s", V{"t"}), "%d %n %f %x t");
+    EXPECT_EQ(entry::formatServer("50%", V{}), "50%");
+    EXPECT_EQ(entry::formatServer("%%s", V{"x"}), "%%s");
+}
+
+TEST_F(FormatTest, Split) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(entry::split("a,,b,", ','), (V{"a", "", "b"}));
+    EXPECT_EQ(entry::split("", ','), V{});
+    EXPECT_EQ(entry::split(",", ','), V{""});
+    EXPECT_EQ(entry::split("abc", ','), V{"abc"});
+    V out{"x"};
+    entry::split("1;2", ';', out);
+    EXPECT_EQ(out, (V{"x", "1", "2"}));
+}
+
+TEST_F(FormatTest, Base64) {
+    EXPECT_EQ(entry::encodeBase64("hello"), "aGVsbG8=");
+    EXPECT_EQ(entry::encodeBase64(""), "");
+    EXPECT_EQ(entry::decodeBase64("aGVsbG8="), "hello");
+    EXPECT_EQ(entry::decodeBase64("abc"), "");      // length not a multiple of 4
+    EXPECT_EQ(entry::decodeBase64("ab!="), "");     // not the alphabet
+    EXPECT_EQ(entry::decodeBase64(""), "");
+    int n = -1;
+    char* bytes = entry::decodeBase64("aGk=", 4, n);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(bytes, n), "hi");
+    delete[] bytes;
+    // Undecodable input is reported as such, not handed back as if decoded.
+    EXPECT_EQ(entry::decodeBase64("abcde", 5, n), nullptr);
+    EXPECT_EQ(n, 0);
+}
+
+TEST_F(FormatTest, ConvertStringUsesLetterTables) {
+    SuperManager* m = SuperManager::getInstance();
+    m->lower = u"éàœ";
+    m->upper = u"ÉÀŒ";
+    EXPECT_EQ(entry::convertString("café œuvre à b", true), "CAFÉ ŒUVRE À B");
+    EXPECT_EQ(entry::convertString("CAFÉ ŒUVRE", false), "café œuvre");
+    // A letter outside both the tables and Latin-1 stays.
+    EXPECT_EQ(entry::convertString("ж", true), "ж");
+    EXPECT_EQ(entry::convertString(std::string("\xff" "a"), true), std::string("\xff" "a"));
+}
+
+TEST_F(FormatTest, TrimCutsWithEllipsis) {
+    // Width: 10 per UTF-16 unit.
+    auto width = [](const std::string& s) {
+        std::u16string u;
+        entry::toUtf16(s, u);
+        return 10.0f * u.size();
+    };
+    EXPECT_EQ(entry::trimText("short", 100, width), "short");
+    // 20 units, room for under 15: 11 units + "..." = 140.
+    EXPECT_EQ(entry::trimText("abcdefghijklmnopqrst", 150, width), "abcdefghijk...");
+    // Never below 7 units: the last text tried stays even when too wide.
+    EXPECT_EQ(entry::trimText("abcdefghijklmnopqrst", 20, width), "abcdefg...");
+    // A cut inside a surrogate pair stops at once; the previous text stays.
+    std::string withPair = std::string("abcdefghi") + "\xF0\x9F\x98\x80" + "jk";  // 9 + 2 + 2 units
+    EXPECT_EQ(entry::trimText(withPair, 125, width), std::string("abcdefghi") + "\xF0\x9F\x98\x80" + "...");
+}
+
+struct FakeLabel {
+    std::string text;
+    int sets = 0;
+    struct Size {
+        float width;
+    };
+    std::string getString() const { return text; }
+    void setString(const std::string& s) {
+        text = s;
+        ++sets;
+    }
+    Size getContentSize() const { return Size{8.0f * text.size()}; }
+};
+
+TEST_F(FormatTest, TrimOnALabelLeavesTheFittingText) {
+    FakeLabel label{"0123456789abcdef"};
+    entry::trim(&label, 100);
+    EXPECT_EQ(label.text, "012345678...");
+    FakeLabel fits{"ok"};
+    entry::trim(&fits, 100);
+    EXPECT_EQ(fits.sets, 0);
+}
+
+}  // namespace
