@@ -172,6 +172,10 @@ void HttpClient::run() {
             curl_easy_setopt(e, CURLOPT_URL, r->url_.c_str());
             curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
             curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+            // A reused connection that dies makes the transport resend the request on its own;
+            // a fresh connection each time means a request goes out exactly as often as asked.
+            curl_easy_setopt(e, CURLOPT_FORBID_REUSE, 1L);
+            curl_easy_setopt(e, CURLOPT_FRESH_CONNECT, 1L);
             curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
             curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
             if (!caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, caFile.c_str());
