@@ -5,11 +5,14 @@
 
 #include "battle/units/Info.h"
 #include "core/EntryCrypto.h"
+#include "core/SmAudioManager.h"
 #include "core/SuperManager.h"
 #include "platform/engine/Rand48.h"
 
 SmartSound::SmartSound() {
     for (int kind = 0; kind <= 8; ++kind) priorities[kind] = kind;
+    voices.remain = [] { return SmAudioManager::getInstance()->remain(); };
+    voices.play = [](const std::string& name, bool loop) { return SmAudioManager::getInstance()->playSound(name, loop); };
     Obj table(Obj::Map);
     if (entry::openAndDecrypt(&table, "audio.dat")) setDurations(table);
 }

@@ -42,7 +42,7 @@ public:
     static int soundKey(const Info* definition, int kind);
     size_t pendingCount() const { return pending.size(); }
 
-    // --- seams (the audio manager, the game clock and the cosmetic generator by default) ---
+    // --- seams (by default the audio manager, the game clock and the cosmetic sound generator) ---
     struct Voices {
         std::function<int()> remain;                                   // free voices
         std::function<int(const std::string& name, bool loop)> play;  // id or -1

@@ -6,6 +6,9 @@
 #include "battle/map/SmartSound.h"
 #include "battle/units/Info.h"
 #include "core/EntryCrypto.h"
+#include "core/SmAudioManager.h"
+#include "core/SuperManager.h"
+#include "platform/engine/AudioEngine.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Rand48.h"
 #include "tests/units/UnitFixture.h"
@@ -136,6 +139,39 @@ TEST(SmartSoundTable, LengthsComeFromAudioDat) {
     // Every kind has its priority; unlisted kinds rank 0.
     EXPECT_EQ(s.priorities[8], 8);
     EXPECT_EQ(s.priorities[9], 0);
+}
+
+// A silent 8-bit mono RIFF/WAVE file of `bytes` samples at 8000 Hz.
+std::string wave(int bytes) {
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    return "RIFF" + u32(36 + bytes) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(8000) + u32(8000) + u16(1) +
+           u16(8) + "data" + u32(bytes) + std::string(bytes, char(128));
+}
+
+TEST(SmartSoundVoices, PlaysThroughTheAudioManagerAndKeepsFiveVoicesFree) {
+    auto* files = engine::FileUtils::getInstance();
+    files->addSearchPath(files->getWritablePath(), true);
+    for (const char* name : {"arrow.wav", "hammer.wav"}) files->writeStringToFile(wave(8000), files->getWritablePath() + name);
+    SuperManager::getInstance();
+    SmAudioManager::getInstance()->setSoundExt(".wav");
+    engine::AudioEngine::getInstance()->setMaxAudioInstance(7);  // 6 free voices: room for one
+
+    Info* tower = define(R"({"type": "tower", "name": "Archer Tower", "sound": {"attack": "arrow", "upgrade": "hammer"}})", 1);
+    {
+        SmartSound s;
+        s.pushSound(tower, Info::kAttack, 1);
+        s.pushSound(tower, Info::kUpgrade, 1);
+        s.popSound();
+        EXPECT_EQ(engine::AudioEngine::getInstance()->getPlayingAudioCount(), 1);
+        EXPECT_EQ(SmAudioManager::getInstance()->size(), 1);
+        EXPECT_EQ(s.lastTime(SmartSound::soundKey(tower, Info::kAttack)), 0);  // not played: key given back
+        EXPECT_GT(s.lastTime(SmartSound::soundKey(tower, Info::kUpgrade)), 0);
+    }
+    delete tower;
+    SmAudioManager::destroyInstance();
+    engine::AudioEngine::destroyInstance();
+    SuperManager::destroyInstance();
 }
 
 }  // namespace
