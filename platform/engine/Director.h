@@ -9,6 +9,11 @@
 
 namespace engine {
 
+class ActionManager;
+class EventDispatcher;
+class Node;
+class Renderer;
+
 // The frame loop. One frame: refresh the clock, scheduler callbacks (the action managers are
 // scheduled there too), main-thread functions queued from other threads, draw, then drain the
 // autorelease pool. Headless, a driver calls mainLoop(dt) with the dt it wants.
@@ -17,6 +22,25 @@ public:
     static Director* getInstance();
 
     Scheduler* getScheduler() { return &scheduler_; }
+    // The default action manager, updated every frame ahead of other scheduled callbacks.
+    ActionManager* getActionManager();
+    EventDispatcher* getEventDispatcher();
+
+    // Scenes. runWithScene starts the first scene at once; replace, push and pop take effect
+    // in the draw phase of the next frame, so a scene is never swapped under a running callback.
+    void runWithScene(Node* scene);
+    void replaceScene(Node* scene);
+    void pushScene(Node* scene);
+    // Ends the run when the last scene is popped.
+    void popScene();
+    Node* getRunningScene() const { return runningScene_; }
+    size_t getSceneCount() const { return sceneStack_.size(); }
+
+    // What the scene is drawn into; none (the default) means frames visit nothing.
+    void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    Renderer* getRenderer() const { return renderer_; }
+    // Visits the running scene into the attached renderer now (the frame's draw phase).
+    void drawScene();
 
     // Runs one frame with the given time step (ignored when the next dt is to be zero).
     void mainLoop(float dt);
@@ -57,7 +81,10 @@ public:
     void reset();
 
 private:
-    Director() = default;
+    Director();
+    ~Director();
+    void applyNextScene();
+    void dropScenes();
     Scheduler scheduler_;
     std::unique_ptr<GLView> view_;
     FrameHook drawHook_;
@@ -70,6 +97,14 @@ private:
     bool animating_ = true;
     bool ended_ = false;
     bool displayStats_ = false;
+    // Declared after the scheduler: destroyed first, while it still exists.
+    ActionManager* actionManager_ = nullptr;
+    std::unique_ptr<EventDispatcher> eventDispatcher_;
+    Renderer* renderer_ = nullptr;
+    Node* runningScene_ = nullptr;
+    Node* nextScene_ = nullptr;
+    bool sendCleanupToScene_ = false;
+    std::vector<Node*> sceneStack_;
 };
 
 }  // namespace engine

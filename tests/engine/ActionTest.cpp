@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/ActionManager.h"
+#include "platform/engine/Actions.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/Easing.h"
+#include "platform/engine/Scene.h"
+
+using namespace engine;
+
+namespace {
+struct Running : ::testing::Test {
+    Director* d = Director::getInstance();
+    Scene* scene = nullptr;
+    void SetUp() override {
+        scene = Scene::create();
+        d->runWithScene(scene);
+    }
+    void TearDown() override { d->reset(); }
+    Node* child() {
+        auto* n = Node::create();
+        scene->addChild(n);
+        return n;
+    }
+};
+constexpr float kDt = 0.1f;
+}  // namespace
+
+TEST_F(Running, CallFuncRunsOnTheNextUpdateNotInsideRunAction) {
+    int calls = 0;
+    Node* n = child();
+    n->runAction(CallFunc::create([&] { ++calls; }));
+    EXPECT_EQ(calls, 0);
+    d->mainLoop(kDt);
+    EXPECT_EQ(calls, 1);
+    d->mainLoop(kDt);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+}
+
+TEST_F(Running, SequenceRunsItsPartsInTimeAndFiresInstantsOnce) {
+    std::vector<std::string> log;
+    Node* n = child();
+    n->runAction(Sequence::create({MoveBy::create(0.2f, Vec2(10, 0)), CallFunc::create([&] { log.push_back("a"); }),
+                                   DelayTime::create(0.2f), CallFunc::create([&] { log.push_back("b"); })}));
+    d->mainLoop(kDt);
+    EXPECT_NEAR(n->getPositionX(), 5, 1e-4);
+    d->mainLoop(kDt);
+    EXPECT_NEAR(n->getPositionX(), 10, 1e-4);
+    EXPECT_EQ(log, std::vector<std::string>{"a"});
+    d->mainLoop(kDt);
+    EXPECT_EQ(log, std::vector<std::string>{"a"});
+    d->mainLoop(kDt);
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b"}));
+    d->mainLoop(kDt);
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(Running, EasingsSpawnRepeatAndForever) {
+    Node* n = child();
+    n->runAction(EaseSineIn::create(ScaleTo::create(1.0f, 2.0f)));
+    d->mainLoop(0.5f);
+    EXPECT_NEAR(n->getScale(), 1 + ease::sineIn(0.5f), 1e-5);
+    d->mainLoop(0.5f);
+    EXPECT_FLOAT_EQ(n->getScale(), 2);
+    EXPECT_NEAR(ease::backOut(1), 1, 1e-6);
+    EXPECT_GT(ease::backOut(0.7f), 1);  // overshoots
+    EXPECT_NEAR(ease::elasticOut(1), 1, 1e-6);
+
+    int calls = 0;
+    Node* m = child();
+    m->runAction(Spawn::create({FadeTo::create(0.2f, 0), Repeat::create(CallFunc::create([&] { ++calls; }), 3)}));
+    d->mainLoop(kDt);
+    EXPECT_EQ(calls, 3);
+    d->mainLoop(kDt);
+    EXPECT_EQ(m->getOpacity(), 0);
+    EXPECT_EQ(calls, 3);
+
+    Node* r = child();
+    r->runAction(RepeatForever::create(RotateBy::create(0.4f, 360)));
+    d->stepFrames(5, kDt);
+    EXPECT_NEAR(r->getRotation(), 450, 1e-3);  // one whole turn, then a quarter
+    EXPECT_EQ(r->getNumberOfRunningActions(), 1u);
+}
+
+TEST_F(Running, AnActionMayRemoveItsOwnNodeAndStopItsSiblings) {
+    Node* n = child();
+    Node* probe = Node::create();
+    n->addChild(probe);
+    n->runAction(Sequence::create({DelayTime::create(0.1f), RemoveSelf::create()}));
+    n->runAction(MoveBy::create(1, Vec2(100, 0)));
+    Node* m = child();
+    m->runAction(CallFunc::create([m] {
+        m->stopAllActions();
+        m->removeFromParent();
+    }));
+    m->runAction(MoveBy::create(1, Vec2(100, 0)));
+    d->stepFrames(3, kDt);  // under ASan this shows freed nodes were never touched
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+TEST_F(Running, ActionsPauseOffScreenAndMoveBetweenManagers) {
+    auto* off = Node::create();
+    off->retain();
+    off->runAction(MoveBy::create(1, Vec2(10, 0)));
+    d->mainLoop(0.5f);
+    EXPECT_EQ(off->getPositionX(), 0);  // not running: paused
+    scene->addChild(off);
+    d->mainLoop(0.5f);
+    EXPECT_NEAR(off->getPositionX(), 5, 1e-4);
+
+    auto* battle = new ActionManager();
+    off->setActionManager(battle);
+    d->mainLoop(0.25f);
+    EXPECT_NEAR(off->getPositionX(), 5, 1e-4);  // the default manager no longer drives it
+    battle->update(0.25f);
+    EXPECT_NEAR(off->getPositionX(), 7.5f, 1e-4);  // progress carried over
+    EXPECT_EQ(battle->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(d->getActionManager()->getNumberOfRunningActionsInTarget(off), 0u);
+    off->removeFromParent();
+    battle->release();
+    off->release();
+}
+
+TEST_F(Running, TheActionManagerRunsBeforeOtherCallbacks) {
+    std::vector<std::string> log;
+    Node* n = child();
+    n->schedule([&](float) { log.push_back("node"); }, "tick");
+    n->runAction(CallFunc::create([&] { log.push_back("action"); }));
+    d->mainLoop(kDt);
+    EXPECT_EQ(log, (std::vector<std::string>{"action", "node"}));
+}

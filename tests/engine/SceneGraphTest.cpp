@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Director.h"
+#include "platform/engine/DrawNode.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Label.h"
+#include "platform/engine/LayerColor.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Renderer.h"
+#include "platform/engine/Scale9Sprite.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Sprite.h"
+#include "platform/engine/SpriteFrameCache.h"
+#include "platform/engine/TextureCache.h"
+
+using namespace engine;
+
+namespace {
+
+// Records every child event it sees.
+class Recorder : public Node {
+public:
+    std::vector<std::string> log;
+
+protected:
+    void onChildEvent(ChildEvent e, Node* child) override {
+        const char* what = e == ChildEvent::Added ? "add" : e == ChildEvent::Removing ? "remove" : "reorder";
+        log.push_back(std::string(what) + ":" + child->getName());
+    }
+};
+
+Node* named(const std::string& n) {
+    Node* node = Node::create();
+    node->setName(n);
+    return node;
+}
+
+std::string writePng(const std::string& name, int w, int h) {
+    std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4, 255);
+    Image img;
+    img.initWithRawData(rgba.data(), w, h);
+    auto png = img.encodePng();
+    std::string path = FileUtils::getInstance()->getWritablePath() + name;
+    FileUtils::getInstance()->writeDataToFile(png.data(), png.size(), path);
+    return path;
+}
+
+}  // namespace
+
+TEST(SceneGraph, ChildrenSortByZThenArrivalAndEveryChangePassesTheHook) {
+    auto* parent = new Recorder();
+    Node *a = named("a"), *b = named("b"), *c = named("c");
+    parent->addChild(a, 1);
+    parent->addChild(b, 0);
+    parent->addChild(c, 1, "c");
+    parent->sortAllChildren();
+    ASSERT_EQ(parent->getChildren(), (std::vector<Node*>{b, a, c}));
+    b->setLocalZOrder(1);  // through the parent: arrives last among equals
+    parent->sortAllChildren();
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{a, c, b}));
+    a->removeFromParent();
+    parent->removeChildByName("c");
+    parent->removeAllChildren();
+    EXPECT_EQ(parent->log, (std::vector<std::string>{"add:a", "add:b", "add:c", "reorder:b", "remove:a", "remove:c",
+                                                     "remove:b"}));
+    parent->release();
+}
+
+TEST(SceneGraph, TransformsConvertBetweenSpaces) {
+    auto* root = Node::create();
+    root->retain();
+    auto* child = Node::create();
+    child->setContentSize(Size(100, 50));
+    child->setAnchorPoint(Vec2(0.5f, 0.5f));
+    child->setPosition(200, 100);
+    child->setScale(2);
+    root->addChild(child);
+    root->setPosition(10, 0);
+    Vec2 world = child->convertToWorldSpace(Vec2(0, 0));
+    EXPECT_FLOAT_EQ(world.x, 10 + 200 - 100);
+    EXPECT_FLOAT_EQ(world.y, 100 - 50);
+    Vec2 back = child->convertToNodeSpace(world);
+    EXPECT_NEAR(back.x, 0, 1e-4);
+    EXPECT_NEAR(back.y, 0, 1e-4);
+    Rect box = child->getBoundingBox();
+    EXPECT_FLOAT_EQ(box.origin.x, 100);
+    EXPECT_FLOAT_EQ(box.size.width, 200);
+    child->setScale(1);
+    child->setRotation(90);  // clockwise: the local x axis points down
+    Vec2 p = child->convertToWorldSpace(Vec2(100, 25));
+    EXPECT_NEAR(p.x, 10 + 200, 1e-3);
+    EXPECT_NEAR(p.y, 100 - 50, 1e-3);
+    root->release();
+}
+
+TEST(SceneGraph, ColourAndOpacityCascadeOnlyWhenEnabled) {
+    auto* parent = Node::create();
+    auto* child = Node::create();
+    parent->addChild(child);
+    parent->setColor(Color3B(100, 200, 255));
+    parent->setOpacity(128);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B::WHITE);
+    parent->setCascadeColorEnabled(true);
+    parent->setCascadeOpacityEnabled(true);
+    EXPECT_EQ(child->getDisplayedColor(), Color3B(100, 200, 255));
+    EXPECT_EQ(child->getDisplayedOpacity(), 128);
+    child->setOpacity(128);
+    EXPECT_EQ(child->getDisplayedOpacity(), 64);
+    auto* late = Node::create();
+    parent->addChild(late);
+    EXPECT_EQ(late->getDisplayedColor(), Color3B(100, 200, 255));
+}
+
+TEST(SceneGraph, RecordingRendererSeesDrawOrderAndScissors) {
+    auto* d = Director::getInstance();
+    RecordingRenderer rec;
+    d->setRenderer(&rec);
+    auto* scene = Scene::create();
+    auto* clip = ClippingRectangleNode::create(Rect(0, 0, 100, 100));
+    clip->setPosition(50, 50);
+    auto* inner = ClippingRectangleNode::create(Rect(50, 50, 100, 100));
+    auto* layer = LayerColor::create(Color4B(255, 0, 0, 128), 400, 400);
+    auto* back = LayerColor::create(Color4B(0, 0, 255, 255), 10, 10);
+    scene->addChild(clip);
+    clip->addChild(inner);
+    inner->addChild(layer);
+    scene->addChild(back, -1);
+    auto* hidden = LayerColor::create(Color4B(0, 0, 0, 255), 5, 5);
+    hidden->setVisible(false);
+    scene->addChild(hidden);
+    d->runWithScene(scene);
+    d->mainLoop(1.0f / 60);
+    ASSERT_EQ(rec.entries().size(), 2u);
+    EXPECT_EQ(rec.entries()[0].command.color, Color4B(0, 0, 255, 255));
+    EXPECT_FALSE(rec.entries()[0].scissored);
+    const auto& e = rec.entries()[1];
+    ASSERT_TRUE(e.scissored);
+    EXPECT_EQ(e.scissor, Rect(100, 100, 50, 50));  // the two clips intersected, in world points
+    EXPECT_EQ(e.command.color, Color4B(255, 0, 0, 128));
+    d->reset();
+}
+
+TEST(SceneGraph, MissingPicturesGiveEmptySpritesThatDrawNothing) {
+    RecordingRenderer rec;
+    auto* root = Node::create();
+    auto* a = Sprite::create("no/such.png");
+    auto* b = Sprite::createWithSpriteFrameName("nothing.png");
+    auto* c = Scale9Sprite::create("nope.png");
+    root->addChild(a);
+    root->addChild(b);
+    root->addChild(c);
+    for (Sprite* s : {a, b}) {
+        EXPECT_TRUE(s->isEmpty());
+        EXPECT_EQ(s->getContentSize(), Size(0, 0));
+    }
+    EXPECT_TRUE(c->isEmpty());
+    rec.beginFrame();
+    root->visit(rec, AffineTransform::IDENTITY, 0);
+    EXPECT_TRUE(rec.entries().empty());
+}
+
+TEST(SceneGraph, SpriteSheetFramesAndTexturesLoadFromFiles) {
+    std::string png = writePng("sheet.png", 64, 32);
+    std::string plist = FileUtils::getInstance()->getWritablePath() + "sheet.plist";
+    std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0"><dict>
+ <key>frames</key><dict>
+  <key>a.png</key><dict><key>frame</key><string>{{0,0},{32,32}}</string><key>offset</key><string>{0,0}</string>
+   <key>rotated</key><false/><key>sourceSize</key><string>{32,32}</string></dict>
+  <key>b.png</key><dict><key>frame</key><string>{{32,8},{16,24}}</string><key>offset</key><string>{0,0}</string>
+   <key>rotated</key><false/><key>sourceSize</key><string>{16,24}</string></dict>
+ </dict>
+ <key>metadata</key><dict><key>format</key><integer>2</integer><key>textureFileName</key><string>sheet.png</string></dict>
+</dict></plist>)";
+    FileUtils::getInstance()->writeStringToFile(xml, plist);
+    auto* cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache->addSpriteFramesWithFile(plist));
+    SpriteFrame* b = cache->getSpriteFrameByName("b.png");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getRect(), Rect(32, 8, 16, 24));
+    EXPECT_EQ(b->getTexture()->getPixelsWide(), 64);
+    auto* s = Sprite::createWithSpriteFrameName("b.png");
+    EXPECT_EQ(s->getContentSize(), Size(16, 24));
+    EXPECT_EQ(TextureCache::getInstance()->addImage(png), b->getTexture());
+    EXPECT_EQ(b->getTexture()->pixel(0, 0).a, 255);
+
+    // Broken sheets are refused with a warning, not a crash.
+    FileUtils::getInstance()->writeStringToFile("<plist><dict><key>frames</key><dict>", plist + ".bad");
+    EXPECT_FALSE(cache->addSpriteFramesWithFile(plist + ".bad"));
+    EXPECT_FALSE(cache->addSpriteFramesWithFile("missing.plist"));
+}
+
+TEST(SceneGraph, LabelsMeasureThroughTheFontMetricsAndWrap) {
+    // The default provider advances half the font size per code point.
+    auto* l = Label::createWithSystemFont("abcd", "Any", 20);
+    EXPECT_EQ(l->getContentSize(), Size(40, 24));
+    l->enableOutline(Color4B(0, 0, 0, 180), 2);
+    EXPECT_EQ(l->getContentSize(), Size(44, 28));
+    auto* w = Label::createWithSystemFont("aa bb cc", "Any", 10);
+    w->setMaxLineWidth(12);
+    EXPECT_EQ(w->getLines(), (std::vector<std::string>{"aa", "bb", "cc"}));
+    EXPECT_EQ(w->getContentSize().height, 36);
+    auto* e = Label::createWithSystemFont("", "Any", 10);
+    EXPECT_EQ(e->getContentSize(), Size(0, 0));
+}
+
+TEST(SceneGraph, BitmapFontLabelsUseTheFntAdvances) {
+    std::string fnt = FileUtils::getInstance()->getWritablePath() + "digits.fnt";
+    FileUtils::getInstance()->writeStringToFile(
+        "info face=\"d\" size=32\ncommon lineHeight=40 base=30\npage id=0 file=\"digits.png\"\n"
+        "char id=49 x=0 y=0 width=10 height=30 xoffset=0 yoffset=0 xadvance=12\n"
+        "char id=50 x=0 y=0 width=10 height=30 xoffset=0 yoffset=0 xadvance=20\n"
+        "kerning first=49 second=50 amount=-2\n",
+        fnt);
+    auto* l = Label::createWithBMFont(fnt, "1212");
+    EXPECT_EQ(l->getKind(), Label::Kind::BMFont);
+    EXPECT_FLOAT_EQ(l->getContentSize().width, 12 + 20 + 12 + 20 - 4);
+    EXPECT_FLOAT_EQ(l->getContentSize().height, 40);
+}
+
+TEST(SceneGraph, SceneSwitchesRunEnterAndExitInOrder) {
+    auto* d = Director::getInstance();
+    struct Probe : Node {
+        std::vector<std::string>* log;
+        std::string n;
+        void onEnter() override { Node::onEnter(); log->push_back(n + " enter"); }
+        void onEnterTransitionDidFinish() override { Node::onEnterTransitionDidFinish(); log->push_back(n + " ready"); }
+        void onExit() override { log->push_back(n + " exit"); Node::onExit(); }
+    };
+    std::vector<std::string> log;
+    auto* a = new Probe();
+    a->log = &log;
+    a->n = "a";
+    a->autorelease();
+    auto* b = new Probe();
+    b->log = &log;
+    b->n = "b";
+    b->autorelease();
+    d->runWithScene(a);
+    EXPECT_EQ(d->getRunningScene(), a);
+    d->replaceScene(b);
+    EXPECT_EQ(d->getRunningScene(), a);  // takes effect in the next frame
+    d->mainLoop(0.016f);
+    EXPECT_EQ(d->getRunningScene(), b);
+    EXPECT_EQ(log, (std::vector<std::string>{"a enter", "a ready", "a exit", "b enter", "b ready"}));
+    d->reset();
+}
+
+TEST(SceneGraph, DrawNodeRecordsItsShapesInWorldSpace) {
+    RecordingRenderer rec;
+    auto* n = DrawNode::create();
+    n->setPosition(10, 10);
+    n->drawSolidRect(Vec2(0, 0), Vec2(5, 5), Color4B(1, 2, 3, 255));
+    rec.beginFrame();
+    n->visit(rec, AffineTransform::IDENTITY, 0);
+    ASSERT_EQ(rec.entries().size(), 1u);
+    EXPECT_EQ(rec.entries()[0].command.bounds, Rect(10, 10, 5, 5));
+    EXPECT_EQ(rec.entries()[0].command.indices.size(), 6u);
+}
