@@ -37,8 +37,9 @@ public:
     // False (and no records) when the file is cut short or holds more records than bytes.
     bool readPackInfos(const std::string& path);
 
-    const std::string& getFolder() const { return folder; }
-    const std::string& getCacheFolder() const { return cacheFolder; }
+    // Named apart from the file cache's getFolder: the manager has both.
+    const std::string& getPackFolder() const { return folder; }
+    const std::string& getPackCacheFolder() const { return cacheFolder; }
     const std::vector<PackInfo>& getPackInfos() const { return packs; }
     int getPackFormat() const { return packFormat; }
 
