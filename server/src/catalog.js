@@ -90,19 +90,14 @@ function merge(base, over) {
   return out;
 }
 
-// Reads what the demo content says about the rules; every piece is optional.
-function fromContent(dir) {
-  const out = {};
-  if (!dir || !fs.existsSync(dir)) return out;
-  const server = readJson(path.join(dir, 'server.json'));
-  if (server) Object.assign(out, server);
-  return out;
-}
-
 function load(contentDir) {
   let cat = defaults();
-  cat = merge(cat, fromContent(contentDir));
+  cat = merge(cat, require('./content').load(contentDir));
   cat = merge(cat, readJson(path.join(SERVER_DIR, 'catalog.json')));
+  // Every skill of the unit configuration is on sale unless the catalogue lists skill packs.
+  if (cat.shop.skill.length === 0) {
+    cat.shop.skill = cat.skills.map((name, i) => ({ id: 51 + i, name, price: 20, priceType: 2, quantity: 3 }));
+  }
   return cat;
 }
 

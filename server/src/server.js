@@ -91,6 +91,11 @@ function createServer(settings, options = {}) {
             return res.json({ ok: true, sent: n });
           }
           case 'disconnectAll': io.disconnectSockets(true); break;
+          case 'player': {
+            const player = store.byDevice(String(b.deviceId));
+            if (!player) return res.status(404).json({ ok: false, error: 'no such player' });
+            return res.json({ ok: true, uid: player.uid, fbId: player.fbId, ...require('./profile').view(player, catalog, now()) });
+          }
           default: faults.add(b);
         }
         res.json({ ok: true });

@@ -1,0 +1,166 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { start } = require('./helpers');
+
+// Level 1 can send 20 monsters, level 2 30; the win bonus is 100 to 200.
+test('battle result (21)', async (t) => {
+  const s = await start();
+  t.after(() => s.stop());
+  const c = await s.client('battle');
+  const gold0 = c.login.gold;
+
+  await t.test('impossible results are refused and change nothing', async () => {
+    const cases = [
+      [{ level: 1, star: 1, gold: 221 }, 422, 'more than monsters + bonus'],
+      [{ level: 1, star: 0, gold: 21 }, 422, 'a loss earns no bonus'],
+      [{ level: 1, star: 1, gold: 99 }, 422, 'a win pays at least the bonus'],
+      [{ level: 1, star: 1, gold: 1e12 }, 422, 'huge coins'],
+      [{ level: 2, star: 1, gold: 120 }, 422, 'level 2 is locked'],
+      [{ level: 1, star: 2, gold: 120 }, 422, 'difficulty 2 needs a star first'],
+      [{ level: 1, star: 1, gold: 120, task: { creep: { orc: 21 } } }, 422, 'more kills than monsters'],
+      [{ level: 1, star: 1, gold: 120, task: { creep: { orc: -1 } } }, 422, 'negative kills'],
+      [{ level: 1, star: 1, gold: -5 }, 400, 'negative coins'],
+      [{ level: 1, star: 1, gold: 'lots' }, 400, 'coins not a number'],
+      [{ level: 1, star: 4, gold: 120 }, 400, 'four stars'],
+      [{ level: 0, star: 0, gold: 0 }, 400, 'level 0'],
+      [{ level: 6, star: 0, gold: 0 }, 400, 'past the last level'],
+      [{ star: 1, gold: 120 }, 400, 'no level'],
+    ];
+    for (const [params, ec, why] of cases) {
+      const r = await c.request(21, { gameId: '', ...params });
+      assert.strictEqual(r.ec, ec, why);
+      assert.ok(r.msg, why);
+    }
+    const login = await s.player('battle');
+    assert.strictEqual(login.gold, gold0);
+    assert.deepStrictEqual(login.levelArray, []);
+  });
+
+  await t.test('a win pays the coins, records the stars and unlocks the next level', async () => {
+    const r = await c.request(21, { level: 1, star: 1, gold: 187.6, gameId: '', task: { creep: { orc: 20 }, coin: 90 } });
+    assert.deepStrictEqual(r, { ec: 0, gold: gold0 + 187, level: 1, addStar: 1, addGold: 187 });
+    // The same result sent again (a retry after a lost reply) is not paid twice.
+    const again = await c.request(21, { level: 1, star: 1, gold: 187.6, gameId: '', task: { creep: { orc: 20 }, coin: 90 } });
+    assert.deepStrictEqual(again, r);
+    // A worse result keeps the record; a loss pays only its coins.
+    const lost = await c.request(21, { level: 1, star: 0, gold: 12, gameId: '' });
+    assert.deepStrictEqual(lost, { ec: 0, gold: gold0 + 199, level: 1, addStar: 0, addGold: 12 });
+    assert.strictEqual((await c.request(21, { level: 2, star: 1, gold: 230, gameId: '' })).ec, 0);
+    assert.strictEqual((await c.request(21, { level: 1, star: 2, gold: 120, gameId: '' })).ec, 0);
+    assert.deepStrictEqual((await s.player('battle')).levelArray, [2, 1]);
+  });
+
+  await t.test('double gold pays only the last battle\'s gold, once', async () => {
+    const before = (await c.request(21, { level: 3, star: 1, gold: 140, gameId: '' }));
+    const r = await c.request(29, { gold: 100000 });
+    assert.strictEqual(r.ec, 0);
+    assert.strictEqual(r.addGold, 140);
+    assert.strictEqual(r.gold, before.gold + 140);
+    assert.strictEqual((await c.request(29, { gold: 140 })).ec, 409);
+  });
+});
+
+test('shop, heroes, research, wheel, purchases', async (t) => {
+  let draws = [];
+  const rng = () => (draws.length ? draws.shift() : 0);
+  const s = await start({ rng });
+  t.after(() => s.stop());
+  const c = await s.client('shopper');
+  const state = { gold: c.login.gold, gem: c.login.gem }; // 1100 gold (daily reward), 50 gems
+
+  await t.test('shop listing has the five kinds and the promotion time', async () => {
+    const r = await c.request(25);
+    for (const k of ['special', 'chest', 'gem', 'gold', 'skill']) assert.ok(r[k], k);
+    assert.ok(r.special.remainTime > 0);
+    assert.ok(Array.isArray(r.chest) && r.chest.every((p) => 'id' in p && 'price' in p && 'priceType' in p));
+  });
+
+  await t.test('buying checks the price against the balance', async () => {
+    // gold pack 33 costs 80 gems: too expensive; pack 31 costs 10.
+    const no = await c.request(6, { packageId: 33 });
+    assert.strictEqual(no.ec, 402);
+    const yes = await c.request(6, { packageId: 31 });
+    assert.deepStrictEqual(yes, { ec: 0, gold: state.gold + 1000, gem: state.gem - 10, addGold: 1000 });
+    state.gold += 1000; state.gem -= 10;
+    assert.strictEqual((await c.request(6, { packageId: 999 })).ec, 400);
+    const skill = await c.request(26, { packageId: 51 });
+    assert.strictEqual(skill.ec, 0);
+    assert.deepStrictEqual(skill.skill, { meteor: 3 });
+    assert.strictEqual(skill.gem, state.gem - 20);
+    state.gem -= 20;
+    // Wooden chest: 500 gold, draws the low ends of its ranges and one card.
+    draws = [0, 0, 0];
+    const chest = await c.request(27, { packageId: 11 });
+    assert.strictEqual(chest.ec, 0);
+    assert.strictEqual(chest.chestName, 'Wooden Chest');
+    assert.deepStrictEqual(chest.cards, { knight: 1 });
+    assert.deepStrictEqual(chest.hero, { knight: 1 });
+    assert.strictEqual(chest.gold, state.gold - 500 + chest.addGold);
+    state.gold = chest.gold; state.gem = chest.gem;
+  });
+
+  await t.test('hero level-up costs gold and cards, up to the hero\'s maximum', async () => {
+    // Level 1 -> 2 needs 1 card and 0 gold (default table), 2 -> 3 needs 2 cards.
+    const up = await c.request(34, { hero: 'knight' });
+    assert.deepStrictEqual([up.ec, up.hero.knight, up.heroCard.knight], [0, 2, 0]);
+    assert.strictEqual((await c.request(34, { hero: 'knight' })).ec, 402);
+    assert.strictEqual((await c.request(34, { hero: 'nobody' })).ec, 409);
+  });
+
+  await t.test('research: start with gold, speed up with a video, finish with gems', async () => {
+    const r = await c.request(22, { name: 'archer' });
+    assert.strictEqual(r.ec, 0);
+    assert.strictEqual(r.upgradeName, 'archer');
+    assert.deepStrictEqual(r.objects.archer, { level: 0, completeTime: 3600 });
+    assert.strictEqual(r.gold, state.gold - 100);
+    assert.strictEqual((await c.request(22, { name: 'archer' })).ec, 409, 'already running');
+    const v = await c.request(23, { name: 'archer' });
+    assert.strictEqual(v.objects.archer.completeTime, 3000);
+    // 90 s before the end the finish costs ceil(40 * 90 / 3600) = 1 gem.
+    await s.control({ action: 'clock', offsetMs: (3000 - 90) * 1000 });
+    const f = await c.request(24, { name: 'archer' });
+    assert.strictEqual(f.ec, 0);
+    assert.strictEqual(f.gem, state.gem - 1);
+    assert.deepStrictEqual(f.objects.archer, { level: 1, completeTime: 0 });
+    assert.strictEqual((await c.request(22, { name: 'castle' })).ec, 400);
+    await s.control({ action: 'reset' });
+  });
+
+  await t.test('wheel: the free spin is used once, the prize is credited by the server', async () => {
+    const w = await c.request(38);
+    assert.strictEqual(w.list.length, 8);
+    assert.strictEqual(w.spinRemain, 1);
+    draws = [0]; // slot 0: 100 gold
+    const before = (await s.player('shopper')).gold;
+    const spin = await c.request(41);
+    assert.deepStrictEqual([spin.ec, spin.index, spin.type, spin.addGold, spin.gold], [0, 0, 'gold', 100, before + 100]);
+    assert.strictEqual((await c.request(41)).ec, 402);
+  });
+
+  await t.test('a store purchase is credited once per order', async () => {
+    const p = { packageId: 21, receipt: 'sandbox-receipt', signature: 'x', dtId: 'd', data: { name: 'Handful of Gems', orderId: 'order-1' } };
+    const r = await c.request(8, p);
+    assert.strictEqual(r.ec, 0);
+    assert.strictEqual(r.addGem, 100);
+    assert.strictEqual(r.buyGem, 1);
+    assert.strictEqual(r.orderId, 'order-1');
+    const again = await c.request(8, p);
+    assert.strictEqual(again.gem, r.gem);
+    assert.strictEqual((await c.request(8, { ...p, receipt: '', data: { orderId: 'order-2' } })).ec, 400);
+  });
+
+  await t.test('tasks and achievements follow the results and pay once', async () => {
+    assert.strictEqual((await c.request(5, { missionId: 1 })).ec, 409);
+    for (let i = 0; i < 2; i++) assert.strictEqual((await c.request(21, { level: 1, star: 1, gold: 100 + i, gameId: '' })).ec, 0);
+    const list = await c.request(3);
+    assert.ok(Array.isArray(list));
+    assert.strictEqual(list.find((x) => x.id === 1).status, 1);
+    const got = await c.request(5, { missionId: 1 });
+    assert.strictEqual(got.ec, 0);
+    assert.strictEqual(got.addGold, 100);
+    assert.strictEqual((await c.request(5, { missionId: 1 })).ec, 409);
+    const ach = await c.request(1, { onlyAward: 1 });
+    assert.deepStrictEqual(ach.achievements, []);
+  });
+});

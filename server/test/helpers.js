@@ -1,0 +1,105 @@
+'use strict';
+// Starts a server in this process on a free port with an in-memory database.
+const crypto = require('crypto');
+const { io: connect } = require('socket.io-client');
+const { createServer } = require('../src/server');
+const catalogLib = require('../src/catalog');
+
+const SALT = 'test-salt';
+
+function testCatalog(over = {}) {
+  const cat = catalogLib.defaults();
+  Object.assign(cat, {
+    salt: SALT,
+    levelCount: 5,
+    monsters: [20, 30, 40, 50, 60],
+    heroes: { knight: { max: 3 } },
+    research: { archer: [{ gold: 100, time: 3600, gem: 40, ads: 600 }, { gold: 300, time: 0, gem: 0, ads: 0 }] },
+    skills: ['meteor'],
+  }, over);
+  cat.shop.skill = [{ id: 51, name: 'meteor', price: 20, priceType: 2, quantity: 3 }];
+  return cat;
+}
+
+async function start({ catalog = testCatalog(), settings = {}, rng } = {}) {
+  const s = createServer({ db: ':memory:', host: '127.0.0.1', port: 0, test: true, socketUrl: '', ...settings },
+    { catalog, rng });
+  const port = await s.listen(0, '127.0.0.1');
+  const base = `http://127.0.0.1:${port}/`;
+  const sockets = [];
+  const srv = {
+    server: s, port, base,
+    async post(name, body) {
+      const res = await fetch(base + name, {
+        method: 'POST', headers: { 'Content-Type': 'application/json; charset=utf-8' },
+        body: typeof body === 'string' ? body : JSON.stringify(body),
+      });
+      const text = await res.text();
+      let json;
+      try { json = JSON.parse(text); } catch { json = undefined; }
+      return { status: res.status, json, text };
+    },
+    control: (body) => srv.post('__control', body),
+    // The stored progress of a device's player, as the login reply would show it.
+    player: async (deviceId) => (await srv.post('__control', { action: 'player', deviceId })).json,
+    signature: (deviceId, platform = 2, salt = catalog.salt) =>
+      crypto.createHash('md5').update(`${deviceId}$${platform}$${salt}`).digest('hex'),
+    async login(deviceId = 'device-1', platform = 2) {
+      const r = await srv.post('player/login', {
+        deviceId, session: '', platform, deviceToken: '', version: '20171214',
+        signature: srv.signature(deviceId, platform), config: 0,
+      });
+      return r.json;
+    },
+    // A connected, authenticated socket client with a request(id, params) helper.
+    async client(deviceId = 'device-1', { auth = true } = {}) {
+      const login = await srv.login(deviceId);
+      const sock = connect(`http://127.0.0.1:${port}`, { transports: ['websocket'], reconnection: false, forceNew: true });
+      sockets.push(sock);
+      const replies = [];
+      const waiters = [];
+      sock.on('api', (msg) => {
+        replies.push(msg);
+        const w = waiters.shift();
+        if (w) w(msg);
+      });
+      await new Promise((resolve, reject) => { sock.once('connect', resolve); sock.once('connect_error', reject); });
+      const c = {
+        sock, login, replies, session: login.session, deviceId,
+        next: (ms = 2000) => new Promise((resolve, reject) => {
+          const w = (m) => { clearTimeout(t); resolve(m); };
+          const t = setTimeout(() => {
+            waiters.splice(waiters.indexOf(w), 1);
+            reject(new Error('no reply'));
+          }, ms);
+          waiters.push(w);
+        }),
+        authenticate(session = login.session) {
+          return new Promise((resolve) => {
+            sock.once('authenticated', () => resolve('authenticated'));
+            sock.once('unauthorized', () => resolve('unauthorized'));
+            sock.emit('authentication', { session, deviceId, version: '20171214' });
+          });
+        },
+        async request(id, params = {}, ms = 2000) {
+          const p = c.next(ms);
+          sock.emit('api', JSON.stringify({ id, params: { deviceId, session: c.session, platform: 2, ...params } }));
+          const m = await p;
+          return m.result;
+        },
+      };
+      if (auth) {
+        const r = await c.authenticate();
+        if (r !== 'authenticated') throw new Error('authentication refused');
+      }
+      return c;
+    },
+    async stop() {
+      for (const s2 of sockets) s2.close();
+      await s.close();
+    },
+  };
+  return srv;
+}
+
+module.exports = { start, testCatalog, SALT };
