@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include "battle/units/Info.h"
+#include "battle/units/UnitCatalogue.h"
+#include "platform/engine/FileUtils.h"
+
+namespace {
+
+const std::string kTools = std::string(BV_ASSETS_DIR) + "/../tools/";
+
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+
+ToolRun run(const std::string& command) {
+    ToolRun r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string dir(const std::string& name) { return engine::FileUtils::getInstance()->getWritablePath() + name; }
+
+void write(const std::string& path, const std::string& text) {
+    ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(text, path));
+}
+
+const char* kAtlas = R"({"pages": [{"file": "p.png", "width": 4, "height": 4, "regions": {"body": [0, 0, 4, 4]}}]})";
+
+std::string walker(bool attackEvent) {
+    return std::string(R"({"bones": [{"name": "root"}], "events": {"attack": {}}, "animations": {
+        "idle": {"duration": 1}, "walk": {"duration": 1}, "die": {"duration": 1},
+        "attack": {"duration": 1)") + (attackEvent ? R"(, "events": [{"time": 0.5, "name": "attack"}])" : "") + "}}}";
+}
+
+const char* kTower = R"({"bones": [{"name": "root"}], "events": {"attack": {}}, "animations": {
+    "lv1idle": {"duration": 1}, "lv1attack": {"duration": 1, "events": [{"time": 0.5, "name": "attack"}]},
+    "100per": {}, "80per": {}, "60per": {}, "40per": {}}})";
+
+void skeletonFiles(const std::string& root, const std::string& key, const std::string& json) {
+    write(root + "/raw/" + key + ".json", json);
+    write(root + "/raw/" + key + ".atlas", kAtlas);
+}
+
+TEST(UnitContent, TheCompilerRefusesBrokenUnitConfigurations) {
+    std::string root = dir("units");
+    write(root + "/raw/p.png", "not looked at");
+    skeletonFiles(root, "tower", kTower);
+    skeletonFiles(root, "grunt", walker(true));
+    skeletonFiles(root, "mute", walker(false));
+    skeletonFiles(root, "meteor", R"({"bones": [{"name": "root"}], "animations": {"animation": {"duration": 1}}})");
+    write(root + "/containers/config.dat.json", R"({
+      "heroMax": [5],
+      "heroUpgrade": [{"card": 2}, {"gold": 10}],
+      "objects": [
+        {"type": "tower", "name": "Tower", "spawnName": "Nobody",
+         "upgrade": [{"gold": 50}, {"damageMin": 3}], "baseUpgrade": [{"level": 4}]},
+        {"type": "monster", "name": "Grunt", "hitSize": [0, 2], "sound": {"walk": "x"}},
+        {"type": "monster", "name": "Grunt"},
+        {"type": "monster", "name": "Mute"},
+        {"type": "hero", "name": "Ghost", "rarity": "mythic"},
+        {"type": "dragon", "name": "Tower"}
+      ],
+      "skill": [{"name": "Meteor"}, {"name": "Frostbite"}]
+    })");
+    ToolRun r = run(kTools + "content_compiler --src " + root + " --out " + dir("units-out"));
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const char* expected : {
+             "\"objects[0].spawnName\": names no unit",
+             "\"objects[0].upgrade[1].gold\": every upgrade level of a tower needs a price",
+             "\"objects[0].baseUpgrade[0].level\": must be a level from 1 to 3",
+             "\"objects[1].hitSize\": must be [width, height]",
+             "\"objects[1].sound.walk\": is not a sound kind",
+             "\"objects[2].name\": \"Grunt\" is used twice",
+             "\"objects[3]\": animation \"attack\" of \"mute.json\" fires no \"attack\" event",
+             "\"objects[4]\": skeleton \"ghost.json\" is not in",
+             "\"objects[4].rarity\": must be common, rare, epic or legendary",
+             "\"objects[5].type\": must be one of",
+             "\"objects\": needs a Town Center",
+             "\"skill[1]\": skeleton \"frostbite.json\" is not in",
+             "\"heroUpgrade[1].card\": every hero step needs 1 card",
+             "\"heroMax[0]\": must be a level from 1 to 3",
+         })
+        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+    EXPECT_EQ(r.output.find("skill[0]"), std::string::npos) << r.output;
+    EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(dir("units-out/config.dat")));
+}
+
+TEST(UnitContent, TheDemoCatalogueLoadsWithEveryUnit) {
+    ASSERT_TRUE(UnitCatalogue::loadFile("config.dat"));
+    for (const char* name : {"Town Center", "Archer Tower", "Bomb Tower", "Mage Tower", "Barracks", "Footman", "Knight",
+                             "Goblin", "Wolf", "Orc", "Bat", "Ogre"})
+        EXPECT_NE(UnitCatalogue::getInfo(name), nullptr) << name;
+    EXPECT_NE(UnitCatalogue::getHeroInfo("Knight"), nullptr);
+    ASSERT_NE(UnitCatalogue::getSkill("Meteor"), nullptr);
+    ASSERT_NE(UnitCatalogue::getSkill("Frostbite"), nullptr);
+    EXPECT_TRUE(UnitCatalogue::getInfo("Bat")->fly);
+    // Research unlocks the in-battle levels, and every level the research allows has a price.
+    Info* archer = UnitCatalogue::getInfo("Archer Tower");
+    archer->setUpgradeLevel(2);
+    EXPECT_EQ(archer->getMaxLevel(), 3);
+    EXPECT_GT(archer->getUpgradeCost(1), 0);
+    EXPECT_GT(archer->getUpgradeCost(2), 0);
+    EXPECT_EQ(archer->getUpgradeCost(3), 0);
+    UnitCatalogue::clear();
+}
+
+}  // namespace
