@@ -13,7 +13,7 @@ const ID = {
   SHOP: 25, BUY_SKILL: 26, BUY_CHEST: 27, IAP_OTHER: 28, DOUBLE_GOLD: 29, VIDEO_GOLD: 30,
   SEASON_RANK: 31, SEASON_REWARDS: 32, CLAIM_RANK: 33, HERO_UP: 34, EVENT_RANK: 35,
   EVENT_REWARDS: 36, CLAIM_IAP_RANK: 37, WHEEL: 38, SPIN_VIDEO: 39, SPIN_GEM: 40, SPIN_FREE: 41,
-  ARENA_INFO: 42, CLAIM_GIFT: 47,
+  ARENA_INFO: 42, ARENA_FOUND: 43, ARENA_END: 44, ARENA_FIGHT: 45, ARENA_RESULT: 46, CLAIM_GIFT: 47,
 };
 
 // ---- parameter readers ----
@@ -73,27 +73,33 @@ function creepKills(task) {
   return sum;
 }
 
-function levelResult({ player, params, catalog }) {
-  const d = player.data;
-  const level = int(params, 'level', { min: 1, max: catalog.levelCount });
-  const star = int(params, 'star', { min: 0, max: 3 });
-  const gold = params.gold;
+// Checks the coins, stars and kills of a reported battle against what the level allows;
+// returns {coins, kills}. Stars and levels against the player's progress are the caller's.
+function checkBattle(catalog, level, star, gold, task) {
   if (typeof gold !== 'number' || !Number.isFinite(gold) || gold < 0) fail(EC.BAD_REQUEST, 'bad "gold"');
-  // A resent result (the client retries after a lost reply) is answered again, not paid twice.
-  const key = JSON.stringify([level, params.gameId === undefined ? '' : params.gameId, star, gold, params.task === undefined ? null : params.task]);
-  if (d.lastResult && d.lastResult.key === key) return d.lastResult.reply;
-
-  if (level > d.levelArray.length + 1) fail(EC.BAD_RESULT, 'level is locked');
-  const before = d.levelArray[level - 1] || 0;
-  if (star > 0 && before < star - 1) fail(EC.BAD_RESULT, 'difficulty is locked');
   const monsters = monstersOf(catalog, level);
-  const kills = creepKills(params.task);
+  const kills = creepKills(task);
   if (kills > monsters) fail(EC.BAD_RESULT, 'more kills than monsters');
   // Coins are one per monster plus the win bonus.
   const coins = Math.floor(gold);
   const maxCoins = monsters + (star > 0 ? catalog.winTo : 0);
   if (coins > maxCoins) fail(EC.BAD_RESULT, 'impossible coins');
   if (star > 0 && coins < catalog.winFrom) fail(EC.BAD_RESULT, 'impossible coins');
+  return { coins, kills };
+}
+
+function levelResult({ player, params, catalog }) {
+  const d = player.data;
+  const level = int(params, 'level', { min: 1, max: catalog.levelCount });
+  const star = int(params, 'star', { min: 0, max: 3 });
+  // A resent result (the client retries after a lost reply) is answered again, not paid twice.
+  const key = JSON.stringify([level, params.gameId === undefined ? '' : params.gameId, star, params.gold, params.task === undefined ? null : params.task]);
+  if (d.lastResult && d.lastResult.key === key) return d.lastResult.reply;
+
+  if (level > d.levelArray.length + 1) fail(EC.BAD_RESULT, 'level is locked');
+  const before = d.levelArray[level - 1] || 0;
+  if (star > 0 && before < star - 1) fail(EC.BAD_RESULT, 'difficulty is locked');
+  const { coins, kills } = checkBattle(catalog, level, star, params.gold, params.task);
 
   d.gold += coins;
   if (star > before) {
@@ -457,10 +463,12 @@ const HANDLERS = {
   [ID.SPIN_VIDEO]: spin('ads'),
   [ID.SPIN_GEM]: spin('gem'),
   [ID.SPIN_FREE]: spin('free'),
-  [ID.ARENA_INFO]: () => ({ data: [], tax: 10, pvpPrice: 10, betRange: [10, 50, 100] }),
+  [ID.ARENA_INFO]: (ctx) => ctx.arena.info(ctx),
+  [ID.ARENA_FIGHT]: (ctx) => ctx.arena.fight(ctx),
+  [ID.ARENA_RESULT]: (ctx) => ctx.arena.result(ctx),
   [ID.CLAIM_RANK]: () => fail(EC.NOT_ALLOWED, 'no reward to claim'),
   [ID.CLAIM_IAP_RANK]: () => fail(EC.NOT_ALLOWED, 'no reward to claim'),
   [ID.CLAIM_GIFT]: () => fail(EC.NOT_ALLOWED, 'no gift to claim'),
 };
 
-module.exports = { HANDLERS, ID, TASK_DEFS, ACHIEVEMENT_DEFS };
+module.exports = { HANDLERS, ID, TASK_DEFS, ACHIEVEMENT_DEFS, checkBattle, int };

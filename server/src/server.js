@@ -10,6 +10,7 @@ const { HANDLERS } = require('./api');
 const { EC, ApiError } = require('./errors');
 const { Faults } = require('./faults');
 const catalogLib = require('./catalog');
+const { Arena } = require('./arena');
 
 const HTTP_NAMES = { 'player/login': 997, 'player/connectFB': 998, 'player/reset': 999 };
 const UNKNOWN_ID_DEFAULT = 424242;
@@ -42,18 +43,23 @@ function createServer(settings, options = {}) {
     },
   };
   const accounts = new Accounts(store, catalog, settings, live);
+  const pushTo = (uid, msg) => { for (const s of online.get(uid) || []) s.emit('api', msg); };
+  const arena = new Arena({ store, catalog, push: pushTo });
 
   function runApi(uid, id, params) {
     const handler = HANDLERS[id];
     if (!handler) return { ec: EC.UNKNOWN_REQUEST, msg: `unknown request ${id}` };
     try {
+      // Work that must follow a committed change (queues, pushes) is run after the commit.
+      const afterCommit = [];
       const reply = store.tx(() => {
         const player = store.byUid(uid);
         if (!player) throw new ApiError(EC.SESSION, 'session expired, log in again');
-        const r = handler({ player, params, catalog, now: now(), rng, store });
+        const r = handler({ player, params, catalog, now: now(), rng, store, arena, after: (fn) => afterCommit.push(fn) });
         store.save(player);
         return r;
       });
+      for (const fn of afterCommit) fn();
       if (isMap(reply) && reply.ec === undefined) return { ec: EC.OK, ...reply };
       return reply;
     } catch (e) {
@@ -167,8 +173,15 @@ function createServer(settings, options = {}) {
     socket.data.uid = null;
     socket.data.chain = Promise.resolve();
     const leave = () => {
-      const set = online.get(socket.data.uid);
-      if (set) { set.delete(socket); if (set.size === 0) online.delete(socket.data.uid); }
+      const uid = socket.data.uid;
+      const set = online.get(uid);
+      if (set) {
+        set.delete(socket);
+        if (set.size === 0) {
+          online.delete(uid);
+          arena.leave(uid);
+        }
+      }
     };
 
     socket.on('authentication', (raw) => {
@@ -229,7 +242,7 @@ function createServer(settings, options = {}) {
   });
 
   return {
-    app, io, store, faults, catalog, httpServer,
+    app, io, store, faults, catalog, httpServer, arena,
     listen(port = settings.port, host = settings.host) {
       return new Promise((resolve, reject) => {
         httpServer.once('error', reject);
@@ -239,6 +252,7 @@ function createServer(settings, options = {}) {
     close() {
       return new Promise((resolve) => {
         for (const res of pendingHttp) res.destroy();
+        arena.close();
         io.close();
         httpServer.close(() => { store.close(); resolve(); });
         httpServer.closeAllConnections && httpServer.closeAllConnections();

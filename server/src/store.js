@@ -50,7 +50,7 @@ class Store {
       setFb: p('UPDATE players SET fb_id = ? WHERE uid = ?'),
       order: p('SELECT reply FROM orders WHERE order_id = ?'),
       addOrder: p('INSERT INTO orders (order_id, uid, reply) VALUES (?, ?, ?)'),
-      all: p('SELECT uid FROM players'),
+      all: p('SELECT * FROM players'),
     };
   }
 
@@ -73,6 +73,8 @@ class Store {
   byDevice(deviceId) { return Store.rowToPlayer(this.q.byDevice.get(String(deviceId))); }
   byFb(fbId) { return Store.rowToPlayer(this.q.byFb.get(String(fbId))); }
   byUid(uid) { return Store.rowToPlayer(this.q.byUid.get(uid)); }
+
+  allPlayers() { return this.q.all.all().map(Store.rowToPlayer); }
 
   create(deviceId, data) {
     const now = Date.now();
