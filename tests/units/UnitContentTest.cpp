@@ -97,7 +97,7 @@ TEST(UnitContent, TheCompilerRefusesBrokenUnitConfigurations) {
 }
 
 TEST(UnitContent, TheDemoCatalogueLoadsWithEveryUnit) {
-    ASSERT_TRUE(UnitCatalogue::loadFile("config.dat"));
+    ASSERT_TRUE(UnitCatalogue::loadFile(std::string(BV_ASSETS_DIR) + "/config.dat"));
     for (const char* name : {"Town Center", "Archer Tower", "Bomb Tower", "Mage Tower", "Barracks", "Footman", "Knight",
                              "Goblin", "Wolf", "Orc", "Bat", "Ogre"})
         EXPECT_NE(UnitCatalogue::getInfo(name), nullptr) << name;
