@@ -1,0 +1,142 @@
+#include "net/ImageAsyncLoader.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "core/SmLoading.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/Texture2D.h"
+#include "platform/engine/TextureCache.h"
+
+namespace {
+const char* const kUpdateKey = "ImageAsyncLoader";
+}
+
+ImageAsyncLoader* ImageAsyncLoader::getInstance() {
+    // Never destroyed: its worker may still be finishing a decode at exit.
+    static ImageAsyncLoader* instance = new ImageAsyncLoader();
+    return instance;
+}
+
+ImageAsyncLoader::ImageAsyncLoader() {
+    SmLoading::setImageLoader(
+        [this](engine::Ref* owner, const std::string& file, SmLoading::TextureFn done) {
+            loadAsync(owner, file, std::move(done));
+        },
+        [this](engine::Ref* owner) { cancel(owner); });
+}
+
+void ImageAsyncLoader::dropLoad(ImageAsync* load) {
+    if (load->owner) load->owner->release();
+    delete load;
+}
+
+void ImageAsyncLoader::loadAsync(engine::Ref* owner, const std::string& file, Callback callback) {
+    std::string full = engine::FileUtils::getInstance()->fullPathForFilename(file);
+    if (!full.empty()) {
+        if (engine::Texture2D* tex = engine::TextureCache::getInstance()->getTextureForKey(full)) {
+            if (callback) callback(file, tex);
+            return;
+        }
+    }
+    auto* load = new ImageAsync();
+    load->file = file;
+    load->fullPath = full;  // "" for a missing file: it fails on the worker like a bad one
+    load->image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
+    load->owner = owner;
+    if (owner) owner->retain();
+    load->callback = std::move(callback);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        pending.push_back(load);
+    }
+    ensureScheduled();
+}
+
+void ImageAsyncLoader::ensureScheduled() {
+    auto* s = engine::Director::getInstance()->getScheduler();
+    if (!s->isScheduled(this, kUpdateKey)) s->scheduleUpdate(this, 0, [this](float dt) { update(dt); }, kUpdateKey);
+}
+
+void ImageAsyncLoader::cancel(engine::Ref* owner) {
+    if (!owner) return;
+    std::vector<ImageAsync*> dropped;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (current && current->owner == owner) {
+            current->owner = nullptr;
+            current->cancelled = true;
+            owner->release();
+        }
+        for (auto it = pending.begin(); it != pending.end();) {
+            if ((*it)->owner == owner) {
+                dropped.push_back(*it);
+                it = pending.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = done.begin(); it != done.end();) {
+            if ((*it)->owner == owner) {
+                dropped.push_back(*it);
+                it = done.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // Released outside the lock: an owner's destructor may call back into the loader.
+    for (ImageAsync* l : dropped) dropLoad(l);
+}
+
+void ImageAsyncLoader::stop() { task.stopTask(); }
+
+void ImageAsyncLoader::update(float) {
+    ImageAsync* start = nullptr;
+    std::vector<ImageAsync*> finished;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!current && !pending.empty()) {
+            current = pending.front();
+            pending.pop_front();
+            start = current;
+        }
+        finished.swap(done);
+    }
+    if (start) {
+        // The worker touches only the path, the image and the flag of this load.
+        task.sendTask(
+            [this, start] {
+                std::string bytes;
+                if (!start->fullPath.empty()) {
+                    std::ifstream f(start->fullPath, std::ios::binary);
+                    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+                }
+                start->ok = !bytes.empty() && start->image->initWithImageData(bytes);
+                std::lock_guard<std::mutex> lock(mutex);
+                done.push_back(start);
+                if (current == start) current = nullptr;
+            },
+            nullptr);
+    }
+    for (ImageAsync* load : finished) {
+        engine::Texture2D* tex = nullptr;
+        if (load->ok) tex = engine::TextureCache::getInstance()->addImage(load->image.get(), load->fullPath);
+        if (!load->cancelled && load->callback) load->callback(load->file, tex);
+        dropLoad(load);
+    }
+    bool idle;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        idle = pending.empty() && !current && done.empty();
+    }
+    if (idle) engine::Director::getInstance()->getScheduler()->unscheduleUpdate(this, kUpdateKey);
+}
+
+size_t ImageAsyncLoader::pendingCount() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return pending.size() + (current ? 1 : 0) + done.size();
+}
+
+bool ImageAsyncLoader::isIdle() { return pendingCount() == 0; }
