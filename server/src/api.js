@@ -16,6 +16,8 @@ const ID = {
   ARENA_INFO: 42, ARENA_FOUND: 43, ARENA_END: 44, ARENA_FIGHT: 45, ARENA_RESULT: 46, CLAIM_GIFT: 47,
 };
 
+const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
+
 // ---- parameter readers ----
 function int(params, key, { min = -Infinity, max = Infinity, def } = {}) {
   let v = params[key];
@@ -268,19 +270,26 @@ function newPacks({ player, catalog }) {
     ({ id, name, package: pkg, price, oldPrice, bought: bought[id] ? 1 : 0 }));
 }
 
-// In-app purchase reports (8, 10, 28). The receipt check is the store's; the dev server's
-// sandbox store receipts are accepted as sandbox purchases. One credit per order id.
+// In-app purchase reports (8, 10, 28). The dev server knows only the desktop sandbox store,
+// whose receipt is "sandbox-receipt:<orderId>:<product id>"; anything else is refused. The
+// report names the pack by its store product id ("package") or by its shop id. One credit per
+// order id: a resent report gets the first reply again.
+const SANDBOX_RECEIPT = 'sandbox-receipt:';
+
 function purchase(kind) {
   return ({ player, params, catalog, store }) => {
     const d = player.data;
-    const data = params.data && typeof params.data === 'object' ? params.data : {};
+    const data = isObj(params.data) ? params.data : {};
     const orderId = typeof data.orderId === 'string' && data.orderId ? data.orderId : text(params, 'orderId');
     const prior = store.orderReply(orderId);
     if (prior) return prior;
-    text(params, 'receipt', 65536);
-    const id = packageId(params);
+    const receipt = text(params, 'receipt', 65536);
+    const product = params.packageId;
+    if (typeof product !== 'string' && typeof product !== 'number') fail(EC.BAD_REQUEST, 'missing "packageId"');
+    if (receipt !== `${SANDBOX_RECEIPT}${orderId}:${product}`) fail(EC.BAD_REQUEST, 'receipt refused');
     const lists = { gem: catalog.shop.gem, special: catalog.shop.special, newPack: catalog.newPacks }[kind];
-    const pack = findPack(lists, id);
+    const pack = (lists || []).find((x) => x.package === String(product) || String(x.id) === String(product));
+    if (!pack) fail(EC.BAD_REQUEST, 'no such package');
     const addGem = Number(pack.gem) || 0;
     let addGold = 0;
     if (Array.isArray(pack.gold)) addGold = pack.gold.reduce((a, b) => a + (Number(b) || 0), 0);
@@ -288,7 +297,7 @@ function purchase(kind) {
     d.gem += addGem;
     d.gold += addGold;
     if (kind === 'gem') d.buyGem = 1;
-    if (kind === 'newPack') (d.boughtPacks || (d.boughtPacks = {}))[id] = 1;
+    if (kind === 'newPack') (d.boughtPacks || (d.boughtPacks = {}))[pack.id] = 1;
     const reply = {
       ec: EC.OK, orderId, name: pack.name, addGem, addGold, gem: d.gem, gold: d.gold,
       hero: d.hero, heroCard: d.heroCard, cards: {}, sandbox: 1, currency: 'USD',

@@ -138,16 +138,23 @@ test('shop, heroes, research, wheel, purchases', async (t) => {
     assert.strictEqual((await c.request(41)).ec, 402);
   });
 
-  await t.test('a store purchase is credited once per order', async () => {
-    const p = { packageId: 21, receipt: 'sandbox-receipt', signature: 'x', dtId: 'd', data: { name: 'Handful of Gems', orderId: 'order-1' } };
-    const r = await c.request(8, p);
+  await t.test('a store purchase needs a matching receipt and is credited once per order', async () => {
+    const report = (orderId, product, receipt) => ({
+      packageId: product, receipt: receipt === undefined ? `sandbox-receipt:${orderId}:${product}` : receipt,
+      signature: 'sandbox', dtId: 'd', data: { name: 'Handful of Gems', orderId },
+    });
+    const r = await c.request(8, report('SANDBOX.1.ab', 'bv.gem1'));
     assert.strictEqual(r.ec, 0);
-    assert.strictEqual(r.addGem, 100);
-    assert.strictEqual(r.buyGem, 1);
-    assert.strictEqual(r.orderId, 'order-1');
-    const again = await c.request(8, p);
+    assert.deepStrictEqual([r.addGem, r.buyGem, r.orderId, r.sandbox], [100, 1, 'SANDBOX.1.ab', 1]);
+    const again = await c.request(8, report('SANDBOX.1.ab', 'bv.gem1'));
     assert.strictEqual(again.gem, r.gem);
-    assert.strictEqual((await c.request(8, { ...p, receipt: '', data: { orderId: 'order-2' } })).ec, 400);
+    for (const [bad, why] of [
+      [report('SANDBOX.2.cd', 'bv.gem3', 'sandbox-receipt:SANDBOX.2.cd:bv.gem1'), 'receipt for another product'],
+      [report('SANDBOX.3.ef', 'bv.gem1', ''), 'no receipt'],
+      [report('SANDBOX.4.aa', 'bv.gem1', 'forged'), 'forged receipt'],
+      [report('SANDBOX.5.bb', 'bv.nothing'), 'unknown product'],
+    ]) assert.strictEqual((await c.request(8, bad)).ec, 400, why);
+    assert.strictEqual((await s.player('shopper')).gem, r.gem);
   });
 
   await t.test('tasks and achievements follow the results and pay once', async () => {
