@@ -1,0 +1,7 @@
+#include "battle/map/PathInfo.h"
+
+#include "battle/map/PathListener.h"
+
+PathInfo::~PathInfo() {
+    if (listener) listener->setPathInfo(nullptr);
+}

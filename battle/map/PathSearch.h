@@ -1,0 +1,172 @@
+#pragma once
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "battle/map/Path.h"
+#include "battle/map/PathNode.h"
+
+// The grid search shared by every worker. Written over an open-list type so that other
+// open lists can be measured against it on the very same loop.
+namespace pathsearch {
+
+// Neighbour order, and the cost of a step in each direction (straight 1, diagonal sqrt 2).
+constexpr int kDx[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+constexpr int kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+constexpr float kDiagonal = 1.4142135f;
+constexpr float kStep[8] = {1.0f, kDiagonal, 1.0f, kDiagonal, 1.0f, kDiagonal, 1.0f, kDiagonal};
+
+// One worker's search state: a state per cell, bound to the cell at construction, and the
+// closed list of the last search.
+class StateGrid {
+public:
+    StateGrid(PathNode* nodes, int width, int height)
+        : width(width), height(height), nodes(nodes),
+          states_(new PathNodeState[static_cast<size_t>(width) * static_cast<size_t>(height)]) {
+        for (size_t i = 0, n = static_cast<size_t>(width) * static_cast<size_t>(height); i < n; ++i) {
+            states_[i].node = &nodes[i];
+        }
+        closed.reserve(512);
+    }
+    PathNodeState* stateOf(const PathNode* n) const { return &states_[static_cast<size_t>(n->x) * height + n->y]; }
+    PathNodeState* stateAt(int x, int y) const { return &states_[static_cast<size_t>(x) * height + y]; }
+    PathNode* nodeAt(int x, int y) const { return &nodes[static_cast<size_t>(x) * height + y]; }
+
+    const int width;
+    const int height;
+    PathNode* const nodes;
+    std::vector<PathNodeState*> closed;
+
+private:
+    std::unique_ptr<PathNodeState[]> states_;
+};
+
+// Up to eight neighbour states in table order; none at all when the cell itself may not be
+// expanded. Diagonal steps are allowed whatever the two cells beside them hold.
+template <class Blocked>
+void findNeighbors(const StateGrid& grid, PathNode* node, PathNodeState* out[8], const Blocked& expandBlocked) {
+    if (expandBlocked(node)) {
+        for (int j = 0; j < 8; ++j) out[j] = nullptr;
+        return;
+    }
+    for (int j = 0; j < 8; ++j) {
+        const int x = node->x + kDx[j];
+        const int y = node->y + kDy[j];
+        out[j] = (x < 0 || x >= grid.width || y < 0 || y >= grid.height) ? nullptr : grid.stateAt(x, y);
+    }
+}
+
+// The search: best-first by f = g + h with the caller's estimate h, computed once when a
+// cell is first opened. Closed cells are never reopened; an open cell is updated only on a
+// strictly smaller g. Returns the goal's state, or none.
+template <class OpenList, class Estimate, class Neighbours>
+PathNodeState* search(StateGrid& grid, OpenList& open, PathNode* start, PathNode* goal, const Estimate& estimate,
+                      const Neighbours& neighbours) {
+    open.reset();
+    for (PathNodeState* s : grid.closed) s->list = PathNodeState::Untouched;
+    grid.closed.clear();
+    if (!start || !goal) return nullptr;
+
+    PathNodeState* first = grid.stateOf(start);
+    PathNodeState* target = grid.stateOf(goal);
+    first->g = 0;
+    first->h = 0;
+    first->f = 0;
+    first->parent = nullptr;
+    first->list = PathNodeState::OnOpen;
+    open.push(first);
+
+    PathNodeState* around[8];
+    while (!open.empty()) {
+        PathNodeState* current = open.pop();
+        grid.closed.push_back(current);
+        current->list = PathNodeState::OnClosed;
+        if (current == target) return current;
+        neighbours(current->node, around);
+        for (int j = 0; j < 8; ++j) {
+            PathNodeState* s = around[j];
+            if (!s || s->list == PathNodeState::OnClosed) continue;
+            const float newG = current->g + kStep[j];
+            if (s->list == PathNodeState::OnOpen) {
+                if (!(newG < s->g)) continue;
+                s->g = newG;
+                s->f = s->h + s->g;
+                s->parent = current;
+                open.decreased(s);
+            } else {
+                s->g = newG;
+                s->h = estimate(s->node, goal);
+                s->f = s->h + s->g;
+                s->parent = current;
+                s->list = PathNodeState::OnOpen;
+                open.push(s);
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Bresenham's line from a to b: false as soon as a cell on it is blocked. The start cell is
+// tested, the end cell is not.
+template <class Blocked>
+bool hasLine(const StateGrid& grid, const PathNode* a, const PathNode* b, const Blocked& lineBlocked) {
+    int x = a->x, y = a->y;
+    const int bx = b->x, by = b->y;
+    const int dx = std::abs(bx - x), dy = std::abs(by - y);
+    const int sx = x < bx ? 1 : -1, sy = y < by ? 1 : -1;
+    int err = dx - dy;
+    for (;;) {
+        if (x == bx && y == by) return true;
+        if (lineBlocked(grid.nodeAt(x, y))) return false;
+        const int e2 = 2 * err;
+        if (e2 > -dy) {
+            err -= dy;
+            x += sx;
+        }
+        if (e2 < dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+// The cells from the start to the given state.
+inline Path backtrace(const PathNodeState* state) {
+    std::vector<PathNode*> nodes;
+    for (const PathNodeState* s = state; s; s = s->parent) nodes.push_back(s->node);
+    Path path(std::move(nodes));
+    path.reverse();
+    return path;
+}
+
+// Drops the cells that a straight line can skip.
+template <class Blocked>
+Path smoothenPath(const StateGrid& grid, const Path& path, const Blocked& lineBlocked) {
+    const int n = path.size();
+    if (n < 3) return path;
+    Path out;
+    out.add(path.at(0));
+    for (int i = 2; i < n; ++i) {
+        if (!hasLine(grid, out.back(), path.at(i), lineBlocked)) out.add(path.at(i - 1));
+    }
+    if (out.back() != path.at(n - 1)) out.add(path.at(n - 1));
+    return out;
+}
+
+// Keeps the ends and every cell where the step direction changes.
+inline Path compressPath(const Path& path) {
+    const int n = path.size();
+    if (n < 3) return path;
+    Path out;
+    out.add(path.at(0));
+    for (int i = 1; i + 1 < n; ++i) {
+        const PathNode* p = path.at(i - 1);
+        const PathNode* c = path.at(i);
+        const PathNode* q = path.at(i + 1);
+        if (c->x - p->x != q->x - c->x || c->y - p->y != q->y - c->y) out.add(path.at(i));
+    }
+    out.add(path.at(n - 1));
+    return out;
+}
+
+}  // namespace pathsearch
