@@ -1,12 +1,14 @@
 #pragma once
 #include <string>
 
+#include "core/DataPacker.h"
 #include "core/SuperManager.h"
+#include "net/ImageDownloader.h"
 #include "net/JsonClient.h"
 
 // The game half of the manager: the game's own fields and the services that the game layer
 // adds to the framework half.
-class GameManager : public SuperManager, public JsonClient {
+class GameManager : public SuperManager, public JsonClient, public DataPacker, public ImageDownloader {
 public:
     // Creates the manager on first use; the same object as SuperManager::getInstance().
     static GameManager* getInstance();
@@ -25,12 +27,16 @@ public:
     // Retains the new value and releases the old.
     virtual void setDailyReward(Obj* reward);
 
-    // Pack-listener operations, forwarded to the current screen.
-    virtual void onDataWorking();
-    virtual void onDataProgress(const std::string& name, int a, int b, int c, int d, int e);
-    virtual void onDataSuccess();
-    virtual void onDataFailure(const std::string& text);
-    virtual void onDataDownloaded(const std::string& name);
+    // Pack-listener operations (of DataPacker's listener base), forwarded to the current screen.
+    void onDataWorking() override;
+    void onDataProgress(const std::string& name, int a, int b, int c, int d, int e) override;
+    void onDataSuccess() override;
+    void onDataFailure(const std::string& text) override;
+    void onDataDownloaded(const std::string& name) override;
+
+    // --- background work (DataPacker: the worker task and pack folders; ImageDownloader:
+    // remote pictures into the file cache). stop() calls stopTask() first, then, after the
+    // cache index is saved, ImageAsyncLoader::getInstance()->stop().
 
     void onStep(float dt) override;
     void start() override;
