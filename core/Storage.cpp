@@ -36,7 +36,7 @@ void Storage::createStorage(const std::string& name) {
     folder = fu->getWritablePath() + name + "/";
     mapPath = folder + name;
     std::string bytes;
-    if (!name.empty() && fu->getContents(mapPath, bytes) && !bytes.empty() && !loadMap(bytes)) {
+    if (!name.empty() && fu->getContents(mapPath, bytes) && !bytes.empty() && !readIndex(bytes, files)) {
         // An index we cannot trust names nothing reliably: start the cache afresh.
         files.clear();
         fu->removeDirectory(folder);
@@ -45,7 +45,7 @@ void Storage::createStorage(const std::string& name) {
     fu->createDirectory(folder);
 }
 
-bool Storage::loadMap(const std::string& bytes) {
+bool Storage::readIndex(const std::string& bytes, std::unordered_map<long long, FileRecord>& files) {
     if (bytes.size() < 8) return false;
     const char* p = bytes.data();
     int format = static_cast<int>(static_cast<uint32_t>(getLE(p, 4)));

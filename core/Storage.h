@@ -50,6 +50,10 @@ public:
     // The trim rule.
     void increateStorage();
 
+    // Parses index bytes into `out`; false (out unspecified) unless the bytes are exactly a
+    // format-1 index with as many entries as its count says.
+    static bool readIndex(const std::string& bytes, std::unordered_map<long long, FileRecord>& out);
+
     const std::string& getFolder() const { return folder; }
     const std::string& getMapPath() const { return mapPath; }
     size_t fileCount() const { return files.size(); }
@@ -60,6 +64,5 @@ public:
     std::string mapPath;
 
 private:
-    bool loadMap(const std::string& bytes);
     static long long now();
 };
