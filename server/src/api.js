@@ -281,8 +281,9 @@ function purchase(kind) {
     const d = player.data;
     const data = isObj(params.data) ? params.data : {};
     const orderId = typeof data.orderId === 'string' && data.orderId ? data.orderId : text(params, 'orderId');
-    const prior = store.orderReply(orderId);
-    if (prior) return prior;
+    const prior = store.order(orderId);
+    if (prior && prior.uid !== player.uid) fail(EC.NOT_ALLOWED, 'order belongs to another player');
+    if (prior) return prior.reply;
     const receipt = text(params, 'receipt', 65536);
     const product = params.packageId;
     if (typeof product !== 'string' && typeof product !== 'number') fail(EC.BAD_REQUEST, 'missing "packageId"');

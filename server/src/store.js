@@ -48,7 +48,7 @@ class Store {
       setSession: p('UPDATE players SET session_hash = ? WHERE uid = ?'),
       setDevice: p('UPDATE players SET device_id = ? WHERE uid = ?'),
       setFb: p('UPDATE players SET fb_id = ? WHERE uid = ?'),
-      order: p('SELECT reply FROM orders WHERE order_id = ?'),
+      order: p('SELECT uid, reply FROM orders WHERE order_id = ?'),
       addOrder: p('INSERT INTO orders (order_id, uid, reply) VALUES (?, ?, ?)'),
       all: p('SELECT * FROM players'),
     };
@@ -109,9 +109,10 @@ class Store {
     player.fbId = fbId;
   }
 
-  orderReply(orderId) {
+  // The first reply to an order: {uid, reply}, or null when the order is new.
+  order(orderId) {
     const row = this.q.order.get(String(orderId));
-    return row ? JSON.parse(row.reply) : null;
+    return row ? { uid: row.uid, reply: JSON.parse(row.reply) } : null;
   }
 
   addOrder(orderId, uid, reply) { this.q.addOrder.run(String(orderId), uid, JSON.stringify(reply)); }

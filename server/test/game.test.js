@@ -155,6 +155,11 @@ test('shop, heroes, research, wheel, purchases', async (t) => {
       [report('SANDBOX.5.bb', 'bv.nothing'), 'unknown product'],
     ]) assert.strictEqual((await c.request(8, bad)).ec, 400, why);
     assert.strictEqual((await s.player('shopper')).gem, r.gem);
+    // Another player replaying the order gets nothing, not the first buyer's reply.
+    const thief = await s.client('thief');
+    const stolen = await thief.request(8, report('SANDBOX.1.ab', 'bv.gem1'));
+    assert.strictEqual(stolen.ec, 409);
+    assert.ok(!('gem' in stolen));
   });
 
   await t.test('tasks and achievements follow the results and pay once', async () => {
