@@ -94,6 +94,15 @@ function load(contentDir) {
   let cat = defaults();
   cat = merge(cat, require('./content').load(contentDir));
   cat = merge(cat, readJson(path.join(SERVER_DIR, 'catalog.json')));
+  // A new player starts with the first hero and a few charges of every skill, unless the
+  // catalogue says otherwise.
+  const heroNames = Object.keys(cat.heroes);
+  if (Object.keys(cat.start.hero).length === 0 && heroNames.length > 0) {
+    cat.start = { ...cat.start, hero: { [heroNames[0]]: 1 }, heroCard: { [heroNames[0]]: 1 } };
+  }
+  if (Object.keys(cat.start.skill).length === 0 && cat.skills.length > 0) {
+    cat.start = { ...cat.start, skill: Object.fromEntries(cat.skills.map((n) => [n, 2])) };
+  }
   // Every skill of the unit configuration is on sale unless the catalogue lists skill packs.
   if (cat.shop.skill.length === 0) {
     cat.shop.skill = cat.skills.map((name, i) => ({ id: 51 + i, name, price: 20, priceType: 2, quantity: 3 }));

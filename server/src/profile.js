@@ -62,8 +62,9 @@ function objectsView(data, now) {
 
 function totalStars(data) { return data.levelArray.reduce((a, b) => a + b, 0); }
 
+// Whether a progression is worth asking about: a level won or a purchase made.
 function hasProgress(data) {
-  return data.levelArray.length > 0 || Object.keys(data.hero).length > 0 || data.buyGem !== 0;
+  return data.levelArray.length > 0 || data.buyGem !== 0;
 }
 
 function summary(data) {

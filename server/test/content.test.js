@@ -46,6 +46,7 @@ test('content: salt, units and level monster counts', () => {
   // monster counts its one round of children.
   assert.deepStrictEqual(c.monsters, [4 * 3 + 1 + 2 + 1, 1 + 3]);
   assert.deepStrictEqual(c.shop.skill.map((p) => p.name), ['meteor']);
+  assert.deepStrictEqual([c.start.hero, c.start.heroCard, c.start.skill], [{ knight: 1 }, { knight: 1 }, { meteor: 2 }]);
   fs.rmSync(dir, { recursive: true });
 });
 
