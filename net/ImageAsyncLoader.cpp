@@ -14,10 +14,11 @@ const char* const kUpdateKey = "ImageAsyncLoader";
 }
 
 ImageAsyncLoader* ImageAsyncLoader::getInstance() {
-    // Never destroyed: its worker may still be finishing a decode at exit.
-    static ImageAsyncLoader* instance = new ImageAsyncLoader();
-    return instance;
+    static ImageAsyncLoader instance;
+    return &instance;
 }
+
+ImageAsyncLoader::~ImageAsyncLoader() { task.stopTask(); }
 
 ImageAsyncLoader::ImageAsyncLoader() {
     SmLoading::setImageLoader(

@@ -39,7 +39,8 @@ public:
 
 private:
     ImageAsyncLoader();
-    ~ImageAsyncLoader() = delete;
+    // At exit: joins the worker. Loads still queued are left alone (their owners may be gone).
+    ~ImageAsyncLoader();
 
     struct ImageAsync {
         std::string file;
