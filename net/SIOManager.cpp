@@ -50,12 +50,20 @@ void SIOManager::connect() {
     c->on("unauthorized", [this](engine::SIOClient* cl, const std::string& d) { onUnauthorized(cl, d); });
 
     // The transport bounds the wait for the connection; this bounds the wait for the server's
-    // answer to "authentication", so a silent server cannot hold the queue forever.
+    // answer to "authentication", so a silent server cannot hold the queue forever. Measured
+    // in real time: it is a network wait, whatever the frame rate.
     unsigned serial = ++connection;
+    authDeadline = std::chrono::steady_clock::now() +
+                   std::chrono::milliseconds(long(2000 * engine::SocketIO::getConnectTimeout()));
     engine::Scheduler* s = engine::Director::getInstance()->getScheduler();
     s->unschedule(this, kAuthTimeoutKey);
-    s->scheduleOnce(this, kAuthTimeoutKey, 2 * engine::SocketIO::getConnectTimeout(), [this, serial](float) {
-        if (serial != connection || !client || authenticated) return;
+    s->schedule(this, kAuthTimeoutKey, 0.1f, engine::Scheduler::kRepeatForever, 0.0f, [this, serial](float) {
+        if (serial != connection || !client || authenticated) {
+            engine::Director::getInstance()->getScheduler()->unschedule(this, kAuthTimeoutKey);
+            return;
+        }
+        if (std::chrono::steady_clock::now() < authDeadline) return;
+        engine::Director::getInstance()->getScheduler()->unschedule(this, kAuthTimeoutKey);
         onError(client, "authentication time-out");
     });
 }

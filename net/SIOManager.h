@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <deque>
 #include <string>
 #include <utility>
@@ -62,6 +63,7 @@ protected:
     int inFlight = -1;                       // the last id emitted and not yet answered
     std::vector<int> outstanding;            // every id emitted and not yet answered
     unsigned connection = 0;                 // counts connect() calls, for the authentication time-out
+    std::chrono::steady_clock::time_point authDeadline;
 };
 
 // The one way screens talk to the server: adds "deviceId", "session" and "platform" to params

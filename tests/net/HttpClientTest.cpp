@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -46,7 +47,14 @@ public:
         thread_.join();
     }
     std::string url(const std::string& path = "/") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
-    std::string lastHead, lastBody;
+    std::string lastHead() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lastHead_;
+    }
+    std::string lastBody() const {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lastBody_;
+    }
 
 private:
     void serve() {
@@ -57,29 +65,41 @@ private:
             char buf[4096];
             size_t headEnd;
             while ((headEnd = in.find("\r\n\r\n")) == std::string::npos) {
+                if (!in.empty() && in[0] == 0x16) break;  // a TLS hello: answer in plain text at once
                 ssize_t n = ::recv(c, buf, sizeof buf, 0);
                 if (n <= 0) break;
                 in.append(buf, size_t(n));
             }
-            if (headEnd == std::string::npos) { ::close(c); continue; }
-            std::string head = in.substr(0, headEnd);
-            std::string body = in.substr(headEnd + 4);
-            size_t cl = 0;
-            auto p = head.find("Content-Length: ");
-            if (p != std::string::npos) cl = std::stoul(head.substr(p + 16));
-            while (body.size() < cl) {
-                ssize_t n = ::recv(c, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                body.append(buf, size_t(n));
+            if (in.empty()) {
+                ::close(c);
+                continue;
             }
-            lastHead = head;
-            lastBody = body;
+            std::string head = in, body;
+            if (headEnd != std::string::npos) {
+                head = in.substr(0, headEnd);
+                body = in.substr(headEnd + 4);
+                size_t cl = 0;
+                auto p = head.find("Content-Length: ");
+                if (p != std::string::npos) cl = std::stoul(head.substr(p + 16));
+                while (body.size() < cl) {
+                    ssize_t n = ::recv(c, buf, sizeof buf, 0);
+                    if (n <= 0) break;
+                    body.append(buf, size_t(n));
+                }
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                lastHead_ = head;
+                lastBody_ = body;
+            }
             std::string reply = handler_(head, body);
             if (!reply.empty()) ::send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
             ::close(c);
         }
     }
     Handler handler_;
+    mutable std::mutex mutex_;
+    std::string lastHead_, lastBody_;
     int fd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
@@ -138,9 +158,9 @@ TEST(HttpClient, PostCarriesHeadersAndBodyAndAnswersOnMainThread) {
     EXPECT_EQ(o.code, 200);
     EXPECT_EQ(o.body, "{\"echo\":{\"a\":1}}");
     EXPECT_EQ(o.thread, std::this_thread::get_id());
-    EXPECT_EQ(srv.lastHead.rfind("POST /player/login HTTP/1.1", 0), 0u);
-    EXPECT_NE(srv.lastHead.find("Content-Type: application/json; charset=utf-8"), std::string::npos);
-    EXPECT_EQ(srv.lastBody, "{\"a\":1}");
+    EXPECT_EQ(srv.lastHead().rfind("POST /player/login HTTP/1.1", 0), 0u);
+    EXPECT_NE(srv.lastHead().find("Content-Type: application/json; charset=utf-8"), std::string::npos);
+    EXPECT_EQ(srv.lastBody(), "{\"a\":1}");
     EXPECT_EQ(HttpClient::getInstance()->pendingCount(), 0u);
 }
 
@@ -165,7 +185,7 @@ TEST(HttpClient, OutcomesTable) {
         ASSERT_TRUE(o.called) << c.name;
         EXPECT_EQ(o.succeed, c.succeed) << c.name;
         EXPECT_EQ(o.code, c.code) << c.name;
-        EXPECT_EQ(srv.lastHead.rfind("GET / HTTP/1.1", 0), 0u) << c.name;
+        EXPECT_EQ(srv.lastHead().rfind("GET / HTTP/1.1", 0), 0u) << c.name;
     }
 }
 

@@ -45,7 +45,9 @@ TEST(SocketIOPacket, DecodeTable) {
         SocketIOPacket p = SocketIOPacket::decode(c.frame);
         EXPECT_EQ(p.kind, c.kind) << c.frame;
         EXPECT_EQ(p.name, c.name) << c.frame;
-        if (c.data) EXPECT_EQ(p.data, c.data) << c.frame;
+        if (c.data) {
+            EXPECT_EQ(p.data, c.data) << c.frame;
+        }
     }
 }
 
