@@ -344,13 +344,7 @@ std::string trimText(const std::string& text, float maxWidth, const std::string&
     return trimText(text, maxWidth, [&](const std::string& s) { return metrics->measureWidth(s, font, size); });
 }
 
-Color3 color(int rgb) {
-    Color3 c;
-    c.r = static_cast<unsigned char>((rgb >> 16) & 0xFF);
-    c.g = static_cast<unsigned char>((rgb >> 8) & 0xFF);
-    c.b = static_cast<unsigned char>(rgb & 0xFF);
-    return c;
-}
+engine::Color3B color(int rgb) { return engine::Color3B::fromRGB(rgb); }
 
 std::string getString(int textIndex) { return SuperManager::getInstance()->getClientString(textIndex); }
 

@@ -4,6 +4,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/engine/Types.h"
+
 class Obj;
 
 // Formatting and text: the small formatter, printf, the money formatters with their
@@ -93,11 +95,8 @@ void trim(Label* label, float maxWidth) {
     });
 }
 
-// 0xRRGGBB split into its channels.
-struct Color3 {
-    unsigned char r = 0, g = 0, b = 0;
-};
-Color3 color(int rgb);
+// 0xRRGGBB as a colour.
+engine::Color3B color(int rgb);
 
 // The text of a message the server sent for display: a text, a map by language code, a
 // number looked up in the language pack, or an array of a format and up to four arguments.

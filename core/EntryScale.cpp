@@ -18,14 +18,9 @@ engine::Size scalef(float x, float y) {
     return engine::Size(x / s, y / s);
 }
 
-ScaledRect scalef(float x, float y, float w, float h) {
+engine::Rect scalef(float x, float y, float w, float h) {
     float s = SuperManager::getScale();
-    ScaledRect r;
-    r.x = x / s;
-    r.y = y / s;
-    r.width = w / s;
-    r.height = h / s;
-    return r;
+    return engine::Rect(x / s, y / s, w / s, h / s);
 }
 
 int unscalef(float x) { return static_cast<int>(x * SuperManager::getScale()); }

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/engine/GLView.h"
+#include "platform/engine/Types.h"
 
 // Design units to screen units, the screen size, and the clocks. Layouts are written for a
 // 1920 x 1080 design; the manager's scale factor is 1920 / frame width.
@@ -8,10 +9,7 @@ namespace entry {
 float scalef(float x);
 engine::Size scalef(float x, float y);
 // x, y, width and height, each divided by the scale.
-struct ScaledRect {
-    float x = 0, y = 0, width = 0, height = 0;
-};
-ScaledRect scalef(float x, float y, float w, float h);
+engine::Rect scalef(float x, float y, float w, float h);
 // x times the scale, truncated.
 int unscalef(float x);
 

@@ -38,6 +38,9 @@ std::string textOf(const Obj* v) { return v ? v->getString() : ""; }
 void SuperManager::loadConfig(const std::string& name) {
     configName = name;
     entry::setScreenSize(engine::Director::getInstance()->getVisibleSize());
+    // Nothing may point into the configuration that is about to be replaced.
+    textTable = imgTable = binTable = plistTable = soundTable = musicTable = fntTable = nullptr;
+    clientStrings = serverStrings = nullptr;
     config = Obj(Obj::Map);
     loadLang(name, config);
     lower = letters(config, "lower");

@@ -132,6 +132,17 @@ TEST_F(ConfigTest, MissingOrBrokenConfigurationLeavesEmptyTables) {
     EXPECT_EQ(m->getText(2), "");
 }
 
+TEST_F(ConfigTest, ReloadingForgetsTheOldTables) {
+    SuperManager* m = load();
+    ASSERT_EQ(m->getClientString(0), "Bonjour");
+    Obj bare(Obj::Map);
+    bare.add("fr", Obj::create(Obj::Array));
+    ASSERT_TRUE(entry::encryptAndSave(&bare, writable() + "TESTCFG", 4));
+    m->loadConfig("TESTCFG");  // no "order": the language stays, its strings go with the old asset
+    EXPECT_EQ(m->getClientString(0), "");
+    EXPECT_STREQ(m->getImage(0), "");
+}
+
 TEST_F(ConfigTest, ServerMessages) {
     writePack(R"({"version": "7", "fr": {"500": "cinq cents", "12": "Salut %s"}, "en": {"500": "five hundred"}})");
     SuperManager* m = load();

@@ -2,6 +2,7 @@
 
 #include "core/EntryCrypto.h"
 #include "core/EntryFormat.h"
+#include "core/EntryScale.h"
 #include "core/SuperManager.h"
 
 namespace {
@@ -174,6 +175,18 @@ TEST_F(FormatTest, TrimOnALabelLeavesTheFittingText) {
     FakeLabel fits{"ok"};
     entry::trim(&fits, 100);
     EXPECT_EQ(fits.sets, 0);
+}
+
+TEST_F(FormatTest, ScaleAndColour) {
+    SuperManager::setScale(1.5f);  // a 1280-wide frame
+    EXPECT_FLOAT_EQ(entry::scalef(24), 16);
+    EXPECT_FLOAT_EQ(entry::scalef(30, 60).height, 40);
+    engine::Rect r = entry::scalef(3, 6, 9, 12);
+    EXPECT_FLOAT_EQ(r.origin.y, 4);
+    EXPECT_FLOAT_EQ(r.size.width, 6);
+    EXPECT_EQ(entry::unscalef(10.5f), 15);
+    SuperManager::setScale(1);
+    EXPECT_EQ(entry::color(0x12ABEF), engine::Color3B(0x12, 0xAB, 0xEF));
 }
 
 }  // namespace
