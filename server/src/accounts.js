@@ -72,19 +72,32 @@ class Accounts {
     });
   }
 
-  // The player this device is logged in as, or a 403 error.
-  deviceSession(params) {
+  // The player whose session the device presents: its own, or the one a 498 reply handed it.
+  // A 403 error when the session is nobody's.
+  sessionPlayer(params) {
     const deviceId = requireText(params, 'deviceId');
-    const player = this.store.byDevice(deviceId);
-    if (!player || !this.store.sessionMatches(player, params.session)) fail(EC.SESSION, 'session expired, log in again');
-    return player;
+    const own = this.store.byDevice(deviceId);
+    if (own && this.store.sessionMatches(own, params.session)) return own;
+    const handed = this.store.bySession(params.session);
+    if (!handed || handed.data.handedTo !== deviceId) fail(EC.SESSION, 'session expired, log in again');
+    return handed;
   }
 
-  // 998 "player/connectFB". choice 1 keeps the Facebook account's progression, 2 the device's;
-  // force 0 means the player has not chosen yet.
+  // Makes `player` the account of this device; the device's previous player keeps its
+  // progress but no longer has a device.
+  moveDevice(player, deviceId) {
+    if (player.deviceId === deviceId) return;
+    const previous = this.store.byDevice(deviceId);
+    if (previous) this.store.setDevice(previous, null);
+    this.store.setDevice(player, deviceId);
+  }
+
+  // 998 "player/connectFB". force 0: the player has not chosen yet; with force 1, choice 2
+  // keeps the progression the device presents and choice 1 takes the Facebook account's.
   connectFB(params) {
     return this.store.tx(() => {
-      const current = this.deviceSession(params);
+      const current = this.sessionPlayer(params);
+      const deviceId = params.deviceId;
       const fbId = requireText(params, 'fbId', 128);
       // The dev server cannot reach Facebook; it only insists on a token being present.
       requireText(params, 'accessToken', 4096);
@@ -93,11 +106,16 @@ class Accounts {
       const choice = Number(params.choice) === 2 ? 2 : 1;
       const other = this.store.byFb(fbId);
       let winner = current;
-      if (other && other.uid !== current.uid) {
-        if (!force && this.live.isOnline(other.uid, current.deviceId)) {
-          // Hand this device a fresh session for the account so "LOGIN" can take it over.
-          const session = this.store.startSession(current);
-          fail(EC.IN_USE, 'account in use on another device', { session });
+      if (!other) {
+        this.store.setFb(current, fbId);
+      } else if (other.uid !== current.uid) {
+        if (!force && this.live.isOnline(other.uid, deviceId)) {
+          // The device gets a session of the account, so that choosing to log in takes it over.
+          // Returned, not thrown: the new session must be committed.
+          const session = this.store.startSession(other);
+          other.data.handedTo = deviceId;
+          this.store.save(other);
+          return { ec: EC.IN_USE, msg: 'account in use on another device', session };
         }
         if (!force && profile.hasProgress(current.data)) {
           fail(EC.TWO_PROGRESSIONS, 'two progressions', {
@@ -105,18 +123,15 @@ class Accounts {
             conflictPlayer: profile.summary(other.data),
           });
         }
-        if (choice === 1 || !profile.hasProgress(current.data)) {
-          // The device moves to the Facebook account's progression.
-          this.store.setDevice(current, null);
-          this.store.setDevice(other, params.deviceId);
-          winner = other;
-        } else {
+        if (force && choice === 2) {
           this.store.setFb(other, null);
           this.store.setFb(current, fbId);
+        } else {
+          winner = other;
         }
-      } else if (!other) {
-        this.store.setFb(current, fbId);
       }
+      this.moveDevice(winner, deviceId);
+      delete winner.data.handedTo;
       if (name) winner.data.name = name;
       winner.data.avatar = `fb:${fbId}`;
       const daily = profile.dailyLogin(winner, this.catalog, Date.now());
@@ -130,18 +145,16 @@ class Accounts {
   // left to its account; an unlinked one is replaced.
   reset(params) {
     return this.store.tx(() => {
-      const deviceId = requireText(params, 'deviceId');
+      this.sessionPlayer(params);
+      const deviceId = params.deviceId;
       const player = this.store.byDevice(deviceId);
-      if (!player) return { ec: EC.OK };
-      // After a 498 the device holds a valid session for this player; otherwise the device's own.
-      if (!this.store.sessionMatches(player, params.session)) fail(EC.SESSION, 'session expired, log in again');
-      if (player.fbId) {
-        this.store.setDevice(player, null);
-        this.store.create(deviceId, profile.fresh(this.catalog));
-      } else {
+      if (player && !player.fbId) {
         player.data = profile.fresh(this.catalog);
         this.store.save(player);
         this.store.startSession(player);
+      } else {
+        if (player) this.store.setDevice(player, null);
+        this.store.create(deviceId, profile.fresh(this.catalog));
       }
       return { ec: EC.OK };
     });

@@ -16,6 +16,7 @@ CREATE TABLE IF NOT EXISTS players (
   created_ms INTEGER NOT NULL,
   updated_ms INTEGER NOT NULL
 );
+CREATE INDEX IF NOT EXISTS players_session ON players (session_hash);
 CREATE TABLE IF NOT EXISTS orders (
   order_id TEXT PRIMARY KEY,
   uid INTEGER NOT NULL,
@@ -43,6 +44,7 @@ class Store {
       byDevice: p('SELECT * FROM players WHERE device_id = ?'),
       byFb: p('SELECT * FROM players WHERE fb_id = ?'),
       byUid: p('SELECT * FROM players WHERE uid = ?'),
+      bySession: p('SELECT * FROM players WHERE session_hash = ?'),
       insert: p('INSERT INTO players (device_id, data, created_ms, updated_ms) VALUES (?, ?, ?, ?)'),
       save: p('UPDATE players SET data = ?, updated_ms = ? WHERE uid = ?'),
       setSession: p('UPDATE players SET session_hash = ? WHERE uid = ?'),
@@ -73,6 +75,10 @@ class Store {
   byDevice(deviceId) { return Store.rowToPlayer(this.q.byDevice.get(String(deviceId))); }
   byFb(fbId) { return Store.rowToPlayer(this.q.byFb.get(String(fbId))); }
   byUid(uid) { return Store.rowToPlayer(this.q.byUid.get(uid)); }
+  bySession(session) {
+    if (typeof session !== 'string' || session === '') return null;
+    return Store.rowToPlayer(this.q.bySession.get(hashSession(session)));
+  }
 
   allPlayers() { return this.q.all.all().map(Store.rowToPlayer); }
 

@@ -93,5 +93,32 @@ test('HTTP API', async (t) => {
     assert.deepStrictEqual(other.json.levelArray, [1]);
     const noToken = await fb({ deviceId: 'phone-2', session: other.json.session }, { accessToken: '' });
     assert.strictEqual(noToken.json.ec, 400);
+
+    // A fresh device joins the account without a question.
+    const three = await s.client('phone-3');
+    const joined = await fb(three);
+    assert.deepStrictEqual([joined.json.ec, joined.json.uid], [0, linked.json.uid]);
+
+    // While the account plays on phone-3, phone-4 is told it is in use and is handed a session
+    // of the account; logging in with it takes the account over.
+    const onThree = await s.client('phone-3');
+    assert.strictEqual(onThree.login.uid, linked.json.uid);
+    const four = await s.client('phone-4');
+    const inUse = await fb(four);
+    assert.strictEqual(inUse.json.ec, 498);
+    assert.match(inUse.json.session, /^[0-9a-f]{48}$/);
+    // The handed session is good for phone-4 only.
+    const elsewhere = await s.post('player/reset', { deviceId: 'phone-5', session: inUse.json.session, platform: 2 });
+    assert.strictEqual(elsewhere.json.ec, 403);
+    const takeOver = await fb({ deviceId: 'phone-4', session: inUse.json.session }, { force: 1, choice: 2 });
+    assert.deepStrictEqual([takeOver.json.ec, takeOver.json.uid], [0, linked.json.uid]);
+    assert.strictEqual((await s.player('phone-4')).fbId, 'fb-1');
+    assert.strictEqual((await onThree.request(25)).ec, 403, 'the other device must log in again');
+
+    // With force and choice 2 a device keeps its own progression and takes the link.
+    const five = await s.client('phone-5');
+    const keep = await fb(five, { force: 1, choice: 2 });
+    assert.deepStrictEqual([keep.json.ec, keep.json.uid], [0, five.login.uid]);
+    assert.strictEqual((await s.player('phone-4')).fbId, null);
   });
 });
