@@ -1,0 +1,119 @@
+// link: net core platform
+// Decoding pictures (the image loader's one worker does nothing else) and the loader's whole
+// path: background decode, texture cache, callback on the frame loop.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <unistd.h>
+
+#include "net/ImageAsyncLoader.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/TextureCache.h"
+
+namespace {
+std::vector<unsigned char> rgba(int w, int h) {
+    std::vector<unsigned char> px(size_t(w) * h * 4);
+    unsigned s = 7;
+    for (size_t i = 0; i < px.size(); ++i) {
+        s = s * 1103515245u + 12345u;
+        // Smooth gradients with a little noise, like painted art rather than static.
+        px[i] = (unsigned char)((i / 4 % size_t(w)) / 4 + ((s >> 16) & 7));
+    }
+    return px;
+}
+
+std::string pngOf(int w, int h) {
+    std::vector<unsigned char> px = rgba(w, h);
+    engine::Image img;
+    img.initWithRawData(px.data(), w, h);
+    std::vector<unsigned char> png = img.encodePng();
+    return std::string(png.begin(), png.end());
+}
+
+std::string jpegOf(int w, int h) {
+    std::vector<unsigned char> px = rgba(w, h);
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long len = 0;
+    jpeg_mem_dest(&c, &mem, &len);
+    c.image_width = w;
+    c.image_height = h;
+    c.input_components = 4;
+    c.in_color_space = JCS_EXT_RGBA;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 85, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = px.data() + size_t(c.next_scanline) * w * 4;
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::string out(reinterpret_cast<char*>(mem), len);
+    jpeg_destroy_compress(&c);
+    std::free(mem);
+    return out;
+}
+
+void BM_DecodePng(benchmark::State& state) {
+    const int side = int(state.range(0));
+    std::string bytes = pngOf(side, side);
+    for (auto _ : state) {
+        engine::Image img;
+        benchmark::DoNotOptimize(img.initWithImageData(bytes));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["file_kb"] = double(bytes.size()) / 1024;
+}
+BENCHMARK(BM_DecodePng)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeJpeg(benchmark::State& state) {
+    const int side = int(state.range(0));
+    std::string bytes = jpegOf(side, side);
+    for (auto _ : state) {
+        engine::Image img;
+        benchmark::DoNotOptimize(img.initWithImageData(bytes));
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    state.counters["file_kb"] = double(bytes.size()) / 1024;
+}
+BENCHMARK(BM_DecodeJpeg)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// Ten 512 x 512 textures through the loader, frames run until all have arrived.
+void BM_LoaderTenTextures(benchmark::State& state) {
+    char dir[] = "/tmp/brennvale-bench-XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    auto* fu = engine::FileUtils::getInstance();
+    fu->setWritablePath(dir);
+    std::string png = pngOf(512, 512);
+    std::vector<std::string> files;
+    for (int i = 0; i < 10; ++i) {
+        files.push_back(fu->getWritablePath() + "t" + std::to_string(i) + ".png");
+        fu->writeStringToFile(png, files.back());
+    }
+    auto* loader = ImageAsyncLoader::getInstance();
+    for (auto _ : state) {
+        engine::TextureCache::getInstance()->removeAllTextures();
+        int arrived = 0;
+        for (auto& f : files) loader->loadAsync(nullptr, f, [&](const std::string&, engine::Texture2D*) { ++arrived; });
+        while (arrived < 10) {
+            engine::Director::getInstance()->mainLoop(1.0f / 60);
+            usleep(100);
+        }
+    }
+    engine::TextureCache::getInstance()->removeAllTextures();
+    fu->removeDirectory(dir);
+}
+BENCHMARK(BM_LoaderTenTextures)->Unit(benchmark::kMillisecond);
+}  // namespace
