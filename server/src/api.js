@@ -313,10 +313,11 @@ function purchase(kind) {
 function heroUp({ player, params, catalog }) {
   const d = player.data;
   const hero = text(params, 'hero');
-  const level = d.hero[hero] || 0;
-  const cards = d.heroCard[hero] || 0;
+  if (!Object.hasOwn(catalog.heroes, hero)) fail(EC.BAD_REQUEST, 'no such hero');
+  const level = Object.hasOwn(d.hero, hero) ? d.hero[hero] : 0;
+  const cards = Object.hasOwn(d.heroCard, hero) ? d.heroCard[hero] : 0;
   if (level < 1 || (level === 1 && cards === 0)) fail(EC.NOT_ALLOWED, 'hero not owned');
-  const def = catalog.heroes[hero] || {};
+  const def = catalog.heroes[hero];
   const max = Math.min(Number(def.max) || catalog.heroUpgrade.length + 1, catalog.heroUpgrade.length + 1);
   if (level + 1 > max) fail(EC.NOT_ALLOWED, 'hero at highest level');
   const step = catalog.heroUpgrade[level - 1];
@@ -335,10 +336,10 @@ function researchReply(d, name, now, msg) {
 
 function researchState(d, catalog, params, now) {
   const name = text(params, 'name');
-  const steps = catalog.research[name];
+  const steps = Object.hasOwn(catalog.research, name) ? catalog.research[name] : undefined;
   if (!Array.isArray(steps)) fail(EC.BAD_REQUEST, 'no such building');
   profile.settleResearch(d, now);
-  const r = d.research[name] || (d.research[name] = { level: 0, completeAt: 0 });
+  const r = Object.hasOwn(d.research, name) ? d.research[name] : (d.research[name] = { level: 0, completeAt: 0 });
   return { name, steps, r, running: r.completeAt > now };
 }
 

@@ -105,7 +105,7 @@ test('shop, heroes, research, wheel, purchases', async (t) => {
     const up = await c.request(34, { hero: 'knight' });
     assert.deepStrictEqual([up.ec, up.hero.knight, up.heroCard.knight], [0, 2, 0]);
     assert.strictEqual((await c.request(34, { hero: 'knight' })).ec, 402);
-    assert.strictEqual((await c.request(34, { hero: 'nobody' })).ec, 409);
+    for (const hero of ['nobody', '__proto__', 'constructor']) assert.strictEqual((await c.request(34, { hero })).ec, 400, hero);
   });
 
   await t.test('research: start with gold, speed up with a video, finish with gems', async () => {
@@ -123,7 +123,7 @@ test('shop, heroes, research, wheel, purchases', async (t) => {
     assert.strictEqual(f.ec, 0);
     assert.strictEqual(f.gem, state.gem - 1);
     assert.deepStrictEqual(f.objects.archer, { level: 1, completeTime: 0 });
-    assert.strictEqual((await c.request(22, { name: 'castle' })).ec, 400);
+    for (const name of ['castle', '__proto__', 'toString']) assert.strictEqual((await c.request(22, { name })).ec, 400, name);
     await s.control({ action: 'reset' });
   });
 
