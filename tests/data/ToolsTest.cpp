@@ -1,33 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 #include "core/EntryCrypto.h"
 #include "core/Obj.h"
 #include "platform/engine/FileUtils.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
-const std::string kTools = std::string(BV_ASSETS_DIR) + "/../tools/";
-
-struct ToolRun {
-    int status;
-    std::string output;
-};
-
-ToolRun run(const std::string& command) {
-    ToolRun r{-1, ""};
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using testsupport::runTool;
+using testsupport::ToolRun;
+const std::string kTools = testsupport::toolsDir();
 
 std::string dir(const std::string& name) { return engine::FileUtils::getInstance()->getWritablePath() + name; }
 
@@ -39,9 +23,9 @@ TEST(ContentCompiler, CompilesContainersAndRawFilesReproducibly) {
     source(dir("src/containers/sub/thing.json"), R"({"a": [1, 2, 5000000000], "b": true, "s": {"$base64": "hi"}} // note)");
     source(dir("src/raw/plain/world.json"), "{\"x\":1}");
     std::string cmd = kTools + "content_compiler --quiet --src " + dir("src") + " --out ";
-    ToolRun first = run(cmd + dir("out1") + " --seed 5");
+    ToolRun first = runTool(cmd + dir("out1") + " --seed 5");
     ASSERT_EQ(first.status, 0) << first.output;
-    ASSERT_EQ(run(cmd + dir("out2") + " --seed 5").status, 0);
+    ASSERT_EQ(runTool(cmd + dir("out2") + " --seed 5").status, 0);
     auto* fu = engine::FileUtils::getInstance();
     std::string a = fu->getStringFromFile(dir("out1/sub/thing")), b = fu->getStringFromFile(dir("out2/sub/thing"));
     EXPECT_FALSE(a.empty());
@@ -55,10 +39,10 @@ TEST(ContentCompiler, CompilesContainersAndRawFilesReproducibly) {
     EXPECT_EQ(value.getInt("b", -1), 1);
     EXPECT_EQ(value.getString("s", ""), "aGk=");
 
-    ToolRun dump = run(kTools + "asset_dump " + dir("out1/sub/thing"));
+    ToolRun dump = runTool(kTools + "asset_dump " + dir("out1/sub/thing"));
     EXPECT_EQ(dump.status, 0);
     EXPECT_NE(dump.output.find("\"a\": [\n    1,\n    2,\n    5000000000\n  ]"), std::string::npos) << dump.output;
-    EXPECT_EQ(run(kTools + "asset_dump " + dir("src/raw/plain/world.json")).status, 1);
+    EXPECT_EQ(runTool(kTools + "asset_dump " + dir("src/raw/plain/world.json")).status, 1);
 }
 
 TEST(ContentCompiler, RefusesBadSourcesNamingFileAndKey) {
@@ -80,7 +64,7 @@ TEST(ContentCompiler, RefusesBadSourcesNamingFileAndKey) {
     for (const auto& c : cases) {
         engine::FileUtils::getInstance()->removeDirectory(dir("bad"));
         source(dir("bad/containers/bad.json"), c.json);
-        ToolRun r = run(kTools + "content_compiler --src " + dir("bad") + " --out " + dir("badout"));
+        ToolRun r = runTool(kTools + "content_compiler --src " + dir("bad") + " --out " + dir("badout"));
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_NE(r.output.find(c.message), std::string::npos) << c.what << "\n" << r.output;
         EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(dir("badout/bad"))) << c.what;
@@ -92,7 +76,7 @@ TEST(ContentCompiler, ConfigurationRulesAreChecked) {
         "order": ["en", "fr"], "en": ["a", "b"], "fr": ["a"],
         "text": ["", "", "ftp://x", "http://127.0.0.1:1"], "name": ["x", 3],
         "lower": {"$base64": "é"}, "upper": {"$base64": "ÉÈ"}, "version": 4})");
-    ToolRun r = run(kTools + "content_compiler --src " + dir("cfg") + " --out " + dir("cfgout"));
+    ToolRun r = runTool(kTools + "content_compiler --src " + dir("cfg") + " --out " + dir("cfgout"));
     EXPECT_EQ(r.status, 1);
     for (const char* key : {"\"fr\": has 1 texts", "\"text\": needs entries", "\"text[2]\": must be a server address",
                             "\"name[1]\": must be a text", "\"upper\": must have as many letters", "\"version\": is not a position"})
@@ -100,7 +84,7 @@ TEST(ContentCompiler, ConfigurationRulesAreChecked) {
 }
 
 TEST(AssetDumper, ShowsTheDemoConfiguration) {
-    ToolRun r = run(kTools + "asset_dump " + BV_ASSETS_DIR + "/BRENNVALE");
+    ToolRun r = runTool(kTools + "asset_dump " + BV_ASSETS_DIR + "/BRENNVALE");
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find("\"order\": [\n    \"en\",\n    \"fr\"\n  ]"), std::string::npos);
     EXPECT_NE(r.output.find("http://127.0.0.1:8377/"), std::string::npos);
