@@ -63,9 +63,10 @@ std::string jpegOf(int w, int h) {
     return out;
 }
 
-void BM_DecodePng(benchmark::State& state) {
+// Arguments: side of the square picture, 0 for PNG or 1 for JPEG.
+void BM_Decode(benchmark::State& state) {
     const int side = int(state.range(0));
-    std::string bytes = pngOf(side, side);
+    std::string bytes = state.range(1) ? jpegOf(side, side) : pngOf(side, side);
     for (auto _ : state) {
         engine::Image img;
         benchmark::DoNotOptimize(img.initWithImageData(bytes));
@@ -73,19 +74,7 @@ void BM_DecodePng(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
     state.counters["file_kb"] = double(bytes.size()) / 1024;
 }
-BENCHMARK(BM_DecodePng)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
-
-void BM_DecodeJpeg(benchmark::State& state) {
-    const int side = int(state.range(0));
-    std::string bytes = jpegOf(side, side);
-    for (auto _ : state) {
-        engine::Image img;
-        benchmark::DoNotOptimize(img.initWithImageData(bytes));
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
-    state.counters["file_kb"] = double(bytes.size()) / 1024;
-}
-BENCHMARK(BM_DecodeJpeg)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decode)->ArgNames({"side", "jpeg"})->ArgsProduct({{256, 1024}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // Ten 512 x 512 textures through the loader, frames run until all have arrived.
 void BM_LoaderTenTextures(benchmark::State& state) {
