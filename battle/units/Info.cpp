@@ -170,8 +170,8 @@ Obj* Info::findDown(const std::string& k, int level, Obj* fallback) const {
     return fallback;
 }
 
-float Info::modifyNumber(const std::string& k, double x) const {
-    int n = stepsInForce();
+double Info::applySteps(const std::string& k, double x, int count) const {
+    int n = std::max(0, std::min(count, steps->size()));
     for (int i = 0; i < n; ++i) {
         Obj* step = steps->at(i);
         double b = step ? step->getDouble(k, 0) : 0;
@@ -182,7 +182,11 @@ float Info::modifyNumber(const std::string& k, double x) const {
         else
             x = x + b;
     }
-    return static_cast<float>(x);
+    return x;
+}
+
+float Info::modifyNumber(const std::string& k, double x) const {
+    return static_cast<float>(applySteps(k, x, upgradeLevel));
 }
 
 int Info::getInt(const std::string& k, int def, int level) const {
@@ -198,18 +202,7 @@ float Info::getFloat(const std::string& k, float def, int level) const {
 }
 
 int Info::getInt(const std::string& k, int count) const {
-    double x = data->getDouble(k, 0);
-    int n = std::max(0, std::min(count, steps->size()));
-    for (int i = 0; i < n; ++i) {
-        Obj* step = steps->at(i);
-        double b = step ? step->getDouble(k, 0) : 0;
-        if (b == 0) continue;
-        if (b < 1 && b > -1)
-            x = x * (1 + b);
-        else
-            x = x + b;
-    }
-    return static_cast<int>(std::ceil(static_cast<float>(x)));
+    return static_cast<int>(std::ceil(static_cast<float>(applySteps(k, data->getDouble(k, 0), count))));
 }
 
 Obj* Info::getObj(const std::string& k, int level) const {

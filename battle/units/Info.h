@@ -170,4 +170,6 @@ public:
 
 private:
     int stepsInForce() const;
+    // x with the first `count` research steps applied.
+    double applySteps(const std::string& k, double x, int count) const;
 };
