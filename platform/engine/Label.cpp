@@ -21,6 +21,33 @@ Label* Label::create() {
     return l;
 }
 
+void Label::initWithSystemFont(const std::string& text, const std::string& font, float size) {
+    kind_ = Kind::SystemFont;
+    font_ = font;
+    fontSize_ = size;
+    setString(text);
+}
+
+void Label::initWithTTF(const TTFConfig& config, const std::string& text) {
+    kind_ = Kind::TTF;
+    ttf_ = config;
+    font_ = config.fontFilePath;
+    fontSize_ = config.fontSize;
+    outline_ = config.outlineSize;
+    outlineColor_ = Color4B(0, 0, 0, 255);
+    bold_ = config.bold;
+    italics_ = config.italics;
+    setString(text);
+}
+
+void Label::initWithBMFont(const std::string& fnt, const std::string& text) {
+    kind_ = Kind::BMFont;
+    font_ = fnt;
+    auto font = BitmapFont::load(fnt);
+    fontSize_ = font ? font->getSize() : 24;
+    setString(text);
+}
+
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float size, const Size& dim,
                                    TextHAlignment h, TextVAlignment v) {
     auto* l = create();

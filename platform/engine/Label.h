@@ -36,6 +36,10 @@ public:
                                    TextHAlignment h = TextHAlignment::Left, float maxLineWidth = 0,
                                    const Vec2& imageOffset = Vec2::ZERO);
     Label();
+    // What the creators do, for subclasses that build themselves.
+    void initWithSystemFont(const std::string& text, const std::string& font, float size);
+    void initWithTTF(const TTFConfig& config, const std::string& text);
+    void initWithBMFont(const std::string& fntFile, const std::string& text);
 
     virtual void setString(const std::string& text);
     const std::string& getString() const { return text_; }
