@@ -418,7 +418,10 @@ void Obj::writeValue(rapidjson::Value& out, rapidjson::Document& doc, int depth)
         switch (c->type) {
             case String: v.SetString(c->string.c_str(), static_cast<rapidjson::SizeType>(c->string.size()), alloc); return true;
             case Int: v.SetInt(c->getInt()); return true;
-            case Double: v.SetDouble(c->number); return true;
+            case Double:
+                if (!std::isfinite(c->number)) return false;
+                v.SetDouble(c->number);
+                return true;
             case Int64: v.SetInt64(c->getInt64()); return true;
             case Array:
                 v.SetArray();
@@ -457,6 +460,13 @@ void Obj::write(rapidjson::Document& doc) const {
 }
 
 namespace {
+// JSON has no Null-typed children here (they are skipped) and no infinities or NaN, which a
+// huge number in a reply can turn into: such values are skipped alike.
+bool writable(const Obj* c) {
+    if (c->type == Obj::Double) return std::isfinite(c->number);
+    return c->type > Obj::Null && c->type <= Obj::Int64;
+}
+
 // Streams a value as compact JSON, the same output as writing a document and serialising it.
 template <class Writer>
 void streamChildren(const Obj* v, Writer& w, int depth);
@@ -486,12 +496,13 @@ template <class Writer>
 void streamChildren(const Obj* v, Writer& w, int depth) {
     if (v->type == Obj::Map) {
         for (const auto& kv : v->map) {
-            if (kv.second->type == Obj::Null || kv.second->type > Obj::Int64) continue;
+            if (!writable(kv.second)) continue;
             w.Key(kv.first.data(), static_cast<rapidjson::SizeType>(kv.first.size()));
             streamValue(kv.second, w, depth);
         }
     } else {
-        for (const Obj* c : v->array) streamValue(c, w, depth);
+        for (const Obj* c : v->array)
+            if (writable(c)) streamValue(c, w, depth);
     }
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -71,6 +72,21 @@ TEST(Obj, ParseTypesAndWriteBackDropsNulls) {
     EXPECT_DOUBLE_EQ(back->getDouble("b", 0), 1.5);
     EXPECT_EQ(back->at("b")->type, Obj::Double);
     EXPECT_EQ(back->getString("e", ""), "x");
+}
+
+TEST(Obj, NumbersTooLargeForJsonAreSkippedWhenWritten) {
+    Held v(new Obj());
+    const std::string text = R"({"ok":2,"huge":1e999,"list":[1e999,3]})";
+    if (v->loadFrom(text.data(), static_cast<int>(text.size()))) {
+        std::string out = v->toString();
+        Held back(new Obj());
+        ASSERT_TRUE(back->loadFrom(out.data(), static_cast<int>(out.size()))) << out;
+        EXPECT_EQ(back->getInt("ok", 0), 2);
+    }
+    Held made(new Obj());
+    made->add("inf", HUGE_VAL);
+    made->add("n", 1);
+    EXPECT_EQ(made->toString(), R"({"n":1})");
 }
 
 TEST(Obj, TopLevelShapes) {
