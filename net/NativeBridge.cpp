@@ -5,6 +5,7 @@
 #include <rapidjson/writer.h>
 
 #include "core/SuperManager.h"
+#include "net/GameManager.h"
 #include "platform/host/NativeUtil.h"
 
 namespace entry {
@@ -30,7 +31,7 @@ bool isAppInstalled(const std::string& package) { return host::NativeUtil::isApp
 void fromNative(int code, const std::string& text) { SuperManager::getInstance()->pushEvent(code, text); }
 
 void installNativeBridge() {
-    SuperManager::getInstance();
+    GameManager::getInstance();  // the game's manager, not a bare framework half
     host::NativeUtil::setReceiver([](int code, const std::string& text) { fromNative(code, text); });
 }
 
