@@ -1,6 +1,14 @@
 #!/usr/bin/env bash
-# Sets up, builds and plays the game (headless when there is no display).
+# Sets up, builds and plays the game (headless when there is no display). The dev game
+# server runs on loopback for as long as the game does.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" "$here/build"
-exec "$here/build/app/brennvale" "$@"
+started=0
+if ! "$here/scripts/devserver.sh" status >/dev/null 2>&1; then
+  "$here/scripts/devserver.sh" start
+  started=1
+fi
+stop_server() { [ "$started" = 1 ] && "$here/scripts/devserver.sh" stop >/dev/null 2>&1 || true; }
+trap stop_server EXIT
+"$here/build/app/brennvale" "$@"
