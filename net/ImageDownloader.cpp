@@ -219,17 +219,17 @@ void ImageDownloader::onImageDownloaded(engine::HttpClient*, engine::HttpRespons
     const std::vector<char>* body = response->getResponseData();
     // Only a real picture is cached: an error page, a redirect body or a cut transfer would
     // otherwise stay in the cache as this id's picture for good.
-    engine::Image probe;
+    auto picture = engine::RefPtr<engine::Image>::adopt(new engine::Image());
     bool ok = response->isSucceed() && response->getResponseCode() == 200 && body && !body->empty() &&
-              probe.initWithImageData(reinterpret_cast<const unsigned char*>(body->data()), body->size());
+              picture->initWithImageData(reinterpret_cast<const unsigned char*>(body->data()), body->size());
     if (!ok) {
         forget(id);
         return;
     }
-    onDownloaded(id, body->data(), int(body->size()));
+    onDownloaded(id, body->data(), int(body->size()), picture.get());
 }
 
-void ImageDownloader::onDownloaded(long long id, const char* bytes, int size) {
+void ImageDownloader::onDownloaded(long long id, const char* bytes, int size, engine::Image* decoded) {
     auto it = pending.find(id);
     if (it == pending.end()) return;
     ImageInfo* info = it->second;
@@ -240,8 +240,11 @@ void ImageDownloader::onDownloaded(long long id, const char* bytes, int size) {
         fail(info);
         return;
     }
-    // The old picture of this id may be cached as a texture under the same path.
-    engine::TextureCache::getInstance()->removeTextureForKey(path);
+    // The old picture of this id may be cached as a texture under the same path: replace it
+    // with the one just decoded (or drop it, so the new file is read).
+    auto* textures = engine::TextureCache::getInstance();
+    if (decoded) textures->addImage(decoded, path);
+    else textures->removeTextureForKey(path);
     for (engine::Ref* sprite : info->sprites) {
         bool stillThisId = !access().getResourceID || access().getResourceID(sprite) == id;
         bool heldElsewhere = sprite->getReferenceCount() > 1;

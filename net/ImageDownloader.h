@@ -11,6 +11,7 @@ class Obj;
 class Storage;
 namespace engine {
 class HttpClient;
+class Image;
 class HttpRequest;
 class HttpResponse;
 }  // namespace engine
@@ -75,8 +76,9 @@ public:
     void downloadSprite(engine::Ref* sprite, long long id, long long version, const std::string& address,
                         Done done = nullptr);
     void onImageDownloaded(engine::HttpClient* client, engine::HttpResponse* response);
-    // Caches the picture and shows it on the sprites that still wait for it.
-    void onDownloaded(long long id, const char* bytes, int size);
+    // Caches the picture and shows it on the sprites that still wait for it. `decoded`, when
+    // given, is the picture already decoded from the bytes (it becomes the cached texture).
+    void onDownloaded(long long id, const char* bytes, int size, engine::Image* decoded = nullptr);
 
     // The sprite waits for nothing any more (its downloads go on and are still cached).
     void cancelSprite(engine::Ref* sprite);

@@ -7,6 +7,8 @@
 #include "core/Storage.h"
 #include "net/ImageDownloader.h"
 #include "platform/engine/HttpClient.h"
+#include "platform/engine/Texture2D.h"
+#include "platform/engine/TextureCache.h"
 #include "tests/background/LoopbackHttp.h"
 #include "tests/background/Pictures.h"
 #include "tests/background/TestPump.h"
@@ -171,12 +173,17 @@ TEST_F(DownloadFixture, AStaleVersionIsShownThenReplaced) {
     cache.saveFile(id, old.data(), int(old.size()), 1);
     auto s = sprite();
     Outcome o;
+    auto* textures = engine::TextureCache::getInstance();
+    ASSERT_NE(textures->addImage(cache.fullPath(id)), nullptr);  // the stale picture is on screen
     dl->request(s.get(), id, 2, 0, "", server.url("/big.png"), recordTo(o));
     EXPECT_EQ(s->shown, cache.fullPath(id));
     ASSERT_TRUE(pumpUntil([&] { return o.calls == 1; }));
     EXPECT_TRUE(o.ok);
     EXPECT_EQ(cache.getVersion(id), 2);
     EXPECT_EQ(fileText(cache.fullPath(id)), big);
+    // The texture under that path is the new picture, not the stale one.
+    ASSERT_NE(textures->getTextureForKey(cache.fullPath(id)), nullptr);
+    EXPECT_EQ(textures->getTextureForKey(cache.fullPath(id))->getPixelsWide(), 64);
     // Current now: no more downloads for version 2.
     Outcome again;
     dl->request(s.get(), id, 2, 0, "", server.url("/big.png"), recordTo(again));
