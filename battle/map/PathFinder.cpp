@@ -169,39 +169,31 @@ void PathFinder::scanPathResult() {
     }
     if (generation != generation_) return;  // the battle ended inside a callback
 
+    // Each idle worker, in creation order, takes the next live request: one per worker and
+    // scan, so how many requests a scan hands out never depends on how fast searches end.
     bool leftOver = false;
     {
         std::lock_guard<std::mutex> lock(requestMutex_);
-        while (!requests_.empty()) {
-            PathWorker* worker = nullptr;
-            if (!workers_.empty()) {
-                for (const auto& w : workers_) {
-                    if (w->isReady()) {
-                        worker = w.get();
-                        break;
-                    }
-                }
-                if (!worker) {
-                    leftOver = true;
-                    break;
-                }
-            }
-            PathInfo* info = nullptr;
+        auto nextLive = [this]() -> PathInfo* {
             while (!requests_.empty()) {
                 PathInfo* p = requests_.front();
                 requests_.pop_front();
-                if (p->listener) {
-                    info = p;
-                    break;
-                }
+                if (p->listener) return p;
                 delete p;  // cancelled before it ran
             }
-            if (!info) break;
-            if (worker) {
-                worker->find(info);
-            } else {
-                fastCheck_->findNow(info);
+            return nullptr;
+        };
+        if (workers_.empty()) {
+            while (PathInfo* info = nextLive()) fastCheck_->findNow(info);
+        } else {
+            for (const auto& w : workers_) {
+                if (requests_.empty()) break;
+                if (!w->isReady()) continue;
+                PathInfo* info = nextLive();
+                if (!info) break;
+                w->find(info);
             }
+            leftOver = !requests_.empty();
         }
     }
     if (leftOver) pending_.store(true, std::memory_order_release);
