@@ -212,4 +212,5 @@ TEST(DemoSkeletons, LoadInTheBackgroundWithTheirPictures) {
         EXPECT_TRUE(node->getCurrent(0)->isComplete()) << e.name;
     }
     SkeletonLoader::destroyInstance();
+    engine::Director::getInstance()->mainLoop(0);  // let the autoreleased nodes go
 }
