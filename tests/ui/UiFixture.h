@@ -1,0 +1,65 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/SuperManager.h"
+#include "platform/engine/Director.h"
+#include "platform/engine/EventDispatcher.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Touch.h"
+#include "ui/SmScreen.h"
+
+// A screen that records what reaches it.
+class TestScreen : public SmScreen {
+public:
+    static TestScreen* create() {
+        auto* s = new TestScreen();
+        s->autorelease();
+        return s;
+    }
+    void processEvent(SmEvent*) override { ++events; }
+    bool back() override {
+        ++backs;
+        return true;
+    }
+    int events = 0, backs = 0;
+};
+
+// A running scene with a current screen; frames of 1/60 s advance the game clock.
+struct UiTest : ::testing::Test {
+    engine::Director* director = engine::Director::getInstance();
+    TestScreen* screen = nullptr;
+    static constexpr float kDt = 1.0f / 60;
+
+    void SetUp() override {
+        auto* scene = engine::Scene::create();
+        screen = TestScreen::create();
+        scene->addChild(screen);
+        SuperManager::getInstance()->setScreen(screen);
+        director->runWithScene(scene);
+        // The debounce compares with a click time of 0: start past it.
+        frames(30);
+    }
+    void TearDown() override {
+        director->reset();
+        SuperManager::destroyInstance();
+    }
+    void frames(int n) { director->stepFrames(n, kDt); }
+    engine::EventDispatcher* input() { return director->getEventDispatcher(); }
+    void tap(float x, float y, int id = 0) { input()->tap(engine::Vec2(x, y), id); }
+
+    // A white picture of that size in the writable folder, by absolute path.
+    static std::string picture(const std::string& name, int w, int h) {
+        std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4, 255);
+        engine::Image img;
+        img.initWithRawData(rgba.data(), w, h);
+        auto png = img.encodePng();
+        std::string path = engine::FileUtils::getInstance()->getWritablePath() + name;
+        engine::FileUtils::getInstance()->writeDataToFile(png.data(), png.size(), path);
+        return path;
+    }
+};
