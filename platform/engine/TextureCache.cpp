@@ -12,7 +12,12 @@ TextureCache* TextureCache::getInstance() {
 }
 
 std::string TextureCache::keyFor(const std::string& path) const {
-    std::string full = FileUtils::getInstance()->fullPathForFilename(path);
+    // Keys of pictures that never were files must not warn about missing files.
+    auto* files = FileUtils::getInstance();
+    bool notify = files->isPopupNotify();
+    files->setPopupNotify(false);
+    std::string full = files->fullPathForFilename(path);
+    files->setPopupNotify(notify);
     return full.empty() ? path : full;
 }
 
@@ -35,7 +40,11 @@ Texture2D* TextureCache::addImage(const std::string& path) {
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
     if (!image || !image->isValid()) return nullptr;
-    removeTextureForKey(key);
+    auto old = textures_.find(key);
+    if (old != textures_.end()) {
+        old->second->release();
+        textures_.erase(old);
+    }
     auto* t = new Texture2D(image, key);
     textures_[key] = t;
     return t;
