@@ -18,6 +18,7 @@ void SmScale9Sprite::setImage(const std::string& name) {
     if (engine::SpriteFrame* f = SmSprite::findFrame(name)) setSpriteFrame(f);
     else if (SmSprite::fileExists(name)) setTextureFile(name);
     else setSpriteFrame(nullptr);
+    setResourceName(name);
     if (keep.width > 0 || keep.height > 0) setContentSize(keep);
 }
 

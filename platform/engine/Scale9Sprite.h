@@ -32,6 +32,7 @@ public:
     void setFlippedX(bool f) { flippedX_ = f; }
     void setFlippedY(bool f) { flippedY_ = f; }
     const std::string& getResourceName() const { return resourceName_; }
+    void setResourceName(const std::string& n) { resourceName_ = n; }
 
     void draw(Renderer& renderer, const AffineTransform& transform, uint32_t flags) override;
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/FontMetrics.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Touch.h"
@@ -36,6 +38,8 @@ struct UiTest : ::testing::Test {
     static constexpr float kDt = 1.0f / 60;
 
     void SetUp() override {
+        // Exact widths: half the font size per character.
+        engine::FontMetrics::install(std::make_shared<engine::FixedAdvanceMetrics>());
         auto* scene = engine::Scene::create();
         screen = TestScreen::create();
         scene->addChild(screen);
