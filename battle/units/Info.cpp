@@ -121,10 +121,7 @@ Info::Info(Obj* definition) {
         h = static_cast<float>(hit->getDouble(1));
     }
     float cell = scaled(24);
-    hitRect.width = w * cell;
-    hitRect.height = h * cell;
-    hitRect.x = -hitRect.width / 2;
-    hitRect.y = 0;
+    hitRect = Rect(-w * cell / 2, 0, w * cell, h * cell);
 
     upgrading = false;
     setUpgradeLevel(0);
@@ -333,8 +330,8 @@ int Info::getNeed() const {
 
 float Info::getHpHeight(const Rect& bounds) {
     if (hpHeight == 0) {
-        boxSize = engine::Size(bounds.width, bounds.height);
-        float top = bounds.y + bounds.height;
+        boxSize = bounds.size;
+        float top = bounds.getMaxY();
         float f = std::min(top / scaled(100), 1.0f);
         hpHeight = top + scaled(10) * f;
     }
@@ -354,14 +351,14 @@ void Info::loadRect(const std::vector<BoundingBox>& boxes) {
             minY = std::min(minY, box.vertices[i + 1]);
             maxY = std::max(maxY, box.vertices[i + 1]);
         }
-        hitRect = Rect{minX, minY, maxX - minX, maxY - minY};
+        hitRect = Rect(minX, minY, maxX - minX, maxY - minY);
     }
 }
 
 float Info::getHpHeight(const skeleton::Skeleton& s) {
     if (hpHeight != 0) return hpHeight;
     skeleton::Rect b = s.getBounds();
-    return getHpHeight(Rect{b.x, b.y, b.width, b.height});
+    return getHpHeight(Rect(b.x, b.y, b.width, b.height));
 }
 
 void Info::loadRect(const skeleton::Skeleton& s) {

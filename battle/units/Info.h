@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine/GLView.h"
+#include "platform/engine/Types.h"
 
 class Obj;
 namespace engine {
@@ -20,10 +20,7 @@ class Skeleton;
 // player's ownership of the unit (research level and timer, cards or uses, bought).
 class Info {
 public:
-    // Hit rectangle relative to the unit's foot, in map points.
-    struct Rect {
-        float x = 0, y = 0, width = 0, height = 0;
-    };
+    using Rect = engine::Rect;
     // One bounding-box attachment of a posed skeleton: its name and world vertices (x, y pairs).
     struct BoundingBox {
         std::string name;
@@ -149,7 +146,7 @@ public:
     bool fly = false;
     bool hidden = false;
     float size = 0;
-    Rect hitRect;
+    Rect hitRect;  // relative to the unit's foot, in map points
     bool rectLoaded = false;
     bool hasFile = false;
     Obj* levels = nullptr;  // retained

@@ -107,10 +107,10 @@ TEST_F(Catalogue, TypesKeysSizesAndRarities) {
     EXPECT_EQ(UnitCatalogue::getHeroInfo("Nobody")->rarity, 0);  // unknown rarity counts as common
     EXPECT_EQ(UnitCatalogue::getHeros().size(), 2u);
     // Hit rectangle from "hitSize", centred on the foot; default [4, 6].
-    EXPECT_FLOAT_EQ(archer->hitRect.x, -36);
-    EXPECT_FLOAT_EQ(archer->hitRect.width, 72);
-    EXPECT_FLOAT_EQ(archer->hitRect.height, 120);
-    EXPECT_FLOAT_EQ(UnitCatalogue::getInfo("Goblin")->hitRect.height, 144);
+    EXPECT_FLOAT_EQ(archer->hitRect.origin.x, -36);
+    EXPECT_FLOAT_EQ(archer->hitRect.size.width, 72);
+    EXPECT_FLOAT_EQ(archer->hitRect.size.height, 120);
+    EXPECT_FLOAT_EQ(UnitCatalogue::getInfo("Goblin")->hitRect.size.height, 144);
 }
 
 TEST_F(Catalogue, LevelAwareLookupsWithResearchSteps) {
@@ -253,21 +253,21 @@ TEST_F(Catalogue, BestUpgradeIsTheSoonestRunningResearch) {
 }
 
 TEST_F(Catalogue, SkeletonMeasurementsAreTakenOnce) {
-    Info::Rect bounds{-20, 0, 40, 50};
+    Info::Rect bounds(-20, 0, 40, 50);
     EXPECT_FLOAT_EQ(archer->getHpHeight(bounds), 55);  // a short unit gets half the gap
-    EXPECT_FLOAT_EQ(archer->getHpHeight(Info::Rect{0, 0, 10, 500}), 55);
+    EXPECT_FLOAT_EQ(archer->getHpHeight(Info::Rect(0, 0, 10, 500)), 55);
     EXPECT_FLOAT_EQ(archer->boxSize.width, 40);
     Info* goblin = UnitCatalogue::getInfo("Goblin");
-    EXPECT_FLOAT_EQ(goblin->getHpHeight(Info::Rect{0, 0, 10, 300}), 310);
+    EXPECT_FLOAT_EQ(goblin->getHpHeight(Info::Rect(0, 0, 10, 300)), 310);
 
     archer->loadRect({{"body", {0, 0, 500, 500}}, {"hit", {-10, 0, 10, 0, 10, 30, -10, 30}}});
-    EXPECT_FLOAT_EQ(archer->hitRect.x, -10);
-    EXPECT_FLOAT_EQ(archer->hitRect.width, 20);
-    EXPECT_FLOAT_EQ(archer->hitRect.height, 30);
+    EXPECT_FLOAT_EQ(archer->hitRect.origin.x, -10);
+    EXPECT_FLOAT_EQ(archer->hitRect.size.width, 20);
+    EXPECT_FLOAT_EQ(archer->hitRect.size.height, 30);
     archer->loadRect({{"hit", {0, 0, 1, 1}}});
-    EXPECT_FLOAT_EQ(archer->hitRect.width, 20);
+    EXPECT_FLOAT_EQ(archer->hitRect.size.width, 20);
     goblin->loadRect({});
-    EXPECT_FLOAT_EQ(goblin->hitRect.width, 96);  // keeps the "hitSize" rectangle
+    EXPECT_FLOAT_EQ(goblin->hitRect.size.width, 96);  // keeps the "hitSize" rectangle
 }
 
 TEST_F(Catalogue, MeasuresOnAPosedSkeleton) {
@@ -285,9 +285,9 @@ TEST_F(Catalogue, MeasuresOnAPosedSkeleton) {
         skeleton::Skeleton s(data);
         s.updateWorldTransform();
         archer->loadRect(s);
-        EXPECT_FLOAT_EQ(archer->hitRect.x, -5);
-        EXPECT_FLOAT_EQ(archer->hitRect.width, 20);
-        EXPECT_FLOAT_EQ(archer->hitRect.height, 60);
+        EXPECT_FLOAT_EQ(archer->hitRect.origin.x, -5);
+        EXPECT_FLOAT_EQ(archer->hitRect.size.width, 20);
+        EXPECT_FLOAT_EQ(archer->hitRect.size.height, 60);
         EXPECT_FLOAT_EQ(s.getBounds().y + s.getBounds().height, 80);
         EXPECT_FLOAT_EQ(archer->getHpHeight(s), 88);  // 80 + 10 x 0.8
     }

@@ -1,33 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
-#include <sys/wait.h>
 
 #include "battle/units/Info.h"
 #include "battle/units/UnitCatalogue.h"
 #include "platform/engine/FileUtils.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
-
-const std::string kTools = std::string(BV_ASSETS_DIR) + "/../tools/";
-
-struct ToolRun {
-    int status = -1;
-    std::string output;
-};
-
-ToolRun run(const std::string& command) {
-    ToolRun r;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-    int status = pclose(p);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
 
 std::string dir(const std::string& name) { return engine::FileUtils::getInstance()->getWritablePath() + name; }
 
@@ -73,7 +53,7 @@ TEST(UnitContent, TheCompilerRefusesBrokenUnitConfigurations) {
       ],
       "skill": [{"name": "Meteor"}, {"name": "Frostbite"}]
     })");
-    ToolRun r = run(kTools + "content_compiler --src " + root + " --out " + dir("units-out"));
+    testsupport::ToolRun r = testsupport::runTool(testsupport::toolsDir() + "content_compiler --src " + root + " --out " + dir("units-out"));
     EXPECT_EQ(r.status, 1) << r.output;
     for (const char* expected : {
              "\"objects[0].spawnName\": names no unit",
