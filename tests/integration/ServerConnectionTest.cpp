@@ -1,9 +1,6 @@
 // The game's online clients (HTTP API and realtime socket) against the dev server on loopback.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +15,7 @@
 #include "platform/engine/HttpClient.h"
 #include "platform/engine/SocketIO.h"
 #include "platform/host/NativeUtil.h"
+#include "tests/net/Loopback.h"
 #include "tests/net/NetRecorder.h"
 #include "tests/support/DevServer.h"
 
@@ -30,19 +28,6 @@ struct TestHost : host::NativeHost {
     bool isNetworkAvailable() override { return true; }
     bool isAppInstalled(const std::string&) override { return false; }
 };
-
-// A port on loopback where nothing listens.
-int deadPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
 
 class Online : public ::testing::Test {
 protected:
@@ -234,7 +219,7 @@ TEST_F(Online, HttpFailuresBecomeTransportFailureEvents) {
 }
 
 TEST_F(Online, HttpServerDownFailsAfterItsOneRetry) {
-    gm->setJsonUrl("http://127.0.0.1:" + std::to_string(deadPort()) + "/");
+    gm->setJsonUrl(loopbackUrl("http", deadPort()) + "/");
     float t0 = entry::currentTime();
     bool cooled = false;
     sendData(997, loginParams(), true);
@@ -296,18 +281,13 @@ TEST_F(Online, UnreadableAndUnaskedSocketReplies) {
 TEST_F(Online, UnreachableOrMuteSocketServerFailsAndTheNextRequestConnects) {
     login();
     // A listener that accepts and never speaks.
-    int mute = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(mute, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(mute, reinterpret_cast<sockaddr*>(&a), &len);
-    ::listen(mute, 4);
+    int mutePort = 0;
+    int mute = loopbackSocket(4, &mutePort);
+    ASSERT_GE(mute, 0);
     engine::SocketIO::setConnectTimeout(0.5f);
     const std::string urls[] = {
-        "http://127.0.0.1:" + std::to_string(deadPort()),
-        "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)),
+        loopbackUrl("http", deadPort()),
+        loopbackUrl("http", mutePort),
         "",
     };
     for (const std::string& url : urls) {

@@ -1,10 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <functional>
 #include <string>
@@ -14,6 +9,7 @@
 #include "platform/engine/Director.h"
 #include "platform/engine/SocketIO.h"
 #include "tests/integration/NodePeer.h"
+#include "tests/net/Loopback.h"
 
 using engine::SIOClient;
 using engine::SocketIO;
@@ -143,21 +139,11 @@ TEST(SocketIOClient, LargeMessagesUpToTheCap) {
 
 TEST(SocketIOClient, FailedConnectionsEndWithErrorThenClose) {
     // A listener that accepts and never speaks: only the connect time-out ends it.
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    socklen_t len = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::listen(fd, 4);
-    std::string mute = "ws://127.0.0.1:" + std::to_string(ntohs(a.sin_port));
-    int closedFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in b = a;
-    b.sin_port = 0;
-    ::bind(closedFd, reinterpret_cast<sockaddr*>(&b), sizeof b);
-    getsockname(closedFd, reinterpret_cast<sockaddr*>(&b), &len);
-    std::string refused = "ws://127.0.0.1:" + std::to_string(ntohs(b.sin_port));  // bound, not listening
+    int mutePort = 0;
+    int fd = loopbackSocket(4, &mutePort);
+    ASSERT_GE(fd, 0);
+    std::string mute = loopbackUrl("ws", mutePort);
+    std::string refused = loopbackUrl("ws", deadPort());
     SocketIO::setConnectTimeout(0.3f);
 
     struct Case {
@@ -169,7 +155,7 @@ TEST(SocketIOClient, FailedConnectionsEndWithErrorThenClose) {
         {mute, "error:connect time-out"},
         {"ftp://127.0.0.1:1", "error:bad address"},
         {"ws://user@127.0.0.1:1", "error:bad address"},
-        {"wss://127.0.0.1:" + std::to_string(ntohs(a.sin_port)), "error:connect time-out"},
+        {loopbackUrl("wss", mutePort), "error:connect time-out"},
     };
     for (const Case& cs : cases) {
         Connected c(cs.url);
@@ -182,7 +168,6 @@ TEST(SocketIOClient, FailedConnectionsEndWithErrorThenClose) {
         EXPECT_FALSE(c.client->isConnected());
     }
     ::close(fd);
-    ::close(closedFd);
 }
 
 TEST(SocketIOClient, ReleasingAConnectingClientDeliversNothing) {

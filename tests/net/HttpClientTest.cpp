@@ -14,6 +14,7 @@
 
 #include "platform/engine/Director.h"
 #include "platform/engine/HttpClient.h"
+#include "tests/net/Loopback.h"
 
 using engine::HttpClient;
 using engine::HttpRequest;
@@ -27,17 +28,7 @@ class LoopbackHttp {
 public:
     using Handler = std::function<std::string(const std::string& head, const std::string& body)>;
     explicit LoopbackHttp(Handler h) : handler_(std::move(h)) {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-        port_ = ntohs(a.sin_port);
-        ::listen(fd_, 8);
+        fd_ = loopbackSocket(8, &port_);
         thread_ = std::thread([this] { serve(); });
     }
     ~LoopbackHttp() {
@@ -190,10 +181,8 @@ TEST(HttpClient, OutcomesTable) {
 }
 
 TEST(HttpClient, RefusedConnectionHasNoStatus) {
-    int port;
-    { LoopbackHttp srv([](const std::string&, const std::string&) { return std::string(); }); port = std::stoi(srv.url().substr(17)); }
-    engine::RefPtr<HttpRequest> req = engine::RefPtr<HttpRequest>::adopt(
-        make("http://127.0.0.1:" + std::to_string(port) + "/", HttpRequest::Type::GET));
+    engine::RefPtr<HttpRequest> req =
+        engine::RefPtr<HttpRequest>::adopt(make(loopbackUrl("http", deadPort()) + "/", HttpRequest::Type::GET));
     Outcome o = run(req.get());
     ASSERT_TRUE(o.called);
     EXPECT_FALSE(o.succeed);
