@@ -145,6 +145,24 @@ TEST(Storage, UntrustworthyIndexWipesTheCache) {
     }
 }
 
+std::string le64(uint64_t v) { return le32(static_cast<uint32_t>(v)) + le32(static_cast<uint32_t>(v >> 32)); }
+
+TEST(Storage, RecencySurvivesThe32BitWrapOfTheClock) {
+    Storage s;
+    s.createStorage("wrap");
+    std::string index = le32(1) + le32(100);
+    for (long long id = 1; id <= 100; ++id) {
+        ASSERT_TRUE(fu()->writeStringToFile("x", s.fullPath(id)));
+        // Use times that cross 2^31 milliseconds halfway through.
+        index += le64(static_cast<uint64_t>(id)) + le64(1) + le32(1) + le64(0x7FFFFF00ull + 8 * id);
+    }
+    ASSERT_TRUE(fu()->writeStringToFile(index, s.getMapPath()));
+    Storage t;
+    t.createStorage("wrap");
+    ASSERT_EQ(t.fileCount(), 50u);
+    for (long long id = 51; id <= 100; ++id) EXPECT_TRUE(t.hasFile(id)) << id;
+}
+
 TEST(Storage, FailedWriteForgetsTheFile) {
     Storage s;
     s.createStorage("FailedWriteForgetsTheFile");
