@@ -50,7 +50,7 @@ public:
     // The trim rule.
     void increateStorage();
 
-    // Parses index bytes into `out`; false (out unspecified) unless the bytes are exactly a
+    // Parses index bytes into `out`; false (out then holds a partial read) unless the bytes are exactly a
     // format-1 index with as many entries as its count says.
     static bool readIndex(const std::string& bytes, std::unordered_map<long long, FileRecord>& out);
 
