@@ -78,6 +78,15 @@ bool SmButton::SmImage::isShowing() const { return node && node->isVisible(); }
 
 // --- SmButton ---
 
+void SmButton::setUp(int t, const std::string& normal, const std::string& pressed, engine::Node* l,
+                     const Vec2& position, const Vec2& anchor) {
+    type = t;
+    if (!normal.empty()) images[NORMAL] = new SmImage(normal);
+    if (!pressed.empty()) images[PRESSED] = new SmImage(pressed);
+    ready();
+    setLabel(l, position, anchor);
+}
+
 SmButton::SmButton() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setCascadeColorEnabled(true);
@@ -98,11 +107,7 @@ SmButton* SmButton::create(const std::string& image, const std::string& pressed,
                            const Vec2& labelPosition, const Vec2& labelAnchor) {
     auto* b = new SmButton();
     b->autorelease();
-    b->type = PLAIN;
-    if (!image.empty()) b->images[NORMAL] = new SmImage(image);
-    if (!pressed.empty()) b->images[PRESSED] = new SmImage(pressed);
-    b->ready();
-    b->setLabel(label, labelPosition, labelAnchor);
+    b->setUp(PLAIN, image, pressed, label, labelPosition, labelAnchor);
     return b;
 }
 
@@ -111,11 +116,7 @@ SmButton* SmButton::create(const Size& size, const std::string& image, const std
     auto* b = new SmButton();
     b->autorelease();
     b->setContentSize(size);
-    b->type = NINE_SLICE;
-    if (!image.empty()) b->images[NORMAL] = new SmImage(image);
-    if (!pressed.empty()) b->images[PRESSED] = new SmImage(pressed);
-    b->ready();
-    b->setLabel(label, labelPosition, labelAnchor);
+    b->setUp(NINE_SLICE, image, pressed, label, labelPosition, labelAnchor);
     return b;
 }
 
@@ -145,11 +146,7 @@ void SmButton::setContentSize(const Size& size) {
 }
 
 bool SmButton::contain(engine::Touch* touch) {
-    if (!touch || !parent_) return false;
-    engine::Rect box = getBoundingBox();
-    engine::Rect wide(box.origin.x - spaceLeft, box.origin.y - spaceBottom, box.size.width + spaceLeft + spaceRight,
-                      box.size.height + spaceBottom + spaceTop);
-    return wide.containsPoint(parent_->convertToNodeSpace(touch->getLocation()));
+    return containsWidened(this, touch, spaceLeft, spaceTop, spaceRight, spaceBottom);
 }
 
 void SmButton::changeImage(State s, bool force) {
@@ -317,11 +314,7 @@ SmCheckbox* SmCheckbox::create(const std::string& unchecked, const std::string& 
                                const Vec2& labelPosition, const Vec2& labelAnchor) {
     auto* b = new SmCheckbox();
     b->autorelease();
-    b->type = NO_PRESS_SWAP;
-    if (!unchecked.empty()) b->images[NORMAL] = new SmImage(unchecked);
-    if (!checked.empty()) b->images[PRESSED] = new SmImage(checked);
-    b->ready();
-    b->setLabel(label, labelPosition, labelAnchor);
+    b->setUp(NO_PRESS_SWAP, unchecked, checked, label, labelPosition, labelAnchor);
     return b;
 }
 
@@ -330,11 +323,7 @@ SmCheckbox* SmCheckbox::create(const Size& size, const std::string& unchecked, c
     auto* b = new SmCheckbox();
     b->autorelease();
     b->setContentSize(size);
-    b->type = NINE_SLICE | NO_PRESS_SWAP;
-    if (!unchecked.empty()) b->images[NORMAL] = new SmImage(unchecked);
-    if (!checked.empty()) b->images[PRESSED] = new SmImage(checked);
-    b->ready();
-    b->setLabel(label, labelPosition, labelAnchor);
+    b->setUp(NINE_SLICE | NO_PRESS_SWAP, unchecked, checked, label, labelPosition, labelAnchor);
     return b;
 }
 

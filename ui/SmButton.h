@@ -110,6 +110,8 @@ public:
     bool isReady = false;
 
 protected:
+    void setUp(int type, const std::string& normal, const std::string& pressed, engine::Node* label,
+               const engine::Vec2& labelPosition, const engine::Vec2& labelAnchor);
     // The picture shown when the button is at rest.
     virtual State restingState() const { return NORMAL; }
     // Shows the state's picture and hides the others; nothing when the state is unchanged

@@ -60,11 +60,7 @@ void SmLabel::setSpace(float l, float t, float r, float b) {
 }
 
 bool SmLabel::contains(engine::Touch* touch) {
-    if (!touch || !parent_) return false;
-    Rect box = getBoundingBox();
-    Rect wide(box.origin.x - spaceLeft, box.origin.y - spaceBottom, box.size.width + spaceLeft + spaceRight,
-              box.size.height + spaceBottom + spaceTop);
-    return wide.containsPoint(parent_->convertToNodeSpace(touch->getLocation()));
+    return containsWidened(this, touch, spaceLeft, spaceTop, spaceRight, spaceBottom);
 }
 
 bool SmLabel::onTouchBegan(engine::Touch* touch) {

@@ -1,6 +1,7 @@
 #pragma once
 
 namespace engine {
+class Node;
 class Touch;
 }
 
@@ -30,3 +31,8 @@ public:
     // Free for the owner; the toolkit never reads it.
     int code = 0;
 };
+
+// Whether the node's box in its parent, widened by the margins, holds the touch (converted to
+// the parent's space). A node without parent holds nothing.
+bool containsWidened(const engine::Node* node, const engine::Touch* touch, float left, float top, float right,
+                     float bottom);

@@ -142,3 +142,12 @@ void SmTouchGroupImpl::updateTouchOrder(engine::Node* child, int index) {
         }
     }
 }
+
+bool containsWidened(const engine::Node* node, const engine::Touch* touch, float left, float top, float right,
+                     float bottom) {
+    if (!node || !touch || !node->getParent()) return false;
+    engine::Rect box = node->getBoundingBox();
+    engine::Rect wide(box.origin.x - left, box.origin.y - bottom, box.size.width + left + right,
+                      box.size.height + bottom + top);
+    return wide.containsPoint(node->getParent()->convertToNodeSpace(touch->getLocation()));
+}
