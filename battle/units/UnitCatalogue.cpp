@@ -40,10 +40,14 @@ void UnitCatalogue::clear() {
 }
 
 void UnitCatalogue::loadConfig(Obj* config) {
+    // Copy first: the caller may hand back the catalogue's own configuration.
+    Obj copy(Obj::Map);
+    bool usable = config && config->is(Obj::Map);
+    if (usable) config->copyTo(copy);
     clear();
     Catalogue& c = catalogue();
-    if (!config || !config->is(Obj::Map)) return;
-    config->copyTo(c.config);
+    if (!usable) return;
+    copy.copyTo(c.config);
 
     Obj* objects = arrayAt(c.config, "objects");
     Obj* heroUpgrade = arrayAt(c.config, "heroUpgrade");

@@ -83,6 +83,12 @@ TEST_F(Catalogue, LoadKeepsInstalledUnitsInFileOrderAndNumbersSkillsAfterThem) {
     EXPECT_EQ(UnitCatalogue::getInfo("Gate")->index, 7);
     EXPECT_EQ(UnitCatalogue::getInfo("Meteor"), nullptr);  // skills are not units
     EXPECT_EQ(UnitCatalogue::getConfig()->at("objects")->size(), 9);
+
+    UnitCatalogue::loadConfig(UnitCatalogue::getConfig());  // a reload from its own copy
+    EXPECT_EQ(UnitCatalogue::getInfos().size(), 8u);
+    UnitCatalogue::loadConfig(nullptr);
+    EXPECT_TRUE(UnitCatalogue::getInfos().empty());
+    EXPECT_EQ(UnitCatalogue::getMax(0), 1);
 }
 
 TEST_F(Catalogue, TypesKeysSizesAndRarities) {
