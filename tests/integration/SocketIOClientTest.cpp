@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/engine/Director.h"
+#include "platform/engine/FileUtils.h"
+#include "platform/engine/HttpClient.h"
 #include "platform/engine/SocketIO.h"
 #include "tests/integration/NodePeer.h"
 #include "tests/net/Loopback.h"
@@ -179,4 +182,68 @@ TEST(SocketIOClient, ReleasingAConnectingClientDeliversNothing) {
     }
     pumpFor(0.3);
     EXPECT_TRUE(rec.log.empty());
+}
+
+namespace {
+
+// A throw-away certificate for "localhost" in the test's own directory.
+bool makeCertificate(std::string& cert, std::string& key) {
+    std::string dir = engine::FileUtils::getInstance()->getWritablePath();
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    cert = dir + "cert.pem";
+    key = dir + "key.pem";
+    std::string cmd = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=localhost "
+                      "-addext subjectAltName=DNS:localhost -keyout '" + key + "' -out '" + cert +
+                      "' >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+}  // namespace
+
+TEST(SocketIOClient, TlsPeersMustBeVerified) {
+    std::string cert, key;
+    ASSERT_TRUE(makeCertificate(cert, key));
+    NodePeer peer(kPeer, {"25000", cert, key});
+    ASSERT_GT(peer.port(), 0);
+    const std::string port = std::to_string(peer.port());
+    struct Case {
+        const char* what;
+        std::string host;
+        bool trustCert;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"trusted certificate, matching name", "localhost", true, true},
+        {"unknown issuer", "localhost", false, false},
+        {"name does not match", "127.0.0.1", true, false},
+    };
+    for (const Case& c : cases) {
+        SocketIO::setCaFile(c.trustCert ? cert : "");
+        engine::HttpClient::getInstance()->setCaFile(c.trustCert ? cert : "");
+
+        Connected s("wss://" + c.host + ":" + port);
+        ASSERT_TRUE(pumpUntil([&] { return !s.rec.log.empty(); })) << c.what;
+        if (c.connects) {
+            EXPECT_EQ(s.rec.log[0], "connect") << c.what;
+            s.client->emit("echo", "{\"over\":\"tls\"}");
+            EXPECT_TRUE(pumpUntil([&] { return s.rec.count("echo:{\"over\":\"tls\"}") == 1; })) << c.what;
+        } else {
+            EXPECT_EQ(s.rec.log[0].rfind("error:TLS", 0), 0u) << c.what << ": " << s.rec.log[0];
+            EXPECT_TRUE(pumpUntil([&] { return s.rec.count("close") == 1; })) << c.what;
+        }
+
+        bool answered = false, succeed = false;
+        std::string body;
+        engine::RefPtr<engine::HttpRequest> req = engine::RefPtr<engine::HttpRequest>::adopt(new engine::HttpRequest());
+        req->setUrl("https://" + c.host + ":" + port + "/");
+        req->setResponseCallback([&](engine::HttpClient*, engine::HttpResponse* r) {
+            answered = true;
+            succeed = r->isSucceed();
+            body = r->getResponseDataString();
+        });
+        engine::HttpClient::getInstance()->send(req.get());
+        ASSERT_TRUE(pumpUntil([&] { return answered; })) << c.what;
+        EXPECT_EQ(succeed, c.connects) << c.what;
+        if (c.connects) EXPECT_EQ(body, "ok");
+    }
 }

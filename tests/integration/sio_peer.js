@@ -1,13 +1,20 @@
 // A bare socket.io peer for the realtime client's transport tests: echoes events and can
 // misbehave on request. Prints "PORT <n>" once it listens on loopback.
+// Arguments: [pingIntervalMs] [certFile keyFile]
 'use strict';
 const path = require('path');
 const http = require('http');
+const fs = require('fs');
 const serverDir = process.env.BV_SERVER_DIR || path.join(__dirname, '..', '..', 'server');
 const { Server } = require(path.join(serverDir, 'node_modules', 'socket.io'));
 
 const ping = Number(process.argv[2] || 25000);
-const httpServer = http.createServer();
+// With a certificate and key: TLS, and plain requests outside the socket path answer "ok".
+const [certFile, keyFile] = process.argv.slice(3);
+const plain = (req, res) => res.end('ok');
+const httpServer = certFile
+  ? require('https').createServer({ cert: fs.readFileSync(certFile), key: fs.readFileSync(keyFile) }, plain)
+  : http.createServer(plain);
 const io = new Server(httpServer, { pingInterval: ping, pingTimeout: ping, maxHttpBufferSize: 32 << 20 });
 
 io.on('connection', (socket) => {
