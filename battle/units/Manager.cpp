@@ -52,7 +52,8 @@ int64_t Manager::now() {
 
 Manager::Manager() {
     auto* settings = engine::UserDefault::getInstance();
-    energy = settings->getIntegerForKey("energy", kEnergyMax);
+    // Nothing ever stores more than the cap; a larger value is a damaged settings file.
+    energy = std::min(settings->getIntegerForKey("energy", kEnergyMax), kEnergyMax);
     energyTime = static_cast<int64_t>(settings->getDoubleForKey("energyTime", static_cast<double>(now())));
 }
 

@@ -105,6 +105,11 @@ TEST_F(Economy, EnergySurvivesARestartAndNeverGoesNegative) {
     m = Manager::getInstance();
     EXPECT_EQ(m->getEnergy(), 48);
 
+    engine::UserDefault::getInstance()->setIntegerForKey("energy", 9999);
+    Manager::destroyInstance();
+    m = Manager::getInstance();
+    EXPECT_EQ(m->getEnergy(), 50);
+
     m->setEnergy(60);
     EXPECT_EQ(m->getEnergy(), 50);
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("energy", 0), 50);
