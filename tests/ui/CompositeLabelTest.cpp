@@ -66,3 +66,24 @@ TEST(CompositeLabels, SegmentRowsChangeByIndex) {
     row->requestLayout();
     EXPECT_EQ(row->layout(), Size(40, 24));
 }
+
+#include "ui/SmAvatar.h"
+
+TEST(Avatar, RequestsItsPictureAndShowsItFittedInTheBorder) {
+    frame("face.png", 200, 100);
+    std::string asked;
+    SmAvatar::setRequester([&](SmAvatar*, Obj*, const std::string& address, const std::string& name, bool) {
+        asked = address + "|" + name;
+    });
+    engine::RefPtr<SmAvatar> a(SmAvatar::create(120, "", 10));
+    int done = 0;
+    a->setOnDone([&] { ++done; });
+    a->setImage("http://host/face", "face.png");
+    EXPECT_EQ(asked, "http://host/face|face.png");
+    a->setImage(std::string("missing.png"));
+    EXPECT_EQ(done, 0);
+    a->setImage(std::string("face.png"));
+    EXPECT_EQ(done, 1);
+    EXPECT_FLOAT_EQ(a->getPicture()->getScale(), 0.5f);  // 200 x 100 inside 100 x 100
+    SmAvatar::setRequester(nullptr);
+}
