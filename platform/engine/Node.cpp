@@ -50,14 +50,10 @@ void Node::addChild(Node* child, int z, const std::string& name) { attach(child,
 
 void Node::attach(Node* child, int z, int tag, const std::string* name) {
     if (!child || child == this) return;
-    if (child->parent_) {
-        // A node has one parent: moving it keeps its actions and callbacks.
-        child->retain();
-        child->parent_->removeChild(child, false);
-        child->dropReferenceWithoutDelete();
-    } else {
-        child->retain();
-    }
+    // This reference becomes the new parent's. A node has one parent: moving it keeps its
+    // actions and callbacks.
+    child->retain();
+    if (child->parent_) child->parent_->removeChild(child, false);
     children_.push_back(child);
     child->parent_ = this;
     child->localZOrder_ = z;

@@ -70,6 +70,24 @@ TEST(SceneGraph, ChildrenSortByZThenArrivalAndEveryChangePassesTheHook) {
     parent->release();
 }
 
+TEST(SceneGraph, AddingAChildOfAnotherParentMovesIt) {
+    auto* a = Node::create();
+    auto* b = Node::create();
+    auto* c = Node::create();
+    a->retain();
+    b->retain();
+    c->retain();
+    a->addChild(c);
+    b->addChild(c);
+    EXPECT_EQ(c->getParent(), b);
+    EXPECT_EQ(a->getChildrenCount(), 0u);
+    EXPECT_EQ(c->getReferenceCount(), 2u);  // ours and the new parent's
+    a->release();
+    b->release();
+    EXPECT_EQ(c->getReferenceCount(), 1u);
+    c->release();
+}
+
 TEST(SceneGraph, TransformsConvertBetweenSpaces) {
     auto* root = Node::create();
     root->retain();
