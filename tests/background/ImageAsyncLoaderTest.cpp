@@ -134,6 +134,7 @@ TEST(SmLoading, EmptyListFinishesAtOnceAndCachedFilesDoNotRecurse) {
     EXPECT_TRUE(many->isDone());
     ASSERT_EQ(depth.size(), 201u);
     EXPECT_EQ(depth.front(), depth.back());
+    engine::Director::getInstance()->mainLoop(0);  // the finished task goes with the frame's pool
 }
 
 TEST(SmLoading, AbortCancelsTheLoadAndNeverFinishes) {
