@@ -34,9 +34,8 @@ public:
     void onDataFailure(const std::string& text) override;
     void onDataDownloaded(const std::string& name) override;
 
-    // --- background work (DataPacker: the worker task and pack folders; ImageDownloader:
-    // remote pictures into the file cache). stop() calls stopTask() first, then, after the
-    // cache index is saved, ImageAsyncLoader::getInstance()->stop().
+    // Background work comes from the bases: DataPacker (the manager's worker task and the
+    // pack folders) and ImageDownloader (remote pictures into the file cache).
 
     void onStep(float dt) override;
     void start() override;
