@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/engine/Director.h"
 
@@ -37,7 +38,12 @@ struct HttpClient::Transfer {
 
 HttpClient* HttpClient::getInstance() {
     std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance) g_instance = new HttpClient();
+    if (!g_instance) {
+        g_instance = new HttpClient();
+        // The worker must be gone before the engine's singletons are torn down at exit.
+        static bool registered = (std::atexit([] { HttpClient::destroyInstance(); }), true);
+        (void)registered;
+    }
     return g_instance;
 }
 

@@ -8,7 +8,9 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -36,6 +38,28 @@ struct Settings {
 Settings& settings() {
     static Settings s;
     return s;
+}
+
+// Clients whose worker may still run; stopped at exit, before the engine's singletons go.
+struct LiveClients {
+    std::mutex mutex;
+    std::vector<SIOClient::Impl*> impls;
+};
+
+LiveClients& liveClients() {
+    static LiveClients* live = new LiveClients();
+    return *live;
+}
+
+void stopWorker(SIOClient::Impl* impl);
+
+void stopAllAtExit() {
+    std::vector<SIOClient::Impl*> impls;
+    {
+        std::lock_guard<std::mutex> lock(liveClients().mutex);
+        impls.swap(liveClients().impls);
+    }
+    for (SIOClient::Impl* impl : impls) stopWorker(impl);
 }
 
 struct ParsedUri {
@@ -444,6 +468,23 @@ private:
 
 }  // namespace
 
+namespace {
+
+void stopWorker(SIOClient::Impl* impl) {
+    asio::post(impl->ioc, [impl] {
+        if (impl->conn) impl->conn->hardStop();
+        impl->ioc.stop();
+    });
+    if (impl->thread.joinable()) {
+        if (impl->thread.get_id() == std::this_thread::get_id())
+            impl->thread.detach();
+        else
+            impl->thread.join();
+    }
+}
+
+}  // namespace
+
 SIOClient::SIOClient(const std::string& uri, SocketIODelegate* delegate) : uri_(uri) {
     impl_ = std::make_shared<Impl>();
     impl_->owner = this;
@@ -478,23 +519,26 @@ SIOClient::SIOClient(const std::string& uri, SocketIODelegate* delegate) : uri_(
         impl->conn = std::make_shared<Conn<false>>(impl, u, timeout, maxMessage);
     }
     asio::post(impl->ioc, [impl] { impl->conn->start(); });
-    impl->thread = std::thread([impl] { impl->ioc.run(); });
+    {
+        LiveClients& live = liveClients();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        static bool registered = (std::atexit(stopAllAtExit), true);
+        (void)registered;
+        live.impls.push_back(impl);
+        impl->thread = std::thread([impl] { impl->ioc.run(); });
+    }
 }
 
 SIOClient::~SIOClient() {
     impl_->owner = nullptr;
     impl_->ended = true;
     Impl* impl = impl_.get();
-    asio::post(impl->ioc, [impl] {
-        if (impl->conn) impl->conn->hardStop();
-        impl->ioc.stop();
-    });
-    if (impl->thread.joinable()) {
-        if (impl->thread.get_id() == std::this_thread::get_id())
-            impl->thread.detach();
-        else
-            impl->thread.join();
+    {
+        LiveClients& live = liveClients();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        live.impls.erase(std::remove(live.impls.begin(), live.impls.end(), impl), live.impls.end());
     }
+    stopWorker(impl);
 }
 
 void SIOClient::on(const std::string& eventName, EventCallback callback) { impl_->handlers[eventName] = std::move(callback); }
