@@ -81,10 +81,10 @@ TEST(SceneGraph, AddingAChildOfAnotherParentMovesIt) {
     b->addChild(c);
     EXPECT_EQ(c->getParent(), b);
     EXPECT_EQ(a->getChildrenCount(), 0u);
-    EXPECT_EQ(c->getReferenceCount(), 2u);  // ours and the new parent's
+    EXPECT_EQ(c->getReferenceCount(), 3u);  // the pool's, ours and the new parent's
     a->release();
     b->release();
-    EXPECT_EQ(c->getReferenceCount(), 1u);
+    EXPECT_EQ(c->getReferenceCount(), 2u);
     c->release();
 }
 
