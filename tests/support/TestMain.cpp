@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/Ref.h"
 
 // Every test program gets its own empty writable directory, so tests never touch the
 // player's files or each other's.
@@ -14,6 +15,8 @@ int main(int argc, char** argv) {
     if (const char* dir = mkdtemp(tmpl)) engine::FileUtils::getInstance()->setWritablePath(dir);
     engine::FileUtils::getInstance()->addSearchPath(BV_ASSETS_DIR);
     int rc = RUN_ALL_TESTS();
+    // Most tests run no frame loop; what they autoreleased is released here, before the leak checker looks.
+    engine::AutoreleasePool::getInstance()->clear();
     std::string cmd = std::string("rm -rf '") + tmpl + "'";
     if (std::system(cmd.c_str()) != 0) return rc;
     return rc;
