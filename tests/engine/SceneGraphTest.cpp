@@ -71,20 +71,17 @@ TEST(SceneGraph, ChildrenSortByZThenArrivalAndEveryChangePassesTheHook) {
 }
 
 TEST(SceneGraph, AddingAChildOfAnotherParentMovesIt) {
-    auto* a = Node::create();
-    auto* b = Node::create();
-    auto* c = Node::create();
-    a->retain();
-    b->retain();
-    c->retain();
+    auto* a = new Node();
+    auto* b = new Node();
+    auto* c = new Node();
     a->addChild(c);
     b->addChild(c);
     EXPECT_EQ(c->getParent(), b);
     EXPECT_EQ(a->getChildrenCount(), 0u);
-    EXPECT_EQ(c->getReferenceCount(), 3u);  // the pool's, ours and the new parent's
+    EXPECT_EQ(c->getReferenceCount(), 2u);  // ours and the new parent's
     a->release();
     b->release();
-    EXPECT_EQ(c->getReferenceCount(), 2u);
+    EXPECT_EQ(c->getReferenceCount(), 1u);
     c->release();
 }
 
