@@ -5,6 +5,8 @@
 #include "battle/units/Info.h"
 #include "battle/units/UnitCatalogue.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/skeleton/Atlas.h"
+#include "platform/skeleton/SkeletonData.h"
 #include "tests/support/ToolRun.h"
 
 namespace {
@@ -93,6 +95,29 @@ TEST(UnitContent, TheDemoCatalogueLoadsWithEveryUnit) {
     EXPECT_GT(archer->getUpgradeCost(2), 0);
     EXPECT_EQ(archer->getUpgradeCost(3), 0);
     UnitCatalogue::clear();
+}
+
+TEST(UnitContent, EveryDemoSkeletonReads) {
+    auto* files = engine::FileUtils::getInstance();
+    std::string assets = std::string(BV_ASSETS_DIR) + "/";
+    int read = 0;
+    for (const std::string& name : files->listFiles(assets)) {
+        if (name.size() < 6 || name.compare(name.size() - 6, 6, ".atlas") != 0) continue;
+        std::string key = name.substr(0, name.size() - 6);
+        std::string error;
+        skeleton::Atlas* atlas = skeleton::Atlas::createFromFile(assets + name, &error);
+        ASSERT_NE(atlas, nullptr) << name << ": " << error;
+        skeleton::SkeletonJson reader(atlas);
+        skeleton::SkeletonData* data = reader.readSkeletonDataFile(assets + key + ".json");
+        EXPECT_NE(data, nullptr) << key << ": " << reader.getError();
+        if (data) {
+            EXPECT_FALSE(data->getAnimations().empty()) << key;
+            data->release();
+            ++read;
+        }
+        atlas->release();
+    }
+    EXPECT_GE(read, 37);
 }
 
 }  // namespace
