@@ -105,7 +105,7 @@ bool MultiThreadTask::isRunning() const {
     return running;
 }
 
-size_t MultiThreadTask::pendingCount() const {
+size_t MultiThreadTask::pendingTaskCount() const {
     std::lock_guard<std::mutex> lock(queueMutex);
     return queue.size();
 }

@@ -34,7 +34,7 @@ public:
     void clearTask();
 
     bool isRunning() const;
-    size_t pendingCount() const;
+    size_t pendingTaskCount() const;
 
 protected:
     // The worker's loop.

@@ -95,7 +95,7 @@ public:
     static long long idForAddress(const std::string& address);
     static bool isFetchable(const std::string& address);
 
-    size_t pendingCount() const { return pending.size(); }
+    size_t pendingImageCount() const { return pending.size(); }
 
     std::string imageUrl, uploadUrl, uploadSecret;
     std::unordered_map<long long, ImageInfo*> pending;  // each retained

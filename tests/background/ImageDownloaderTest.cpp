@@ -88,7 +88,7 @@ TEST_F(DownloadFixture, TwoSpritesWaitingForOnePictureShareOneDownload) {
     dl->requestImage(s1.get(), url, "fallback.png", recordTo(o1));
     dl->requestImage(s2.get(), url, "fallback.png", recordTo(o2));
     EXPECT_EQ(s1->shown, "fallback.png");
-    EXPECT_EQ(dl->pendingCount(), 1u);
+    EXPECT_EQ(dl->pendingImageCount(), 1u);
     server.release();
     ASSERT_TRUE(pumpUntil([&] { return o1.calls && o2.calls; }));
     EXPECT_EQ(server.hits("/held.png"), 1);
@@ -97,7 +97,7 @@ TEST_F(DownloadFixture, TwoSpritesWaitingForOnePictureShareOneDownload) {
     EXPECT_EQ(s1->shown, cache.fullPath(id));
     EXPECT_EQ(s2->shown, cache.fullPath(id));
     EXPECT_EQ(fileText(s1->shown), big);
-    EXPECT_EQ(dl->pendingCount(), 0u);
+    EXPECT_EQ(dl->pendingImageCount(), 0u);
     EXPECT_EQ(s1->getReferenceCount(), 1u);  // the downloader let go
 
     // Next time it comes from the cache, with no download.
@@ -138,7 +138,7 @@ TEST_F(DownloadFixture, OnlyA200ThatDecodesIsCached) {
         long long id = ImageDownloader::idForAddress(url);
         EXPECT_EQ(cache.hasFile(id), c.ok) << c.path;
         EXPECT_EQ(s->shown, c.ok ? cache.fullPath(id) : "fallback.png") << c.path;
-        EXPECT_EQ(dl->pendingCount(), 0u) << c.path;
+        EXPECT_EQ(dl->pendingImageCount(), 0u) << c.path;
     }
     // A failed picture is asked for again next time rather than waiting out a time-out.
     Outcome again;
@@ -161,7 +161,7 @@ TEST_F(DownloadFixture, ADownloadThatNeverAnswersTimesOutAndKeepsTheStalePicture
     for (int i = 0; i < 12 && o.calls == 0; ++i) engine::Director::getInstance()->mainLoop(1.0f);
     EXPECT_EQ(o.calls, 1);
     EXPECT_FALSE(o.ok);
-    EXPECT_EQ(dl->pendingCount(), 0u);
+    EXPECT_EQ(dl->pendingImageCount(), 0u);
     EXPECT_EQ(fileText(cache.fullPath(id)), old);  // nothing cached is lost
     EXPECT_EQ(cache.getVersion(id), 1);
     EXPECT_EQ(s->getReferenceCount(), 1u);
@@ -212,7 +212,7 @@ TEST_F(DownloadFixture, OnlyWebAddressesAreFetchedAndSpritesGoneAreSkipped) {
         dl->requestImage(s.get(), bad, "fallback.png", recordTo(o));
         EXPECT_EQ(o.calls, 1) << bad;
         EXPECT_FALSE(o.ok) << bad;
-        EXPECT_EQ(dl->pendingCount(), 0u) << bad;
+        EXPECT_EQ(dl->pendingImageCount(), 0u) << bad;
     }
     // An avatar described by id with no address generator: only the cache could show it.
     Obj avatar;

@@ -97,7 +97,7 @@ TEST(MultiThreadTask, StopKeepsPendingPairsAndClearDropsThem) {
     releaser.join();
     EXPECT_EQ(ran, 1);
     EXPECT_FALSE(task.isRunning());
-    EXPECT_EQ(task.pendingCount(), 2u);
+    EXPECT_EQ(task.pendingTaskCount(), 2u);
     task.startTask();
     ASSERT_TRUE(pumpUntil([&] { return ran == 3; }));
 
@@ -111,7 +111,7 @@ TEST(MultiThreadTask, StopKeepsPendingPairsAndClearDropsThem) {
     release = true;
     pumpFor(0.05);
     EXPECT_EQ(ran, 3);
-    EXPECT_EQ(task.pendingCount(), 0u);
+    EXPECT_EQ(task.pendingTaskCount(), 0u);
 }
 
 TEST(MultiThreadTask, CompletionsOfADestroyedTaskAreSkipped) {
