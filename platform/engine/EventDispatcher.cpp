@@ -21,7 +21,23 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
     return l;
 }
 
+namespace {
+// Never destroyed: the Director's dispatcher outlives every other static at exit.
+std::vector<EventDispatcher*>& liveDispatchers() {
+    static auto* all = new std::vector<EventDispatcher*>();
+    return *all;
+}
+}  // namespace
+
+EventDispatcher::EventDispatcher() { liveDispatchers().push_back(this); }
+
+void EventDispatcher::forgetNode(Node* node) {
+    for (EventDispatcher* d : liveDispatchers()) d->removeEventListenersForTarget(node);
+}
+
 EventDispatcher::~EventDispatcher() {
+    auto& all = liveDispatchers();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
     removeAllEventListeners();
     for (auto& kv : active_) kv.second->release();
 }

@@ -15,8 +15,10 @@ class Touch;
 // zero; ties in order of registration. The input entry points double as test helpers.
 class EventDispatcher {
 public:
-    EventDispatcher() = default;
+    EventDispatcher();
     ~EventDispatcher();
+    // Drops the node's listeners from every dispatcher (a node that dies calls it).
+    static void forgetNode(Node* node);
 
     void addEventListenerWithFixedPriority(EventListener* listener, int priority);
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);

@@ -38,7 +38,7 @@ Node::~Node() {
     actionManager_->release();
     scheduler_->unscheduleAllForTarget(this);
     scheduler_->resumeTarget(this);
-    if (sceneGraphListeners_ > 0) Director::getInstance()->getEventDispatcher()->removeEventListenersForTarget(this);
+    if (sceneGraphListeners_ > 0) EventDispatcher::forgetNode(this);
 }
 
 // --- tree ---
