@@ -40,7 +40,14 @@ FreeTypeMetrics::Face* FreeTypeMetrics::faceFor(const std::string& font) {
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         bool isFile = lower.size() > 4 &&
                       (lower.compare(lower.size() - 4, 4, ".ttf") == 0 || lower.compare(lower.size() - 4, 4, ".otf") == 0);
-        if (isFile) path = FileUtils::getInstance()->fullPathForFilename(font);
+        if (isFile) {
+            // A font the game names but does not ship falls back quietly.
+            auto* files = FileUtils::getInstance();
+            bool notify = files->isPopupNotify();
+            files->setPopupNotify(false);
+            path = files->fullPathForFilename(font);
+            files->setPopupNotify(notify);
+        }
         if (path.empty()) path = lower.find("bold") != std::string::npos ? kFallbackBold : kFallbackRegular;
         resolved_[font] = path;
     }
