@@ -27,6 +27,8 @@ SmScreen* SmScreen::current() { return dynamic_cast<SmScreen*>(SuperManager::get
 SmScreen::SmScreen() {
     popupMode = false;
     setPosition(0, 0);
+    // A screen sits at the origin, so its own area starts at its corner.
+    bound = engine::Rect(0, 0, contentSize_.width, contentSize_.height);
 }
 
 SmScreen::~SmScreen() {

@@ -266,6 +266,25 @@ TEST(SceneGraph, SceneSwitchesRunEnterAndExitInOrder) {
     d->reset();
 }
 
+TEST(SceneGraph, NineSlicesKeepTheirCornersAndStretchTheMiddle) {
+    std::string png = writePng("nine.png", 30, 30);
+    RecordingRenderer rec;
+    auto* s = Scale9Sprite::create(png);
+    s->setAnchorPoint(Vec2(0, 0));
+    s->setContentSize(Size(100, 60));
+    rec.beginFrame();
+    s->visit(rec, AffineTransform::IDENTITY, 0);
+    ASSERT_EQ(rec.entries().size(), 1u);
+    const auto& v = rec.entries()[0].command.vertices;
+    ASSERT_EQ(v.size(), 36u);  // nine quads
+    EXPECT_EQ(v[0].position, Vec2(0, 0));
+    EXPECT_EQ(v[2].position, Vec2(10, 10));  // the bottom-left corner keeps its 10 x 10
+    EXPECT_EQ(v[4 * 4 + 2].position, Vec2(90, 50));  // the middle stretches
+    EXPECT_NEAR(v[0].uv.y, 1, 1e-6);  // the picture's bottom row
+    EXPECT_NEAR(v[4 * 8 + 2].uv.x, 1, 1e-6);
+    EXPECT_NEAR(v[4 * 8 + 2].uv.y, 0, 1e-6);
+}
+
 TEST(SceneGraph, DrawNodeRecordsItsShapesInWorldSpace) {
     RecordingRenderer rec;
     auto* n = DrawNode::create();
