@@ -45,7 +45,9 @@ TEST(Obj, ScalarReads) {
         EXPECT_EQ(c.value->getInt(), c.asInt);
         EXPECT_EQ(c.value->getInt64(), c.asInt64);
         EXPECT_DOUBLE_EQ(c.value->getDouble(), c.asDouble);
-        if (!c.asString.empty() || c.value->type != Obj::Double) EXPECT_EQ(c.value->getString(), c.asString);
+        if (!c.asString.empty() || c.value->type != Obj::Double) {
+            EXPECT_EQ(c.value->getString(), c.asString);
+        }
         c.value->release();
     }
 }

@@ -133,3 +133,41 @@ TEST_F(Running, TheActionManagerRunsBeforeOtherCallbacks) {
     d->mainLoop(kDt);
     EXPECT_EQ(log, (std::vector<std::string>{"action", "node"}));
 }
+
+TEST_F(Running, PropertyActionsEndWhereTheySay) {
+    Node* n = child();
+    n->setPosition(10, 10);
+    n->setOpacity(200);
+    n->setRotation(350);
+    n->runAction(Spawn::create({MoveTo::create(0.2f, Vec2(50, 20)), FadeOut::create(0.2f), RotateTo::create(0.2f, 10),
+                                TintTo::create(0.2f, 10, 20, 30), ScaleBy::create(0.2f, 3)}));
+    d->mainLoop(kDt);
+    EXPECT_NEAR(n->getRotation(), 360, 1e-3);  // the short way round, through 0
+    d->mainLoop(kDt);
+    EXPECT_EQ(n->getPosition(), Vec2(50, 20));
+    EXPECT_EQ(n->getOpacity(), 0);
+    EXPECT_NEAR(n->getRotation(), 370, 1e-3);
+    EXPECT_EQ(n->getColor(), Color3B(10, 20, 30));
+    EXPECT_FLOAT_EQ(n->getScale(), 3);
+
+    Node* b = child();
+    b->runAction(BezierBy::create(0.2f, BezierConfig{Vec2(100, 0), Vec2(0, 100), Vec2(100, 100)}));
+    d->mainLoop(kDt);
+    EXPECT_NEAR(b->getPositionX(), 50, 1e-3);
+    EXPECT_NEAR(b->getPositionY(), 75, 1e-3);
+    d->mainLoop(kDt);
+    EXPECT_EQ(b->getPosition(), Vec2(100, 0));
+
+    Node* h = child();
+    h->runAction(Sequence::create({Hide::create(), DelayTime::create(0.1f), Show::create(), Place::create(Vec2(7, 7))}));
+    d->mainLoop(kDt / 2);
+    EXPECT_FALSE(h->isVisible());
+    d->mainLoop(kDt);
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_EQ(h->getPosition(), Vec2(7, 7));
+
+    Node* sp = child();
+    sp->runAction(Speed::create(MoveBy::create(1, Vec2(10, 0)), 2));
+    d->mainLoop(0.25f);
+    EXPECT_NEAR(sp->getPositionX(), 5, 1e-4);
+}

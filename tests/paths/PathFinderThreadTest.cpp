@@ -116,6 +116,25 @@ TEST(PathFinderRequests, ListenersMayAskAgainFromTheCallback) {
     EXPECT_LE(f.getThreadCount(), 2);
 }
 
+TEST(PathFinderRequests, BattleTornDownFromInsideADelivery) {
+    PathFinder f;
+    f.setSize(12, 12, 4);
+    f.setDeterministic(true);
+    Asker first(1), second(2), third(3);
+    first.onResult = [&](const Path&) { f.destroyPathData(); };
+    f.requestPath(&first, f.getNode(0, 0), f.getNode(5, 5), octile, obstacle, obstacle);
+    f.requestPath(&second, f.getNode(0, 0), f.getNode(6, 6), octile, obstacle, obstacle);
+    f.scanPathResult();
+    f.requestPath(&third, f.getNode(0, 0), f.getNode(7, 7), octile, obstacle, obstacle);
+    f.scanPathResult();
+    EXPECT_EQ(first.results, 1);
+    EXPECT_EQ(second.results, 0) << "nothing is delivered once the grid is gone";
+    EXPECT_EQ(second.getPathInfo(), nullptr);
+    EXPECT_EQ(third.getPathInfo(), nullptr);
+    EXPECT_EQ(f.getWidth(), 0);
+    f.scanPathResult();
+}
+
 TEST(PathFinderRequests, WorkerThreadsStartOnlyWhenGivenWork) {
     PathFinder f;
     f.setSize(16, 16, 8);

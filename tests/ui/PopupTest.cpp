@@ -269,3 +269,24 @@ TEST_F(UiTest, HiddenBelowPopupsAreNotDrawn) {
     ASSERT_EQ(rec.entries().size(), 1u);
     EXPECT_EQ(rec.entries()[0].command.color.r, 2);
 }
+
+TEST_F(UiTest, TheCloseButtonHidesEvenWhenBackIsRefused) {
+    std::vector<std::string> log;
+    engine::RefPtr<LoggingPopup> p(LoggingPopup::make(&log, "p"));
+    p->setBackground(engine::LayerColor::create(engine::Color4B(9, 9, 9, 255), 400, 300));
+    EXPECT_EQ(p->getBound(), engine::Rect(0, 0, 400, 300));
+    p->setCanBack(false);
+    p->allowBack = false;
+    SmButton* close = p->addCloseButton("", Vec2(380, 280));
+    close->setContentSize(engine::Size(20, 20));
+    EXPECT_EQ(close->getLocalZOrder(), 10);
+    p->show();
+    frames(20);
+    // The popup's origin is the screen centre; 25 more points of touch area around the button.
+    tap(960 + 380 + 36, 540 + 280);
+    frames(20);
+    EXPECT_TRUE(p->isShowing());  // past the widened area, and outside taps are refused
+    tap(960 + 380 + 35, 540 + 280);
+    frames(2);
+    EXPECT_FALSE(p->isShowing());
+}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/EntryFormat.h"
+#include "platform/engine/Actions.h"
 #include "platform/engine/FontMetrics.h"
 #include "platform/engine/Renderer.h"
 #include "tests/ui/UiFixture.h"
@@ -195,6 +196,9 @@ TEST_F(UiTest, CountingLabelsEaseOncePerDraw) {
     EXPECT_EQ(shown.back(), 1000);
     EXPECT_EQ(l->getString(), "+1,000");
     EXPECT_GT(l->getNumberOfRunningActions(), 0u);  // the bounce
+    l->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 90)));
+    l->setTarget(5000, true);  // a new bounce stops only the old bounce
+    EXPECT_EQ(l->getNumberOfRunningActions(), 2u);
     l->enableSmooth(9, "%d %n %s", false);
     l->setCurrent(5);
     EXPECT_EQ(l->getString(), "%d %n 5");  // only the first %s is filled
