@@ -126,11 +126,11 @@ void Obj::operator delete(void* p, size_t size) {
 
 Obj::Obj() : type(Map) {}
 Obj::Obj(ObjType t) : type(t) {}
-Obj::Obj(int value) : number(value), type(Int) {}
-Obj::Obj(long long value) : number(static_cast<double>(value)), type(Int64) {}
-Obj::Obj(double value) : number(value), type(Double) {}
-Obj::Obj(const std::string& value) : string(value), type(String) {}
-Obj::Obj(const char* value) : string(value ? value : ""), type(String) {}
+Obj::Obj(int value) : type(Int), number(value) {}
+Obj::Obj(long long value) : type(Int64), number(static_cast<double>(value)) {}
+Obj::Obj(double value) : type(Double), number(value) {}
+Obj::Obj(const std::string& value) : type(String), string(value) {}
+Obj::Obj(const char* value) : type(String), string(value ? value : "") {}
 
 Obj::Obj(const Obj* other) : type(Null) {
     if (other) other->copyTo(*this);
@@ -138,7 +138,7 @@ Obj::Obj(const Obj* other) : type(Null) {
 
 Obj::Obj(const rapidjson::Value& json) : type(Null) { parseMsgPack(json); }
 
-Obj::Obj(const Obj& other) : engine::Ref(), string(other.string), number(other.number), type(other.type) {
+Obj::Obj(const Obj& other) : engine::Ref(), type(other.type), string(other.string), number(other.number) {
     array = other.array;
     for (Obj* c : array) c->retain();
     map = other.map;
@@ -672,6 +672,13 @@ private:
     std::string key_;
 };
 
+// Only white space may follow the document.
+bool trailingBlank(const char* p, const char* end) {
+    for (; p < end; ++p)
+        if (*p != ' ' && *p != '\n' && *p != '\r' && *p != '\t') return false;
+    return true;
+}
+
 }  // namespace
 
 bool Obj::loadFrom(const char* bytes, int length) {
@@ -680,9 +687,13 @@ bool Obj::loadFrom(const char* bytes, int length) {
     if (!bytes || length <= 0) return false;
     ObjBuilder builder(this);
     rapidjson::Reader reader;
-    rapidjson::MemoryStream ms(bytes, static_cast<size_t>(length));
+    // Parsed in place in a private copy: texts reach the builder without a second copy.
+    std::string text(bytes, static_cast<size_t>(length));
+    rapidjson::InsituStringStream stream(&text[0]);
     // The builder refuses nesting past kMaxDepth, so the parser never recurses deeper than that.
-    if (!reader.Parse(ms, builder)) {
+    // A zero byte inside ends the text, as for any C string.
+    if (!reader.Parse<rapidjson::kParseInsituFlag | rapidjson::kParseStopWhenDoneFlag>(stream, builder) ||
+        !trailingBlank(text.data() + stream.Tell(), text.data() + text.size())) {
         clear();
         return false;
     }

@@ -116,12 +116,13 @@ public:
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size);
 
-    // Fields, as the rest of the system knows them.
+    // Fields, as the rest of the system knows them (the tag first, where it packs beside the
+    // reference count).
+    ObjType type = Map;
     std::string string;
     double number = 0;
     ArrayType array;
     MapType map;
-    ObjType type = Map;
 
 private:
     void writeValue(rapidjson::Value& out, rapidjson::Document& doc, int depth) const;

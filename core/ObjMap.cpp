@@ -22,10 +22,11 @@ size_t ObjMap::position(const char* key, size_t n) {
             if (same(entries_[i].first, key, n)) return i;
         return entries_.size();
     }
-    if (index_.empty()) rebuildIndex();
-    size_t mask = index_.size() - 1;
+    if (!index_) rebuildIndex();
+    const std::vector<uint32_t>& index = *index_;
+    size_t mask = index.size() - 1;
     for (size_t slot = hashKey(key, n) & mask;; slot = (slot + 1) & mask) {
-        uint32_t e = index_[slot];
+        uint32_t e = index[slot];
         if (e == 0) return entries_.size();
         if (same(entries_[e - 1].first, key, n)) return e - 1;
     }
@@ -34,22 +35,24 @@ size_t ObjMap::position(const char* key, size_t n) {
 void ObjMap::rebuildIndex() {
     size_t cap = 16;
     while (cap < entries_.size() * 2) cap <<= 1;
-    index_.assign(cap, 0);
+    if (!index_) index_ = std::make_unique<std::vector<uint32_t>>();
+    index_->assign(cap, 0);
     for (size_t i = 0; i < entries_.size(); ++i) indexInsert(static_cast<uint32_t>(i));
 }
 
 void ObjMap::indexInsert(uint32_t entry) {
-    size_t mask = index_.size() - 1;
+    std::vector<uint32_t>& index = *index_;
+    size_t mask = index.size() - 1;
     const std::string& k = entries_[entry].first;
     size_t slot = hashKey(k.data(), k.size()) & mask;
-    while (index_[slot] != 0) slot = (slot + 1) & mask;
-    index_[slot] = entry + 1;
+    while (index[slot] != 0) slot = (slot + 1) & mask;
+    index[slot] = entry + 1;
 }
 
 void ObjMap::appendNew(std::string key, Obj* value) {
     entries_.emplace_back(std::move(key), value);
-    if (index_.empty()) return;
-    if (entries_.size() * 2 > index_.size())
+    if (!index_) return;
+    if (entries_.size() * 2 > index_->size())
         rebuildIndex();
     else
         indexInsert(static_cast<uint32_t>(entries_.size() - 1));
@@ -66,6 +69,6 @@ ObjMap::iterator ObjMap::erase(iterator it) {
     size_t p = static_cast<size_t>(it - entries_.begin());
     if (p + 1 != entries_.size()) entries_[p] = std::move(entries_.back());
     entries_.pop_back();
-    index_.clear();  // positions moved; rebuilt on the next large look-up
+    index_.reset();  // positions moved; rebuilt on the next large look-up
     return entries_.begin() + p;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,7 +22,7 @@ public:
     ObjMap& operator=(const ObjMap& o) {
         if (this != &o) {
             entries_ = o.entries_;
-            index_.clear();
+            index_.reset();
         }
         return *this;
     }
@@ -40,7 +41,7 @@ public:
     void reserve(size_t n) { entries_.reserve(n); }
     void clear() {
         entries_.clear();
-        index_.clear();
+        index_.reset();
     }
     void swap(ObjMap& o) noexcept {
         entries_.swap(o.entries_);
@@ -67,5 +68,7 @@ private:
     void indexInsert(uint32_t entry);
 
     std::vector<value_type> entries_;
-    std::vector<uint32_t> index_;  // slots hold entry+1, 0 is empty; empty vector = no index
+    // Slots hold entry+1, 0 is empty; no index while small. Behind a pointer to keep every
+    // value small, as most maps never need one.
+    std::unique_ptr<std::vector<uint32_t>> index_;
 };
