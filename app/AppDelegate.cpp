@@ -3,7 +3,12 @@
 #include <ctime>
 
 #include "core/EntryFormat.h"
+#include "core/SmAudioManager.h"
 #include "net/GameManager.h"
+#include "net/NativeBridge.h"
+#include "net/SIOManager.h"
+#include "platform/engine/Codec.h"
+#include "screens/ImageHooks.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
@@ -26,6 +31,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     GameManager* manager = GameManager::getInstance();
     manager->setVersion("2.2");
     note("manager created, version " + manager->getVersion() + ", map " + manager->getMapName());
+    // The host's callbacks reach the manager only once it exists.
+    entry::installNativeBridge();
 
     if (!director->getOpenGLView())
         director->setOpenGLView(std::make_unique<engine::GLView>("Brennvale", engine::Size(1920, 1080)));
@@ -51,16 +58,33 @@ bool AppDelegate::applicationDidFinishLaunching() {
          (manager->music ? "on" : "off"));
     note("API " + manager->getText(2) + ", socket " + manager->getText(3));
 
+    manager->loadJsonNames();
+    manager->addPair(997, "player/login");
+    manager->addPair(998, "player/connectFB");
+    manager->addPair(999, "player/reset");
+
     manager->start();
+
+    manager->setJsonUrl(manager->getText(2));
+    SIOManager::getInstance()->setUrl(manager->getText(3));
 
     director->setNextDeltaTimeZero(true);
 
     manager->createStorage("brennvale-resource");
+    entry::installImageHooks();
+    note("file cache brennvale-resource ready");
+
+    SmAudioManager::getInstance()->setSoundExt(".ogg");
 
     files->setPopupNotify(false);
 
+    // The request signature: device id, platform and the configuration's salt. It is sent,
+    // never shown or logged.
+    manager->setSignature(engine::md5Hex(entry::getNativeData(-1) + entry::formatString("$%d$", manager->platform) +
+                                         manager->getText(4)));
+    note("device " + std::string(entry::getNativeData(-1).empty() ? "unknown" : "identified") + ", request signature set");
+
     engine::Device::setKeepScreenOn(true);
-    note("file cache brennvale-resource ready");
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "net/GameManager.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/host/DesktopHost.h"
 
 namespace {
 struct Options {
@@ -29,6 +30,10 @@ Options parse(int argc, char** argv) {
 int main(int argc, char** argv) {
     Options options = parse(argc, argv);
     engine::FileUtils::getInstance()->setDefaultResourceRootPath(BV_ASSETS_DIR);
+
+    // The desktop stands in for the phone's host app: device id, store, videos, analytics.
+    static host::DesktopHost desktopHost;
+    desktopHost.install();
 
     AppDelegate app;
     app.applicationDidFinishLaunching();

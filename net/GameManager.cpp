@@ -1,5 +1,7 @@
 #include "net/GameManager.h"
 
+#include "net/ImageAsyncLoader.h"
+
 #include <mutex>
 
 #include "core/SmEventTarget.h"
@@ -52,7 +54,10 @@ void GameManager::onStep(float dt) { refresh(dt); }
 void GameManager::start() { SuperManager::start(); }
 
 void GameManager::stop() {
-    // The pack downloader's worker stops first, then the framework half saves and ends.
+    // The pack downloader's worker stops first, then the background picture loader; the
+    // framework half then saves the cache index and ends the engine.
+    stopTask();
+    ImageAsyncLoader::getInstance()->stop();
     SuperManager::stop();
 }
 
