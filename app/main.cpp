@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/AppDelegate.h"
+#include "app/PlayShowcase.h"
 #include "net/GameManager.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
@@ -15,6 +18,7 @@ namespace {
 struct Options {
     int frames = 180;
     float dt = 1.0f / 60;
+    bool paced = true;  // frames at the pace of the wall clock, as on a device
 };
 
 Options parse(int argc, char** argv) {
@@ -22,6 +26,7 @@ Options parse(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) o.frames = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--dt") && i + 1 < argc) o.dt = static_cast<float>(std::atof(argv[++i]));
+        else if (!std::strcmp(argv[i], "--fast")) o.paced = false;
     }
     return o;
 }
@@ -41,7 +46,14 @@ int main(int argc, char** argv) {
 
     auto* director = engine::Director::getInstance();
     director->getScheduler()->scheduleUpdate(&app, 0, [](float dt) { GameManager::getInstance()->step(dt); });
-    director->stepFrames(options.frames, options.dt);
+    showcase::startBackgroundLoads();
+    auto next = std::chrono::steady_clock::now();
+    for (int i = 0; i < options.frames; ++i) {
+        director->mainLoop(options.dt);
+        if (!options.paced) continue;
+        next += std::chrono::microseconds(static_cast<long>(options.dt * 1e6f));
+        std::this_thread::sleep_until(next);
+    }
     std::printf("frames: %llu stepped, %.2f s of game time\n", static_cast<unsigned long long>(director->getTotalFrames()),
                 SuperManager::getGameTime());
 
