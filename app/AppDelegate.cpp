@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "core/EntryFormat.h"
+#include "battle/units/UnitCatalogue.h"
 #include "core/SmAudioManager.h"
 #include "net/GameManager.h"
 #include "net/NativeBridge.h"
@@ -83,6 +84,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     manager->setSignature(engine::md5Hex(entry::getNativeData(-1) + entry::formatString("$%d$", manager->platform) +
                                          manager->getText(4)));
     note("device " + std::string(entry::getNativeData(-1).empty() ? "unknown" : "identified") + ", request signature set");
+
+    bool units = UnitCatalogue::loadFile("config.dat");
+    note(units ? "unit catalogue: " + std::to_string(UnitCatalogue::getInfos().size()) + " units, " +
+                     std::to_string(UnitCatalogue::getSkills().size()) + " skills"
+               : std::string("unit catalogue: config.dat missing or unreadable"));
 
     engine::Device::setKeepScreenOn(true);
     return true;
