@@ -358,20 +358,8 @@ const char* Obj::getChar(const std::string& key, const char* def) const {
     return o ? o->getChar() : def;
 }
 
-void Obj::add(const std::string& key, Obj* child) {
-    if (!child || child == this) return;
-    child->retain();
-    auto it = map.find(key);
-    if (it != map.end()) {
-        Obj* old = it->second;
-        it->second = child;
-        old->release();
-    } else {
-        map.emplace(key, child);
-    }
-}
-
 namespace {
+// Puts a value the map now owns (one reference) under key, releasing a replaced one.
 void putOwned(Obj::MapType& map, const std::string& key, Obj* child) {
     auto it = map.find(key);
     if (it != map.end()) {
@@ -379,10 +367,16 @@ void putOwned(Obj::MapType& map, const std::string& key, Obj* child) {
         it->second = child;
         old->release();
     } else {
-        map.emplace(key, child);
+        map.appendNew(key, child);
     }
 }
 }  // namespace
+
+void Obj::add(const std::string& key, Obj* child) {
+    if (!child || child == this) return;
+    child->retain();
+    putOwned(map, key, child);
+}
 
 void Obj::add(const std::string& key, int v) { putOwned(map, key, handOver(v)); }
 void Obj::add(const std::string& key, long long v) { putOwned(map, key, handOver(v)); }
