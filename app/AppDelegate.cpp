@@ -9,6 +9,8 @@
 #include "net/NativeBridge.h"
 #include "net/SIOManager.h"
 #include "platform/engine/Codec.h"
+#include "platform/engine/FreeTypeMetrics.h"
+#include "ui/SmButton.h"
 #include "screens/ImageHooks.h"
 #include "platform/engine/Device.h"
 #include "platform/engine/Director.h"
@@ -34,6 +36,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     note("manager created, version " + manager->getVersion() + ", map " + manager->getMapName());
     // The host's callbacks reach the manager only once it exists.
     entry::installNativeBridge();
+
+    // Labels measure with the real fonts.
+    engine::FontMetrics::install(std::make_shared<engine::FreeTypeMetrics>());
 
     if (!director->getOpenGLView())
         director->setOpenGLView(std::make_unique<engine::GLView>("Brennvale", engine::Size(1920, 1080)));
@@ -89,6 +94,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     note(units ? "unit catalogue: " + std::to_string(UnitCatalogue::getInfos().size()) + " units, " +
                      std::to_string(UnitCatalogue::getSkills().size()) + " skills"
                : std::string("unit catalogue: config.dat missing or unreadable"));
+
+    SmButton::setSound("click");
 
     engine::Device::setKeepScreenOn(true);
     return true;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/DemoScene.h"
 #include "net/ImageAsyncLoader.h"
 #include "platform/engine/Texture2D.h"
 
@@ -19,5 +20,7 @@ void startBackgroundLoads() {
         });
     }
 }
+
+void showDemoScreen() { std::printf("screen: drawn by the recording renderer\n%s", runDemoScene().c_str()); }
 
 }  // namespace showcase

@@ -4,4 +4,6 @@
 // pictures and skeletons in the background and prints what arrived.
 namespace showcase {
 void startBackgroundLoads();
+// Shows the demo screen with a popup, a button and a label, and prints what was drawn.
+void showDemoScreen();
 }  // namespace showcase

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
 
     auto* director = engine::Director::getInstance();
     director->getScheduler()->scheduleUpdate(&app, 0, [](float dt) { GameManager::getInstance()->step(dt); });
+    showcase::showDemoScreen();
     showcase::startBackgroundLoads();
     auto next = std::chrono::steady_clock::now();
     for (int i = 0; i < options.frames; ++i) {
