@@ -10,6 +10,8 @@
 #include "core/SuperManager.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Renderer.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 
 namespace {
@@ -213,4 +215,42 @@ TEST(DemoSkeletons, LoadInTheBackgroundWithTheirPictures) {
     }
     SkeletonLoader::destroyInstance();
     engine::Director::getInstance()->mainLoop(0);  // let the autoreleased nodes go
+}
+
+TEST(SkeletonNode, AdvancesItselfInARunningSceneAndDrawsItsImages) {
+    auto* director = engine::Director::getInstance();
+    engine::RecordingRenderer renderer;
+    director->setRenderer(&renderer);
+    engine::Node* scene = engine::Node::create();
+    director->runWithScene(scene);
+    engine::RefPtr<skeleton::SkeletonAnimation> self(SkeletonLoader::getInstance()->getSkeleton("demo/monster"));
+    engine::RefPtr<skeleton::SkeletonAnimation> manual(SkeletonLoader::getInstance()->getSkeleton("demo/monster"));
+    ASSERT_TRUE(self && manual);
+    manual->setAutoAdvance(false);
+    scene->addChild(self.get());
+    scene->addChild(manual.get());
+    self->setPosition(100, 50);
+    int steps = 0, manualSteps = 0;
+    self->setEventListener([&](skeleton::TrackEntry*, const skeleton::Event&) { ++steps; });
+    manual->setEventListener([&](skeleton::TrackEntry*, const skeleton::Event&) { ++manualSteps; });
+    self->setAnimation(0, "walk", true);
+    manual->setAnimation(0, "walk", true);
+    director->stepFrames(35, 1.0f / 60);  // 0.58 s: steps at 0 and 0.3 (the next at 0.6)
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(manualSteps, 0);
+    // Two images per node; the moved node's quads sit around its position.
+    size_t quads = 0;
+    bool moved = false;
+    for (const auto& e : renderer.entries()) {
+        if (e.command.node != self.get()) continue;
+        ++quads;
+        moved = moved || (e.command.bounds.getMinX() > 50 && e.command.bounds.getMinY() > 40);
+        EXPECT_NE(e.command.texture, nullptr);
+    }
+    EXPECT_EQ(quads, 2u);
+    EXPECT_TRUE(moved);
+    scene->removeAllChildren();
+    director->setRenderer(nullptr);
+    SkeletonLoader::destroyInstance();
+    director->reset();
 }
