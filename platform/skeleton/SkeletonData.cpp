@@ -111,6 +111,20 @@ void readBones(const Value& root, SkeletonData& data, float scale) {
     }
 }
 
+// Calls f(entry, name) for each named object of the optional array root[key].
+template <class F>
+void eachNamed(const Value& root, const char* key, const std::string& what, F f) {
+    const Value* list = member(root, key);
+    if (!list) return;
+    if (!list->IsArray()) fail(std::string("\"") + key + "\" must be an array");
+    for (const Value& v : list->GetArray()) {
+        if (!v.IsObject()) fail("a " + what + " must be an object");
+        std::string name = text(v, "name", "");
+        if (name.empty()) fail("a " + what + " has no name");
+        f(v, name);
+    }
+}
+
 int boneOf(const Value& v, const SkeletonData& data, const std::string& what) {
     std::string name = text(v, "bone", data.bones[0].name);
     int i = data.findBoneIndex(name);
@@ -119,14 +133,9 @@ int boneOf(const Value& v, const SkeletonData& data, const std::string& what) {
 }
 
 void readImages(const Value& root, SkeletonData& data, Atlas* atlas, float scale) {
-    const Value* images = member(root, "images");
-    if (!images) return;
-    if (!images->IsArray()) fail("\"images\" must be an array");
-    for (const Value& v : images->GetArray()) {
-        if (!v.IsObject()) fail("an image must be an object");
+    eachNamed(root, "images", "image", [&](const Value& v, const std::string& name) {
         ImageData img;
-        img.name = text(v, "name", "");
-        if (img.name.empty()) fail("an image has no name");
+        img.name = name;
         img.bone = boneOf(v, data, "image " + img.name);
         std::string region = text(v, "region", img.name);
         img.region = atlas ? atlas->findRegion(region) : nullptr;
@@ -137,25 +146,20 @@ void readImages(const Value& root, SkeletonData& data, Atlas* atlas, float scale
         img.width = number(v, "width", img.region->width) * scale;
         img.height = number(v, "height", img.region->height) * scale;
         data.images.push_back(img);
-    }
+    });
 }
 
 void readBoxes(const Value& root, SkeletonData& data, float scale) {
-    const Value* boxes = member(root, "boxes");
-    if (!boxes) return;
-    if (!boxes->IsArray()) fail("\"boxes\" must be an array");
-    for (const Value& v : boxes->GetArray()) {
-        if (!v.IsObject()) fail("a box must be an object");
+    eachNamed(root, "boxes", "box", [&](const Value& v, const std::string& name) {
         BoxData box;
-        box.name = text(v, "name", "");
-        if (box.name.empty()) fail("a box has no name");
+        box.name = name;
         box.bone = boneOf(v, data, "box " + box.name);
         const Value* verts = member(v, "vertices");
         if (!verts || !verts->IsArray() || verts->Size() < 6 || verts->Size() % 2)
             fail("box " + box.name + " needs three or more x, y pairs");
         for (const Value& n : verts->GetArray()) box.vertices.push_back(keyNumber(n) * scale);
         data.boxes.push_back(box);
-    }
+    });
 }
 
 void readEvents(const Value& root, SkeletonData& data) {
