@@ -12,7 +12,7 @@
 
 namespace engine {
 
-AudioEngine* AudioEngine::instance_ = nullptr;
+std::atomic<AudioEngine*> AudioEngine::instance_{nullptr};
 
 namespace {
 
@@ -78,14 +78,26 @@ float AudioEngine::durationFromBytes(const std::string& bytes) {
     return TIME_UNKNOWN;
 }
 
+namespace {
+std::mutex gInstanceMutex;
+}
+
 AudioEngine* AudioEngine::getInstance() {
-    if (!instance_) instance_ = new AudioEngine();
-    return instance_;
+    // A worker's preload may be the first user.
+    AudioEngine* e = instance_.load(std::memory_order_acquire);
+    if (e) return e;
+    std::lock_guard<std::mutex> lock(gInstanceMutex);
+    e = instance_.load(std::memory_order_relaxed);
+    if (!e) {
+        e = new AudioEngine();
+        instance_.store(e, std::memory_order_release);
+    }
+    return e;
 }
 
 void AudioEngine::destroyInstance() {
-    delete instance_;
-    instance_ = nullptr;
+    std::lock_guard<std::mutex> lock(gInstanceMutex);
+    delete instance_.exchange(nullptr);
 }
 
 AudioEngine::AudioEngine() : backend_(new NullAudioBackend()) {}

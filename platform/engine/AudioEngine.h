@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -142,7 +143,7 @@ private:
     mutable std::mutex lengthMutex_;
     std::map<std::string, float> lengths_;  // full path -> seconds (cache)
     std::map<std::string, float> table_;    // file name -> seconds (side table)
-    static AudioEngine* instance_;
+    static std::atomic<AudioEngine*> instance_;
 };
 
 }  // namespace engine
