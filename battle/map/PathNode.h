@@ -29,7 +29,9 @@ struct PathNodeState {
     float f = 0;
     float g = 0;
     float h = 0;
-    // Where the state sits in the open list's heap (kept by the open list).
+    // When the state was put on the open list, and where it sits in the open list's heap
+    // (both kept by the open list).
+    uint32_t added = 0;
     int32_t heapIndex = -1;
     uint8_t list = Untouched;
 };

@@ -1,13 +1,17 @@
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "battle/map/PathNode.h"
 
 // The search's open list: pops the entry with the smallest f and, among equal f, the one
-// added most recently -- exactly the entry a backward linear scan with a strict "<" would
-// pick -- in logarithmic time. A binary min-heap on (f, insertion number descending); an
-// entry whose f drops is moved up in place, keeping its insertion number.
+// added most recently -- exactly the entry a backward linear scan with a strict "<" over an
+// order-keeping list would pick -- in logarithmic time.
+//
+// A 4-ary min-heap with decrease-key. Each entry carries one 64-bit key that orders by f
+// and then by insertion number, descending; a state keeps its insertion number when its f
+// drops, as it keeps its place in the plain list.
 class PathOpenList {
 public:
     PathOpenList() { heap_.reserve(512); }
@@ -26,61 +30,71 @@ public:
     }
 
     void push(PathNodeState* s) {
-        heap_.push_back(Entry{s->f, ++added_, s});
+        s->added = ++added_;
+        heap_.push_back(Entry{keyOf(s->f, s->added), s});
         siftUp(heap_.size() - 1);
     }
 
-    // The entry's f went down (or stayed); its place in the insertion order does not change.
+    // The state's f went down (or stayed).
     void decreased(PathNodeState* s) {
-        size_t i = static_cast<size_t>(s->heapIndex);
-        heap_[i].f = s->f;
+        const size_t i = static_cast<size_t>(s->heapIndex);
+        heap_[i].key = keyOf(s->f, s->added);
         siftUp(i);
     }
 
     PathNodeState* pop() {
         PathNodeState* top = heap_.front().state;
         top->heapIndex = -1;
-        Entry last = heap_.back();
+        const Entry last = heap_.back();
         heap_.pop_back();
-        if (!heap_.empty()) {
-            heap_[0] = last;
-            siftDown(0);
-        }
+        if (!heap_.empty()) siftDown(last);
         return top;
     }
 
+    // Smaller keys pop first: f ascending, then insertion number descending. The float's bits
+    // are mapped to an unsigned order that agrees with "<" on every non-NaN value (with -0
+    // folded into +0, which "<" does not tell apart).
+    static uint64_t keyOf(float f, uint32_t added) {
+        f += 0.0f;
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        bits = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+        return (static_cast<uint64_t>(bits) << 32) | static_cast<uint32_t>(~added);
+    }
+
 private:
+    static constexpr size_t kArity = 4;
     struct Entry {
-        float f;
-        uint32_t added;
+        uint64_t key;
         PathNodeState* state;
     };
-    static bool before(const Entry& a, const Entry& b) { return a.f < b.f || (a.f == b.f && a.added > b.added); }
 
     void place(size_t i, const Entry& e) {
         heap_[i] = e;
         e.state->heapIndex = static_cast<int32_t>(i);
     }
     void siftUp(size_t i) {
-        Entry e = heap_[i];
+        const Entry e = heap_[i];
         while (i > 0) {
-            size_t parent = (i - 1) / 2;
-            if (!before(e, heap_[parent])) break;
+            const size_t parent = (i - 1) / kArity;
+            if (!(e.key < heap_[parent].key)) break;
             place(i, heap_[parent]);
             i = parent;
         }
         place(i, e);
     }
-    void siftDown(size_t i) {
-        Entry e = heap_[i];
+    void siftDown(const Entry& e) {
         const size_t n = heap_.size();
+        size_t i = 0;
         for (;;) {
-            size_t child = 2 * i + 1;
-            if (child >= n) break;
-            if (child + 1 < n && before(heap_[child + 1], heap_[child])) ++child;
-            if (!before(heap_[child], e)) break;
-            place(i, heap_[child]);
-            i = child;
+            const size_t first = kArity * i + 1;
+            if (first >= n) break;
+            const size_t end = first + kArity < n ? first + kArity : n;
+            size_t best = first;
+            for (size_t k = first + 1; k < end; ++k) best = heap_[k].key < heap_[best].key ? k : best;
+            if (!(heap_[best].key < e.key)) break;
+            place(i, heap_[best]);
+            i = best;
         }
         place(i, e);
     }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "battle/map/PathFinder.h"
+#include "battle/map/PathOpenList.h"
 #include "battle/map/PathWorker.h"
 #include "core/SuperManager.h"
 #include "platform/engine/Rand48.h"
@@ -103,6 +104,49 @@ TEST(PathSearch, HeapExpandsInTheLinearScanOrder) {
                 if (heapGoal) EXPECT_EQ(cells(b.fast()->backtrace(heapGoal)), cells(pathsearch::backtrace(linearGoal)));
             }
         }
+    }
+}
+
+// Driven directly with pushes, drops of f and pops over values full of ties (negative,
+// both zeros, infinity), the heap must pop the same states in the same order.
+TEST(PathSearch, OpenListPopsWhatTheLinearScanPops) {
+    const float values[] = {-3.5f, -0.0f, 0.0f, 1.0f, 1.0f, 2.4142135f, 7.0f, INFINITY};
+    engine::Rand48 rng(11);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<PathNodeState> a(300), b(300);
+        PathOpenList heap;
+        pathtest::LinearOpenList linear;
+        std::vector<int> fresh(300);
+        for (int i = 0; i < 300; ++i) fresh[static_cast<size_t>(i)] = i;
+        std::vector<int> popsHeap, popsLinear;
+        size_t next = 0;
+        for (int step = 0; step < 900; ++step) {
+            const double r = rng.nextDouble();
+            if (r < 0.45 && next < fresh.size()) {
+                const size_t i = static_cast<size_t>(fresh[next++]);
+                a[i].f = b[i].f = values[rng.nextLong() % 8];
+                a[i].list = b[i].list = PathNodeState::OnOpen;
+                heap.push(&a[i]);
+                linear.push(&b[i]);
+            } else if (r < 0.7) {
+                const size_t i = static_cast<size_t>(rng.nextLong() % 300);
+                if (a[i].list != PathNodeState::OnOpen) continue;
+                const float lower = values[rng.nextLong() % 8];
+                if (!(lower <= a[i].f)) continue;
+                a[i].f = b[i].f = lower;
+                heap.decreased(&a[i]);
+                linear.decreased(&b[i]);
+            } else if (!heap.empty()) {
+                ASSERT_FALSE(linear.empty());
+                PathNodeState* x = heap.pop();
+                PathNodeState* y = linear.pop();
+                x->list = y->list = PathNodeState::OnClosed;
+                popsHeap.push_back(static_cast<int>(x - a.data()));
+                popsLinear.push_back(static_cast<int>(y - b.data()));
+            }
+        }
+        EXPECT_EQ(popsHeap, popsLinear) << "round " << round;
+        EXPECT_GT(popsHeap.size(), 100u);
     }
 }
 
