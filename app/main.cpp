@@ -6,10 +6,13 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "app/AppDelegate.h"
 #include "app/PlayShowcase.h"
 #include "net/GameManager.h"
+#include "platform/engine/AudioEngine.h"
+#include "platform/engine/DesktopAudio.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/FileUtils.h"
 #include "platform/host/DesktopHost.h"
@@ -19,6 +22,7 @@ struct Options {
     int frames = 180;
     float dt = 1.0f / 60;
     bool paced = true;  // frames at the pace of the wall clock, as on a device
+    bool mute = false;
 };
 
 Options parse(int argc, char** argv) {
@@ -27,6 +31,7 @@ Options parse(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) o.frames = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--dt") && i + 1 < argc) o.dt = static_cast<float>(std::atof(argv[++i]));
         else if (!std::strcmp(argv[i], "--fast")) o.paced = false;
+        else if (!std::strcmp(argv[i], "--mute")) o.mute = true;
     }
     return o;
 }
@@ -39,6 +44,11 @@ int main(int argc, char** argv) {
     // The desktop stands in for the phone's host app: device id, store, videos, analytics.
     static host::DesktopHost desktopHost;
     desktopHost.install();
+
+    // Real sound where the machine has a device; otherwise the null back end keeps game time.
+    bool soundDevice = ::access("/dev/snd", F_OK) == 0 || std::getenv("PULSE_SERVER") != nullptr;
+    if (soundDevice && !options.mute)
+        if (auto backend = engine::createDesktopAudioBackend()) engine::AudioEngine::getInstance()->setBackend(std::move(backend));
 
     AppDelegate app;
     app.applicationDidFinishLaunching();

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "core/EventCodes.h"
+#include "core/SmAudioManager.h"
 #include "core/SmEventTarget.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/UserDefault.h"
@@ -137,11 +138,13 @@ void SuperManager::closeNetwork(bool notify) {
 
 void SuperManager::pause() {
     saveMap();
+    SmAudioManager::getInstance()->pause();
     if (screen) screen->onPause();
 }
 
 void SuperManager::resume() {
     refreshTime();
+    SmAudioManager::getInstance()->resume();
     if (screen) screen->onResume();
 }
 
