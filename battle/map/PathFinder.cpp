@@ -18,6 +18,8 @@ PathFinder::PathFinder() = default;
 PathFinder::~PathFinder() { destroyPathData(); }
 
 void PathFinder::setSize(int width, int height, int workerCount) {
+    // A second call must not swap the grid under running searches.
+    if (nodes_ || fastCheck_) destroyPathData();
     if (width <= 0 || height <= 0) width = height = 0;
     width_ = width;
     height_ = height;
@@ -31,7 +33,6 @@ void PathFinder::setSize(int width, int height, int workerCount) {
         }
     }
     workerCount = std::clamp(workerCount, 0, kMaxWorkers);
-    workers_.clear();
     for (int i = 0; i < workerCount; ++i) workers_.emplace_back(new PathWorker(this, nodes_.get(), width, height));
     fastCheck_.reset(new PathWorker(this, nodes_.get(), width, height));
 }

@@ -31,7 +31,7 @@ public:
     PathFinder& operator=(const PathFinder&) = delete;
 
     // Allocates the grid (every cell open and unoccupied), the workers (at most eight) and
-    // the fast check. Called once on a fresh finder (or after destroyPathData).
+    // the fast check. Meant for a fresh finder; on a used one it first runs destroyPathData.
     void setSize(int width, int height, int workerCount);
 
     virtual PathWorker* getFastCheck() const { return fastCheck_.get(); }

@@ -135,6 +135,24 @@ TEST(PathFinderRequests, BattleTornDownFromInsideADelivery) {
     f.scanPathResult();
 }
 
+TEST(PathFinderRequests, SizingAgainDropsEverySearchFirst) {
+    PathFinder f;
+    f.setSize(64, 64, 8);
+    std::vector<std::unique_ptr<Asker>> askers;
+    for (int i = 0; i < 12; ++i) {
+        askers.emplace_back(new Asker(i));
+        f.requestPath(askers.back().get(), f.getNode(0, i), f.getNode(63, 63 - i), octile, obstacle, obstacle);
+    }
+    f.scanPathResult();  // eight searches running, four queued
+    f.setSize(10, 10, 2);
+    for (auto& a : askers) EXPECT_EQ(a->getPathInfo(), nullptr);
+    EXPECT_EQ(f.getWidth(), 10);
+    EXPECT_EQ(f.getWorkerCount(), 2);
+    f.requestPath(askers[0].get(), f.getNode(0, 0), f.getNode(9, 9), octile, obstacle, obstacle);
+    ASSERT_GE(pumpUntil(f, [&] { return askers[0]->results == 1; }, 5000), 0);
+    EXPECT_EQ(askers[1]->results, 0);
+}
+
 TEST(PathFinderRequests, WorkerThreadsStartOnlyWhenGivenWork) {
     PathFinder f;
     f.setSize(16, 16, 8);
