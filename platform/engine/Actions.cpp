@@ -74,6 +74,7 @@ void Sequence::update(float t) {
         if (last_ == -1) actions_[0]->startWithTarget(target);
         actions_[0]->update(1);
         actions_[0]->stop();
+        if (!target_) return;  // the first part stopped this sequence
     }
     // An instant part fires once, however often the sequence is updated past it.
     if (found == last_ && actions_[found]->isDone()) return;
@@ -119,6 +120,7 @@ void Spawn::update(float t) {
         float d = actions_[i]->getDuration();
         float local = d > 0 ? clamp01(t * duration_ / d) : 1.f;
         actions_[i]->update(local);
+        if (!target_) return;  // a part stopped the whole
         if (local >= 1) {
             finished_[i] = true;
             actions_[i]->stop();
@@ -154,6 +156,7 @@ void Repeat::update(float t) {
     float pos = t * static_cast<float>(times_);
     while (done_ < times_ && (pos >= static_cast<float>(done_ + 1) || t >= 1)) {
         inner_->update(1);
+        if (!target_) return;  // the round stopped the repeat
         inner_->stop();
         ++done_;
         if (done_ < times_) inner_->startWithTarget(target_);
@@ -184,6 +187,7 @@ void RepeatForever::stop() {
 
 void RepeatForever::step(float dt) {
     inner_->step(dt);
+    if (!target_) return;  // the round stopped it: no new round on a null target
     if (inner_->isDone()) {
         float over = inner_->getElapsed() - inner_->getDuration();
         inner_->startWithTarget(target_);

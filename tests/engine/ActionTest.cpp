@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,31 @@ TEST_F(Running, AnActionMayRemoveItsOwnNodeAndStopItsSiblings) {
     m->runAction(MoveBy::create(1, Vec2(100, 0)));
     d->stepFrames(3, kDt);  // under ASan this shows freed nodes were never touched
     EXPECT_EQ(scene->getChildrenCount(), 0u);
+}
+
+TEST_F(Running, APartThatStopsItsNodeEndsEveryEnclosingAction) {
+    bool later = false;
+    auto stop = [](Node* n) { return CallFunc::create([n] { n->stopAllActions(); }); };
+    auto flag = [&later] { return CallFunc::create([&later] { later = true; }); };
+    auto move = [] { return MoveBy::create(0.25f, Vec2(10, 0)); };
+    const std::vector<std::pair<const char*, std::function<Action*(Node*)>>> cases = {
+        {"sequence of instants", [&](Node* n) { return Sequence::create({stop(n), flag()}); }},
+        {"nested sequence", [&](Node* n) { return Sequence::create({DelayTime::create(0.1f), stop(n), flag()}); }},
+        {"spawn", [&](Node* n) { return Spawn::create({stop(n), Sequence::create({DelayTime::create(0.f), flag()})}); }},
+        // A frame that overshoots the round would start the next one on a stopped action.
+        {"forever", [&](Node* n) { return RepeatForever::create(Sequence::create({move(), stop(n)})); }},
+        {"repeat", [&](Node* n) { return Repeat::create(Sequence::create({move(), stop(n)}), 3); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        later = false;
+        Node* n = child();
+        n->runAction(c.second(n));
+        d->stepFrames(3, 0.3f);
+        EXPECT_FALSE(later);
+        EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+        EXPECT_LE(n->getPositionX(), 10.f);
+    }
 }
 
 TEST_F(Running, ActionsPauseOffScreenAndMoveBetweenManagers) {
