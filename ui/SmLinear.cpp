@@ -36,6 +36,11 @@ void SmLinear::setBackground(engine::Node* node) {
     }
 }
 
+void SmLinear::onChildEvent(ChildEvent event, engine::Node* child) {
+    if (event == ChildEvent::Removing && child == background) background = nullptr;
+    SmRelative::onChildEvent(event, child);
+}
+
 Size SmLinear::layout() {
     if (!linearMode) return SmRelative::layout();
     if (!needLayout) return getContentSize();
@@ -45,7 +50,7 @@ Size SmLinear::layout() {
     for (size_t i = 0; i < children_.size(); ++i) {
         engine::Node* child = children_[i];
         SmImpl* c = SmImpl::of(child);
-        if (!c || !child->isVisible()) continue;
+        if (!c || !child->isVisible() || child == background) continue;
         Size s = c->layout();
         if (auto* m = c->getParam<MarginParam>(Param::Margin, false)) {
             s.width += float(m->left + m->right);
@@ -99,7 +104,7 @@ void SmLinear::onLayout() {
     for (size_t i = 0; i < children_.size(); ++i) {
         engine::Node* child = children_[i];
         SmImpl* c = SmImpl::of(child);
-        if (!c || !child->isVisible()) continue;
+        if (!c || !child->isVisible() || child == background) continue;
         MarginParam zero;
         MarginParam* m = c->getParam<MarginParam>(Param::Margin, false);
         // The child's margins bound a parent-length child, so it fits between them.

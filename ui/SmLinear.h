@@ -11,7 +11,7 @@ public:
     void onLayout() override;
     // Off: behaves as an SmRelative.
     virtual void setLinearMode(bool on) { linearMode = on; }
-    // Drawn behind the children, given the content size at each layout.
+    // Drawn behind the children, given the content size at each layout; not one of the items.
     virtual void setBackground(engine::Node* node);
     void setOrientation(int orientation);
     void setContentAlign(const engine::Vec2& align);
@@ -20,5 +20,8 @@ public:
     float paddingLeft = 0, paddingTop = 0, paddingRight = 0, paddingBottom = 0;
     int orientation = 0;
     float mainExtent = 0;
-    engine::Node* background = nullptr;
+    engine::Node* background = nullptr;  // a child; forgotten when it leaves
+
+protected:
+    void onChildEvent(ChildEvent event, engine::Node* child) override;
 };

@@ -133,5 +133,23 @@ TEST(Layout, RelativePivotsAndParams) {
     EXPECT_EQ(n->getParam<MarginParam>(Param::Margin, false), nullptr);
     n->setMarginLeft(3.9f);
     EXPECT_EQ(n->getParam<MarginParam>(Param::Margin, false)->left, 3);
-    EXPECT_FALSE(n->needLayout == false && false);
+}
+
+TEST(Layout, ABackgroundIsNotAnItemOfItsRow) {
+    engine::RefPtr<SmLinear> row(SmLinear::create());
+    row->addChild(child({40, 20}));
+    row->addChild(child({60, 30}));
+    SmScale9Sprite* back = SmScale9Sprite::create("", Size(5, 5));
+    row->setBackground(back);
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass measures the background at its new size
+        row->requestLayout();
+        EXPECT_EQ(row->layout(), Size(100, 30)) << pass;
+        EXPECT_EQ(back->getContentSize(), Size(100, 30));
+        EXPECT_EQ(back->getPosition(), Vec2(0, 0));
+    }
+    // Removed some other way than setBackground: the row forgets it.
+    row->removeAllChildren();
+    row->requestLayout();
+    EXPECT_EQ(row->layout(), Size(0, 0));
+    EXPECT_EQ(row->background, nullptr);
 }
