@@ -67,6 +67,12 @@ float num(const std::map<std::string, std::string>& f, const char* key) {
     auto it = f.find(key);
     return it == f.end() ? 0.f : std::strtof(it->second.c_str(), nullptr);
 }
+// A character code of the file, or -1 when it is none (negative, too large, not a number):
+// converting such a float to an unsigned is undefined.
+long code(const std::map<std::string, std::string>& f, const char* key) {
+    float v = num(f, key);
+    return v >= 0 && v <= 0x10FFFF ? static_cast<long>(v) : -1;
+}
 }  // namespace
 
 std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text) {
@@ -79,10 +85,12 @@ std::shared_ptr<BitmapFont> BitmapFont::parse(const std::string& text) {
         if (line.rfind("info ", 0) == 0) font->size_ = std::abs(num(f, "size"));
         else if (line.rfind("common ", 0) == 0) font->lineHeight_ = num(f, "lineHeight");
         else if (line.rfind("page ", 0) == 0) font->page_ = f["file"];
-        else if (line.rfind("char ", 0) == 0) font->advance_[static_cast<unsigned>(num(f, "id"))] = num(f, "xadvance");
-        else if (line.rfind("kerning ", 0) == 0)
-            font->kerning_[{static_cast<unsigned>(num(f, "first")), static_cast<unsigned>(num(f, "second"))}] =
-                num(f, "amount");
+        else if (line.rfind("char ", 0) == 0) {
+            if (code(f, "id") >= 0) font->advance_[unsigned(code(f, "id"))] = num(f, "xadvance");
+        } else if (line.rfind("kerning ", 0) == 0) {
+            if (code(f, "first") >= 0 && code(f, "second") >= 0)
+                font->kerning_[{unsigned(code(f, "first")), unsigned(code(f, "second"))}] = num(f, "amount");
+        }
     }
     if (font->advance_.empty()) return nullptr;
     if (font->size_ <= 0) font->size_ = font->lineHeight_;

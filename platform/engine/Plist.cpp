@@ -180,6 +180,14 @@ double PlistValue::asDouble() const {
     return number;
 }
 
+int PlistValue::asInt() const {
+    double d = asDouble();
+    if (!(d == d)) return 0;
+    if (d >= 2147483647.0) return 2147483647;
+    if (d <= -2147483647.0) return -2147483647;  // so that abs() of it stays defined
+    return static_cast<int>(d);
+}
+
 bool PlistValue::asBool() const {
     if (type == Type::String) return text == "true" || text == "1";
     return number != 0;

@@ -21,7 +21,8 @@ struct PlistValue {
     bool has(const std::string& key) const { return dict.count(key) != 0; }
     std::string asString() const;
     double asDouble() const;
-    int asInt() const { return static_cast<int>(asDouble()); }
+    // Clamped to the int range (0 for not-a-number): out-of-range conversions are undefined.
+    int asInt() const;
     bool asBool() const;
 };
 
