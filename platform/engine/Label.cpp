@@ -51,29 +51,18 @@ void Label::initWithBMFont(const std::string& fnt, const std::string& text) {
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float size, const Size& dim,
                                    TextHAlignment h, TextVAlignment v) {
     auto* l = create();
-    l->kind_ = Kind::SystemFont;
-    l->font_ = font;
-    l->fontSize_ = size;
     l->dimensions_ = dim;
     l->hAlign_ = h;
     l->vAlign_ = v;
-    l->setString(text);
+    l->initWithSystemFont(text, font, size);
     return l;
 }
 
 Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment h, float maxLineWidth) {
     auto* l = create();
-    l->kind_ = Kind::TTF;
-    l->ttf_ = config;
-    l->font_ = config.fontFilePath;
-    l->fontSize_ = config.fontSize;
-    l->outline_ = config.outlineSize;
-    l->outlineColor_ = Color4B(0, 0, 0, 255);
-    l->bold_ = config.bold;
-    l->italics_ = config.italics;
     l->hAlign_ = h;
     l->maxLineWidth_ = maxLineWidth;
-    l->setString(text);
+    l->initWithTTF(config, text);
     return l;
 }
 
@@ -84,13 +73,9 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
 Label* Label::createWithBMFont(const std::string& fnt, const std::string& text, TextHAlignment h, float maxLineWidth,
                                const Vec2&) {
     auto* l = create();
-    l->kind_ = Kind::BMFont;
-    l->font_ = fnt;
-    auto font = BitmapFont::load(fnt);
-    l->fontSize_ = font ? font->getSize() : 24;
     l->hAlign_ = h;
     l->maxLineWidth_ = maxLineWidth;
-    l->setString(text);
+    l->initWithBMFont(fnt, text);
     return l;
 }
 
