@@ -200,7 +200,7 @@ Log scripted(int workers, bool deterministic, bool barrier) {
     return log;
 }
 
-// Where two delivery logs part, for a readable failure.
+// Where two delivery logs first differ, for a readable failure.
 std::string firstDifference(const Log& a, const Log& b) {
     for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
         if (a[i] != b[i]) {
