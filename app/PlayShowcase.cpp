@@ -5,10 +5,14 @@
 
 #include "app/DemoScene.h"
 #include "battle/units/SkeletonLoader.h"
-#include "platform/skeleton/SkeletonData.h"
+#include "core/SmEventTarget.h"
+#include "net/GameManager.h"
 #include "net/ImageAsyncLoader.h"
+#include "net/NativeBridge.h"
+#include "net/SIOManager.h"
 #include "platform/engine/Director.h"
 #include "platform/engine/Texture2D.h"
+#include "platform/skeleton/SkeletonData.h"
 
 namespace showcase {
 
@@ -24,7 +28,50 @@ struct PrintArrivals : SkeletonListener {
             std::printf("skeleton: %s failed: %s\n", name.c_str(), g ? g->error.c_str() : "unknown");
     }
 };
+
+// Stands in for the screens: prints the replies the log-in asks for.
+struct Console : SmEventTarget {
+    void processEvent(SmEvent* e) override {
+        Obj* reply = e->getObj();
+        int ec = reply ? reply->getInt("ec", 0) : 0;
+        if (e->getCode() == 997) {
+            if (ec != 0) {
+                std::printf("login: failed, ec %d (is the dev server running? scripts/devserver.sh start)\n", ec);
+                return;
+            }
+            GameManager* gm = GameManager::getInstance();
+            std::string session = reply->getString("session", "");
+            gm->setSession(session);
+            gm->setUID(reply->getInt("uid", 0));
+            std::string socketUrl = reply->getString("socketUrl", "");
+            if (!socketUrl.empty()) {
+                SIOManager::getInstance()->close();
+                SIOManager::getInstance()->setUrl(socketUrl);
+            }
+            std::printf("login: session %s... (%zu characters), uid %d, gold %lld, gems %lld\n",
+                        session.substr(0, 4).c_str(), session.size(), gm->getUID(), reply->getInt64("gold", 0),
+                        reply->getInt64("gem", 0));
+            sendData(25, nullptr);
+        } else if (e->getCode() == 25) {
+            std::string text = reply ? reply->toString() : "";
+            if (text.size() > 240) text = text.substr(0, 240) + "...";
+            std::printf("socket: first reply (request 25, ec %d): %s\n", ec, text.c_str());
+        }
+    }
+};
 }  // namespace
+
+void logIn() {
+    static Console console;
+    GameManager* gm = GameManager::getInstance();
+    gm->setScreen(&console);
+    Obj* body = Obj::create(Obj::Map);
+    body->add("deviceToken", entry::getNativeData(entry::kNativePushToken));
+    body->add("version", SIOManager::kProtocolVersion);
+    body->add("signature", gm->getSignature());
+    body->add("config", 0);
+    sendData(997, body, true);
+}
 
 void startBackgroundLoads() {
     static PrintArrivals arrivals;  // lives as long as the loads

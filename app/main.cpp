@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     director->getScheduler()->scheduleUpdate(&app, 0, [](float dt) { GameManager::getInstance()->step(dt); });
     showcase::showDemoScreen();
     showcase::startBackgroundLoads();
+    showcase::logIn();
     auto next = std::chrono::steady_clock::now();
     for (int i = 0; i < options.frames; ++i) {
         director->mainLoop(options.dt);
