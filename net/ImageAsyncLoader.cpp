@@ -1,7 +1,6 @@
 #include "net/ImageAsyncLoader.h"
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 
 #include "core/SmLoading.h"
 #include "platform/engine/Director.h"
@@ -44,6 +43,11 @@ void ImageAsyncLoader::loadAsync(engine::Ref* owner, const std::string& file, Ca
     auto* load = new ImageAsync();
     load->file = file;
     load->fullPath = full;  // "" for a missing file: it fails on the worker like a bad one
+    if (!full.empty()) {
+        std::error_code ec;
+        std::filesystem::path abs = std::filesystem::absolute(full, ec);
+        load->readPath = ec ? full : abs.string();
+    }
     load->image = engine::RefPtr<engine::Image>::adopt(new engine::Image());
     load->owner = owner;
     if (owner) owner->retain();
@@ -63,31 +67,29 @@ void ImageAsyncLoader::ensureScheduled() {
 void ImageAsyncLoader::cancel(engine::Ref* owner) {
     if (!owner) return;
     std::vector<ImageAsync*> dropped;
+    bool heldByCurrent = false;
     {
         std::lock_guard<std::mutex> lock(mutex);
         if (current && current->owner == owner) {
             current->owner = nullptr;
             current->cancelled = true;
-            owner->release();
+            heldByCurrent = true;
         }
-        for (auto it = pending.begin(); it != pending.end();) {
-            if ((*it)->owner == owner) {
-                dropped.push_back(*it);
-                it = pending.erase(it);
-            } else {
-                ++it;
+        auto take = [&](auto& list) {
+            for (auto it = list.begin(); it != list.end();) {
+                if ((*it)->owner == owner) {
+                    dropped.push_back(*it);
+                    it = list.erase(it);
+                } else {
+                    ++it;
+                }
             }
-        }
-        for (auto it = done.begin(); it != done.end();) {
-            if ((*it)->owner == owner) {
-                dropped.push_back(*it);
-                it = done.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        };
+        take(pending);
+        take(done);
     }
     // Released outside the lock: an owner's destructor may call back into the loader.
+    if (heldByCurrent) owner->release();
     for (ImageAsync* l : dropped) dropLoad(l);
 }
 
@@ -106,15 +108,13 @@ void ImageAsyncLoader::update(float) {
         finished.swap(done);
     }
     if (start) {
-        // The worker touches only the path, the image and the flag of this load.
+        // The worker touches only the read path, the image and the flag of this load.
         task.sendTask(
             [this, start] {
                 std::string bytes;
-                if (!start->fullPath.empty()) {
-                    std::ifstream f(start->fullPath, std::ios::binary);
-                    bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-                }
-                start->ok = !bytes.empty() && start->image->initWithImageData(bytes);
+                start->ok = !start->readPath.empty() &&
+                            engine::FileUtils::getInstance()->getContents(start->readPath, bytes) &&
+                            start->image->initWithImageData(bytes);
                 std::lock_guard<std::mutex> lock(mutex);
                 done.push_back(start);
                 if (current == start) current = nullptr;

@@ -44,7 +44,8 @@ private:
 
     struct ImageAsync {
         std::string file;
-        std::string fullPath;
+        std::string fullPath;  // the texture cache's key
+        std::string readPath;  // fullPath made absolute: the worker must not walk the search paths
         engine::RefPtr<engine::Image> image;
         bool ok = false;
         engine::Ref* owner = nullptr;  // retained; null once cancelled

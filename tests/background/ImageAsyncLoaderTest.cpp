@@ -76,6 +76,23 @@ TEST(ImageAsyncLoader, CancelStopsEveryCallbackOfThatOwner) {
     EXPECT_GE(keptCalls, 5);
 }
 
+// An owner that leaves the loader when it dies, as the long-lived loaders do.
+struct SelfCancelling : engine::Ref {
+    ~SelfCancelling() override { ImageAsyncLoader::getInstance()->cancel(this); }
+};
+
+TEST(ImageAsyncLoader, CancelDropsTheLastReferenceOfTheDecodingOwnerWithoutDeadlock) {
+    std::string f = writeFile("large.png", pngBytes(1024, 1024, 5, 6, 7, true));
+    auto* owner = new SelfCancelling();
+    bool called = false;
+    loader()->loadAsync(owner, f, [&](const std::string&, engine::Texture2D*) { called = true; });
+    owner->release();  // only the loader holds it now
+    engine::Director::getInstance()->mainLoop(1.f / 60);  // its load is being decoded
+    loader()->cancel(owner);  // the owner dies here and cancels itself again
+    ASSERT_TRUE(pumpUntil([&] { return loader()->isIdle(); }));
+    EXPECT_FALSE(called);
+}
+
 TEST(SmLoading, PreloadsTheListReportingBytesThenFinishes) {
     std::string a = pngBytes(16, 16, 9, 9, 9), b = pngBytes(32, 32, 1, 1, 1, true);
     std::string pa = writeFile("pa.png", a), pb = writeFile("pb.png", b);
