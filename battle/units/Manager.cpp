@@ -1,6 +1,7 @@
 #include "battle/units/Manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "battle/units/Info.h"
 #include "battle/units/UnitCatalogue.h"
@@ -54,7 +55,10 @@ Manager::Manager() {
     auto* settings = engine::UserDefault::getInstance();
     // Nothing ever stores more than the cap; a larger value is a damaged settings file.
     energy = std::min(settings->getIntegerForKey("energy", kEnergyMax), kEnergyMax);
-    energyTime = static_cast<int64_t>(settings->getDoubleForKey("energyTime", static_cast<double>(now())));
+    double stored = settings->getDoubleForKey("energyTime", static_cast<double>(now()));
+    // A damaged value beyond what a double holds exactly cannot become a time: count from now.
+    const double exact = 9007199254740992.0;  // 2^53
+    energyTime = std::isfinite(stored) && std::fabs(stored) <= exact ? static_cast<int64_t>(stored) : now();
 }
 
 Manager::~Manager() {

@@ -110,6 +110,13 @@ TEST_F(Economy, EnergySurvivesARestartAndNeverGoesNegative) {
     m = Manager::getInstance();
     EXPECT_EQ(m->getEnergy(), 50);
 
+    for (double damaged : {1e300, -1e300}) {
+        engine::UserDefault::getInstance()->setDoubleForKey("energyTime", damaged);
+        Manager::destroyInstance();
+        m = Manager::getInstance();
+        EXPECT_EQ(m->getEnergyTime(), nowMs) << damaged;
+    }
+
     m->setEnergy(60);
     EXPECT_EQ(m->getEnergy(), 50);
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("energy", 0), 50);
