@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cctype>
 #include <unordered_map>
 
 #include "platform/engine/BitmapFont.h"
@@ -29,6 +30,17 @@ FreeTypeMetrics::~FreeTypeMetrics() {
     if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
+// Only outline fonts measure at any size: a bitmap face has no units per em to scale by.
+void* FreeTypeMetrics::openFace(const std::string& path) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), 0, &face) != 0) return nullptr;
+    if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+        FT_Done_Face(face);
+        return nullptr;
+    }
+    return face;
+}
+
 FreeTypeMetrics::Face* FreeTypeMetrics::faceFor(const std::string& font) {
     if (!library_) return nullptr;
     auto r = resolved_.find(font);
@@ -53,11 +65,8 @@ FreeTypeMetrics::Face* FreeTypeMetrics::faceFor(const std::string& font) {
     }
     auto it = faces_.find(path);
     if (it != faces_.end()) return it->second;
-    FT_Face face = nullptr;
-    if (FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), 0, &face) != 0) {
-        face = nullptr;
-        if (path != kFallbackRegular) FT_New_Face(static_cast<FT_Library>(library_), kFallbackRegular, 0, &face);
-    }
+    auto face = static_cast<FT_Face>(openFace(path));
+    if (!face && path != kFallbackRegular) face = static_cast<FT_Face>(openFace(kFallbackRegular));
     Face* f = nullptr;
     if (face) {
         f = new Face();

@@ -26,6 +26,7 @@ public:
 private:
     struct Face;
     Face* faceFor(const std::string& font);
+    void* openFace(const std::string& path);  // an FT_Face, or null when it cannot measure
 
     void* library_ = nullptr;
     std::map<std::string, Face*> faces_;  // by resolved path

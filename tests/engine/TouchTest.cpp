@@ -5,6 +5,7 @@
 
 #include "platform/engine/Director.h"
 #include "platform/engine/EventDispatcher.h"
+#include "platform/engine/FileUtils.h"
 #include "platform/engine/FreeTypeMetrics.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Touch.h"
@@ -102,4 +103,14 @@ TEST(FontMetricsReal, FreeTypeMeasuresDejaVu) {
     EXPECT_NEAR(ft.measureWidth("WWWW", "x", 80), 2 * w2, 0.01);
     EXPECT_GT(ft.lineHeight("x", 40), 40);
     EXPECT_EQ(ft.measureWidth("", "x", 40), 0);
+
+    // A bitmap-only font file has no scale: it measures as the fallback, never as infinity.
+    std::string bitmap = FileUtils::getInstance()->getWritablePath() + "bitmap.ttf";
+    FileUtils::getInstance()->writeStringToFile(
+        "STARTFONT 2.1\nFONT -x-t-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\n"
+        "FONTBOUNDINGBOX 8 8 0 0\nSTARTPROPERTIES 2\nFONT_ASCENT 8\nFONT_DESCENT 0\nENDPROPERTIES\nCHARS 1\n"
+        "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\nFF\nENDCHAR\nENDFONT\n",
+        bitmap);
+    EXPECT_FLOAT_EQ(ft.measureWidth("AAAA", bitmap, 40), ft.measureWidth("AAAA", "x", 40));
+    EXPECT_FLOAT_EQ(ft.lineHeight(bitmap, 40), ft.lineHeight("x", 40));
 }
