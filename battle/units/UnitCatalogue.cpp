@@ -24,6 +24,19 @@ Obj* arrayAt(Obj& map, const char* key) {
     return v && v->is(Obj::Array) ? v : nullptr;
 }
 
+// The record of a definition, numbered next; null for a malformed definition or one whose
+// skeleton is not installed (such units do not exist in this run).
+Info* installedRecord(Obj* def, int& counter) {
+    if (!def || !def->is(Obj::Map)) return nullptr;
+    Info* info = new Info(def);
+    if (!info->hasFile) {
+        delete info;
+        return nullptr;
+    }
+    info->index = counter++;
+    return info;
+}
+
 }  // namespace
 
 void UnitCatalogue::clear() {
@@ -56,16 +69,10 @@ void UnitCatalogue::loadConfig(Obj* config) {
     int counter = 0;
     if (objects) {
         for (Obj* def : objects->getArray()) {
-            if (!def || !def->is(Obj::Map)) continue;
-            Info* info = new Info(def);
-            // Units whose skeleton is not installed do not exist in this run.
-            if (!info->hasFile) {
-                delete info;
-                continue;
-            }
+            Info* info = installedRecord(def, counter);
+            if (!info) continue;
             c.objects[info->name] = info;
             c.infos.push_back(info);
-            info->index = counter++;
             if (info->specialType == Info::kHero) {
                 c.heros[info->nameID] = info;
                 info->setSteps(heroUpgrade);
@@ -73,16 +80,8 @@ void UnitCatalogue::loadConfig(Obj* config) {
         }
     }
     if (Obj* skills = arrayAt(c.config, "skill")) {
-        for (Obj* def : skills->getArray()) {
-            if (!def || !def->is(Obj::Map)) continue;
-            Info* info = new Info(def);
-            if (!info->hasFile) {
-                delete info;
-                continue;
-            }
-            c.skills.push_back(info);
-            info->index = counter++;
-        }
+        for (Obj* def : skills->getArray())
+            if (Info* info = installedRecord(def, counter)) c.skills.push_back(info);
     }
 }
 
