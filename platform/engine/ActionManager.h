@@ -51,7 +51,6 @@ private:
 
     std::vector<Element*> elements_;  // order of first action, for a deterministic order
     std::unordered_map<const Node*, Element*> index_;
-    std::vector<Action*> stepping_;
     std::vector<Node*> releaseLater_;
     int updating_ = 0;
 };
