@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -16,6 +14,7 @@
 #include "core/EntryFiles.h"
 #include "core/Obj.h"
 #include "core/SmBuffer.h"
+#include "platform/engine/FileUtils.h"
 #include "platform/engine/Rand48.h"
 
 namespace fs = std::filesystem;
@@ -177,13 +176,11 @@ std::string drawKey(const Options& o, const std::string& asset) {
     return key;
 }
 
+// Absolute, so the engine's file layer reads exactly this file and never searches for it.
 bool readText(const fs::path& p, std::string& out) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
+    std::error_code ec;
+    fs::path abs = fs::absolute(p, ec);
+    return !ec && engine::FileUtils::getInstance()->getContents(abs.string(), out);
 }
 
 // Writes only when the bytes differ, so an unchanged asset keeps its time stamp.
