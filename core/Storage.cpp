@@ -8,18 +8,8 @@
 #include <vector>
 
 #include "core/EntryFiles.h"
+#include "core/SmBuffer.h"
 #include "platform/engine/FileUtils.h"
-
-namespace {
-void putLE(std::string& out, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-uint64_t getLE(const char* p, int bytes) {
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-    return v;
-}
-}  // namespace
 
 long long Storage::now() {
     using namespace std::chrono;
@@ -46,20 +36,19 @@ void Storage::createStorage(const std::string& name) {
 }
 
 bool Storage::readIndex(const std::string& bytes, std::unordered_map<long long, FileRecord>& files) {
-    if (bytes.size() < 8) return false;
-    const char* p = bytes.data();
-    int format = static_cast<int>(static_cast<uint32_t>(getLE(p, 4)));
-    int count = static_cast<int>(static_cast<uint32_t>(getLE(p + 4, 4)));
+    if (bytes.size() < 8 || bytes.size() > 0x7fffffffu) return false;
+    SmBuffer in(bytes.data(), static_cast<int>(bytes.size()), true);
+    int format = in.getInt();
+    int count = in.getInt();
     if (format != kFormat || count < 0) return false;
     if (bytes.size() != 8 + static_cast<size_t>(count) * kEntryBytes) return false;
-    p += 8;
-    for (int i = 0; i < count; ++i, p += kEntryBytes) {
-        long long id = static_cast<long long>(getLE(p, 8));
+    for (int i = 0; i < count; ++i) {
+        long long id = in.getInt64();
         FileRecord r;
-        r.version = static_cast<long long>(getLE(p + 8, 8));
-        r.size = static_cast<int>(static_cast<uint32_t>(getLE(p + 16, 4)));
-        r.time = static_cast<long long>(getLE(p + 20, 8));
-        if (r.size < 0) return false;
+        r.version = in.getInt64();
+        r.size = in.getInt();
+        r.time = in.getInt64();
+        if (in.failed() || r.size < 0) return false;
         files[id] = r;
     }
     return true;
@@ -141,17 +130,18 @@ bool Storage::saveMap() {
         if (fu->isFileExist(mapPath)) fu->removeFile(mapPath);
         return true;
     }
-    std::string out;
-    out.reserve(8 + files.size() * kEntryBytes);
-    putLE(out, kFormat, 4);
-    putLE(out, files.size(), 4);
+    const int bytes = 8 + static_cast<int>(files.size()) * kEntryBytes;
+    SmBuffer out(bytes);
+    out.putInt(kFormat);
+    out.putInt(static_cast<int>(files.size()));
     for (const auto& kv : files) {
-        putLE(out, static_cast<uint64_t>(kv.first), 8);
-        putLE(out, static_cast<uint64_t>(kv.second.version), 8);
-        putLE(out, static_cast<uint32_t>(kv.second.size), 4);
-        putLE(out, static_cast<uint64_t>(kv.second.time), 8);
+        out.putInt64(kv.first);
+        out.putInt64(kv.second.version);
+        out.putInt(kv.second.size);
+        out.putInt64(kv.second.time);
     }
-    return entry::writeFile(mapPath, out.data(), static_cast<int>(out.size()));
+    if (out.getPosition() != bytes) return false;  // the buffer could not grow
+    return entry::writeFile(mapPath, out.getData(), bytes);
 }
 
 void Storage::cleanCache() {
