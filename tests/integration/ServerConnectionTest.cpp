@@ -321,3 +321,23 @@ TEST_F(Online, CloseReportsWhatWillNeverBeAnswered) {
     EXPECT_EQ(events[0].ec(), -1);
     EXPECT_EQ(sio->getClient(), nullptr);
 }
+
+TEST_F(Online, TheServerRefusesABattleResultWithImpossibleCoins) {
+    login();
+    events.clear();
+    Obj* cheat = Obj::create(Obj::Map);
+    cheat->add("level", 1);
+    cheat->add("star", 3);
+    cheat->add("gold", 1000000);
+    sendData(21, cheat);
+    NetEvent refused = waitFor(21);
+    EXPECT_EQ(refused.ec(), 422) << refused.body;
+
+    Obj* fair = Obj::create(Obj::Map);
+    fair->add("level", 1);
+    fair->add("star", 1);  // a new player has only the first difficulty
+    fair->add("gold", 150);
+    sendData(21, fair);
+    NetEvent paid = waitFor(21);
+    EXPECT_EQ(paid.ec(), 0) << paid.body;
+}
