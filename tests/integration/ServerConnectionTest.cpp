@@ -327,11 +327,12 @@ TEST_F(Online, TheServerRefusesABattleResultWithImpossibleCoins) {
     events.clear();
     Obj* cheat = Obj::create(Obj::Map);
     cheat->add("level", 1);
-    cheat->add("star", 3);
+    cheat->add("star", 1);
     cheat->add("gold", 1000000);
     sendData(21, cheat);
     NetEvent refused = waitFor(21);
     EXPECT_EQ(refused.ec(), 422) << refused.body;
+    EXPECT_NE(refused.body.find("impossible coins"), std::string::npos) << refused.body;
 
     Obj* fair = Obj::create(Obj::Map);
     fair->add("level", 1);
