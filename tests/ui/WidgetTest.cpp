@@ -61,7 +61,9 @@ TEST_F(UiTest, ButtonPressesFollowTheirStateMachine) {
             Vec2 p(s.x, s.y);
             if (s.kind == 'b') {
                 input()->touchBegan(1, p);
-                if (c.darks) EXPECT_EQ(b->getState(), SmButton::PRESSED);
+                if (c.darks) {
+                    EXPECT_EQ(b->getState(), SmButton::PRESSED);
+                }
             }
             if (s.kind == 'm') input()->touchMoved(1, p);
             if (s.kind == 'e') input()->touchEnded(1, p);
