@@ -176,7 +176,8 @@ std::string drawKey(const Options& o, const std::string& asset) {
     return key;
 }
 
-// Absolute, so the engine's file layer reads exactly this file and never searches for it.
+// Paths are made absolute for the engine's file layer, which would otherwise search for a
+// relative file to read and put a relative file to write under the game's writable directory.
 bool readText(const fs::path& p, std::string& out) {
     std::error_code ec;
     fs::path abs = fs::absolute(p, ec);
@@ -187,7 +188,9 @@ bool readText(const fs::path& p, std::string& out) {
 bool writeIfChanged(const fs::path& p, const std::string& bytes) {
     std::string old;
     if (fs::exists(p) && readText(p, old) && old == bytes) return true;
-    return entry::writeFile(p.string(), bytes.data(), static_cast<int>(bytes.size()));
+    std::error_code ec;
+    fs::path abs = fs::absolute(p, ec);
+    return !ec && entry::writeFile(abs.string(), bytes.data(), static_cast<int>(bytes.size()));
 }
 
 std::vector<fs::path> filesUnder(const fs::path& dir) {

@@ -31,6 +31,10 @@ TEST(ContentCompiler, CompilesContainersAndRawFilesReproducibly) {
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, b);
     EXPECT_EQ(fu->getStringFromFile(dir("out1/plain/world.json")), "{\"x\":1}");
+    // Relative folders are the working directory's.
+    ASSERT_TRUE(fu->createDirectory(dir("work")));
+    ASSERT_EQ(runTool("cd " + dir("work") + " && " + kTools + "content_compiler --quiet --src ../src --out out3 --seed 5").status, 0);
+    EXPECT_EQ(fu->getStringFromFile(dir("work/out3/sub/thing")), a);
 
     Obj value(Obj::Map);
     ASSERT_TRUE(entry::decryptContainer(a.data(), static_cast<int>(a.size()), &value));
