@@ -8,7 +8,8 @@
 
 namespace engine {
 
-// Every create() returns an autoreleased action; run it with Node::runAction.
+// Every create() returns an autoreleased action; run it with Node::runAction. A composite that
+// one of its own parts stops (stopAllActions, removal with clean-up) runs nothing further.
 
 class Sequence : public ActionInterval {
 public:
