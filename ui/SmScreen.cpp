@@ -38,7 +38,16 @@ SmScreen::~SmScreen() {
         keyboardListener->release();
         keyboardListener = nullptr;
     }
-    for (SmPopup* p : popups) p->release();
+    // A screen that goes without onStop: what it stacked is hidden with it, and no popup
+    // keeps pointing at it.
+    for (SmPopup* p : popups) {
+        if (p->screen == this) {
+            p->screen = nullptr;
+            p->showing = false;
+            p->setEnable(false);
+        }
+        p->release();
+    }
     popups.clear();
     if (cloud) cloud->release();
     if (background) background->release();

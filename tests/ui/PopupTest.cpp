@@ -238,6 +238,26 @@ TEST_F(UiTest, StoppingTheScreenEndsEveryPopupOnce) {
     EXPECT_EQ(next->getPopupCount(), 1);
 }
 
+TEST_F(UiTest, APopupOutlivesAScreenThatWasNeverStopped) {
+    std::vector<std::string> log;
+    engine::RefPtr<LoggingPopup> kept(LoggingPopup::make(&log, "kept"));
+    kept->show();
+    frames(2);
+    // The screen goes without onStop: the popup it stacked must not keep pointing at it.
+    screen->removeFromParent();
+    screen = nullptr;
+    EXPECT_FALSE(kept->isShowing());
+    EXPECT_EQ(kept->getScreen(), nullptr);
+    kept->hide();  // nothing to do, and nothing freed touched
+
+    auto* next = TestScreen::create();
+    director->getRunningScene()->addChild(next);
+    SuperManager::getInstance()->setScreen(next);
+    kept->show();
+    EXPECT_EQ(kept->getParent(), next);
+    EXPECT_EQ(next->getPopupCount(), 1);
+}
+
 TEST_F(UiTest, ResumeClosesTheNetworkWhenTooManyEventsWait) {
     auto* m = SuperManager::getInstance();
     for (int i = 0; i < 2; ++i) m->pushEvent(5, "reply");
