@@ -197,6 +197,8 @@ void SmLabel::stepMarquee() {
 
 void SmLabel::visit(engine::Renderer& renderer, const engine::AffineTransform& parent, uint32_t flags) {
     if (!visible_) return;
+    // The marquee listener may remove this label while it is being drawn.
+    engine::RefPtr<SmLabel> self(marqueeListener ? this : nullptr);
     // Counting and the marquee advance once per draw.
     stepCounting();
     stepMarquee();

@@ -236,6 +236,24 @@ TEST_F(UiTest, MarqueeScrollsLongTextsThroughItsWindow) {
     EXPECT_FALSE(shortText->hasTextVisibleRect());
 }
 
+TEST_F(UiTest, AMarqueeListenerMayRemoveItsLabel) {
+    struct Remover : SmMarqueeListener {
+        int told = 0;
+        void onMarquee(SmLabel* l) override {
+            ++told;
+            l->removeFromParent();
+        }
+    } remover;
+    engine::RecordingRenderer rec;
+    director->setRenderer(&rec);
+    SmLabel* l = entry::addLabelSTF(screen, "", "Any", 20, Vec2(0, 0), 0xFFFFFF, Vec2(0, 0.5f));
+    l->setMarqueeListener(&remover);
+    l->setupMarquee(200, 100);
+    l->setString(std::string(30, 'x'));
+    frames(10);  // the text passes within a few frames; under ASan this shows the label was not used after
+    EXPECT_EQ(remover.told, 1);
+}
+
 TEST_F(UiTest, LabelKindsFollowTheFontName) {
     EXPECT_EQ(SmLabel::create("1", "digits.fnt", 20)->getKind(), engine::Label::Kind::BMFont);
     EXPECT_EQ(SmLabel::create("1", "Arial", 20)->getKind(), engine::Label::Kind::SystemFont);
