@@ -105,6 +105,9 @@ Vec2 SmProgress::getIntersect(float angle, const Vec2& a, const Vec2& b) const {
 
 void SmProgress::setRange(float startDegrees, float sweepDegrees, const Vec2& centre) {
     shapeCorners = 0;
+    // Steps of 360 would never end for a huge or infinite angle.
+    if (!std::isfinite(startDegrees)) startDegrees = 0;
+    else if (std::fabs(startDegrees) > 720) startDegrees = std::fmod(startDegrees, 360.f);
     while (startDegrees > 360) startDegrees -= 360;
     while (startDegrees < -360) startDegrees += 360;
     // More than one turn cannot be drawn with the fan.

@@ -122,6 +122,9 @@ TEST_F(UiTest, PiesSweepCounterClockwiseFromTheStart) {
     SmProgress* none = SmProgress::create(picture("ring.png", 100, 100), "", false, 0, 0, Vec2(0.5f, 0.5f));
     none->setPercent(0.5f, false);
     EXPECT_EQ(none->getVertexCount(), 0);  // no sweep, no fan
+    SmProgress* far = SmProgress::create(picture("ring.png", 100, 100), "", false, 1e30f, 360, Vec2(0.5f, 0.5f));
+    far->setPercent(0.25f, false);  // a start angle too large to step down still ends
+    EXPECT_GE(far->getVertexCount(), 3);
 }
 
 TEST_F(UiTest, ProgressColoursFollowTheCascade) {
