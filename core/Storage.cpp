@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/EntryFiles.h"
@@ -33,6 +34,14 @@ void Storage::createStorage(const std::string& name) {
     }
     increateStorage();
     fu->createDirectory(folder);
+    // Files the index does not name (saved after its last write, before the app was killed)
+    // would never be trimmed: they go now.
+    for (const std::string& file : fu->listFiles(folder)) {
+        if (file == name) continue;
+        char* end = nullptr;
+        long long id = std::strtoll(file.c_str(), &end, 10);
+        if (*end != '\0' || !files.count(id) || std::to_string(id) != file) fu->removeFile(folder + file);
+    }
 }
 
 bool Storage::readIndex(const std::string& bytes, std::unordered_map<long long, FileRecord>& files) {

@@ -96,6 +96,23 @@ TEST(Storage, TruncatedFileIsForgottenOthersStay) {
     EXPECT_FALSE(s.hasFile(2));
 }
 
+TEST(Storage, FilesTheIndexDoesNotNameAreRemovedOnOpen) {
+    {
+        Storage s;
+        s.createStorage("FilesTheIndexDoesNotNameAreRemovedOnOpen");
+        put(s, 1);
+        ASSERT_TRUE(s.saveMap());
+        put(s, 2);  // then the app is killed: the index never names it
+        ASSERT_TRUE(fu()->writeStringToFile("x", s.getFolder() + "3.tmp77-0"));
+    }
+    Storage s;
+    s.createStorage("FilesTheIndexDoesNotNameAreRemovedOnOpen");
+    EXPECT_EQ(read(s, 1), content(1));
+    EXPECT_TRUE(fu()->isFileExist(s.getMapPath()));
+    EXPECT_FALSE(fu()->isFileExist(s.fullPath(2)));
+    EXPECT_FALSE(fu()->isFileExist(s.getFolder() + "3.tmp77-0"));
+}
+
 TEST(Storage, EmptyStoreWritesNoIndex) {
     Storage s;
     s.createStorage("EmptyStoreWritesNoIndex");
