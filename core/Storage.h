@@ -28,7 +28,7 @@ public:
     virtual ~Storage() = default;
 
     // Sets the paths, loads the index (a short, corrupt or unknown index wipes the cache),
-    // trims, and creates the folder.
+    // trims, creates the folder and removes the files in it that the index does not name.
     void createStorage(const std::string& name);
     // Writes the file; its path on success, "" (entry and file gone) on failure.
     std::string saveFile(long long id, const char* bytes, int size, long long version);
