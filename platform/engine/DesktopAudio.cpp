@@ -159,11 +159,11 @@ private:
         if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) return decodeOgg(bytes, clip);
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
         if (!rw) return false;
-        SDL_AudioSpec spec;
+        SDL_AudioSpec wavFormat;
         Uint8* buf = nullptr;
         Uint32 len = 0;
-        if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return false;
-        bool ok = convert(spec.format, spec.channels, spec.freq, buf, len, spec_.freq, clip);
+        if (!SDL_LoadWAV_RW(rw, 1, &wavFormat, &buf, &len)) return false;
+        bool ok = convert(wavFormat.format, wavFormat.channels, wavFormat.freq, buf, len, spec_.freq, clip);
         SDL_FreeWAV(buf);
         return ok;
     }
