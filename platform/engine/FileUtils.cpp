@@ -153,6 +153,17 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& pa
     return writeDataToFile(data.data(), data.size(), path);
 }
 
+bool FileUtils::appendStringToFile(const std::string& data, const std::string& path) const {
+    std::string full = resolveWritable(path);
+    std::error_code ec;
+    fs::path parent = fs::path(full).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    FILE* f = std::fopen(full.c_str(), "ab");
+    if (!f) return false;
+    bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 bool FileUtils::createDirectory(const std::string& path) const {
     std::error_code ec;
     fs::create_directories(path, ec);

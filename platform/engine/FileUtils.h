@@ -39,6 +39,9 @@ public:
     // writable directory.
     bool writeDataToFile(const void* data, size_t size, const std::string& path) const;
     bool writeStringToFile(const std::string& data, const std::string& path) const;
+    // Appends to a log-like file (created when missing); relative paths are under the writable
+    // directory. Not for data that must never be half written: use the whole-file writes.
+    bool appendStringToFile(const std::string& data, const std::string& path) const;
 
     bool createDirectory(const std::string& path) const;  // with missing parents
     bool removeDirectory(const std::string& path) const;  // recursive

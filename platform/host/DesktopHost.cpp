@@ -1,7 +1,6 @@
 #include "platform/host/DesktopHost.h"
 
 #include <algorithm>
-#include <fstream>
 #include <random>
 
 #include <rapidjson/document.h>
@@ -264,8 +263,7 @@ void DesktopHost::logAnalytics(const std::string& text) {
     rapidjson::Writer<rapidjson::StringBuffer> w(sb);
     doc.Accept(w);
     std::lock_guard<std::mutex> lock(mutex_);
-    std::ofstream f(analyticsLogPath(), std::ios::app | std::ios::binary);
-    f << sb.GetString() << '\n';
+    engine::FileUtils::getInstance()->appendStringToFile(std::string(sb.GetString(), sb.GetSize()) + "\n", analyticsLogPath());
 }
 
 void DesktopHost::openPushNotification(const std::string& text) {
