@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -26,6 +27,7 @@ public:
         for (size_t i = 0, n = static_cast<size_t>(width) * static_cast<size_t>(height); i < n; ++i) {
             states_[i].node = &nodes[i];
         }
+        for (int j = 0; j < 8; ++j) offset[j] = kDx[j] * static_cast<ptrdiff_t>(height) + kDy[j];
         closed.reserve(512);
     }
     PathNodeState* stateOf(const PathNode* n) const { return &states_[static_cast<size_t>(n->x) * height + n->y]; }
@@ -35,6 +37,8 @@ public:
     const int width;
     const int height;
     PathNode* const nodes;
+    // Distance in the state array to the neighbour in each direction.
+    ptrdiff_t offset[8];
     std::vector<PathNodeState*> closed;
 
 private:
@@ -49,10 +53,17 @@ void findNeighbors(const StateGrid& grid, PathNode* node, PathNodeState* out[8],
         for (int j = 0; j < 8; ++j) out[j] = nullptr;
         return;
     }
+    const int x = node->x, y = node->y;
+    PathNodeState* here = grid.stateAt(x, y);
+    if (x > 0 && x < grid.width - 1 && y > 0 && y < grid.height - 1) {
+        // Away from the border every neighbour exists.
+        for (int j = 0; j < 8; ++j) out[j] = here + grid.offset[j];
+        return;
+    }
     for (int j = 0; j < 8; ++j) {
-        const int x = node->x + kDx[j];
-        const int y = node->y + kDy[j];
-        out[j] = (x < 0 || x >= grid.width || y < 0 || y >= grid.height) ? nullptr : grid.stateAt(x, y);
+        const int nx = x + kDx[j];
+        const int ny = y + kDy[j];
+        out[j] = (nx < 0 || nx >= grid.width || ny < 0 || ny >= grid.height) ? nullptr : here + grid.offset[j];
     }
 }
 
