@@ -584,7 +584,7 @@ class ObjBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ObjBui
 public:
     explicit ObjBuilder(Obj* root) : root_(root) {}
     ~ObjBuilder() {
-        for (auto& p : pending_) p.second->release();
+        for (auto& p : pending_) p.value->release();
         for (size_t i = 1; i < open_.size(); ++i) open_[i]->release();
     }
 
@@ -600,8 +600,10 @@ public:
         o->string.assign(str, len);
         return put(o);
     }
+    // Parsing in place, the key's characters stay valid in the parsed text until the end.
     bool Key(const char* str, rapidjson::SizeType len, bool) {
-        key_.assign(str, len);
+        key_ = str;
+        keyLength_ = len;
         return true;
     }
     bool StartObject() { return open(Obj::Map); }
@@ -620,7 +622,7 @@ private:
             v->release();
             return true;
         }
-        pending_.emplace_back(open_.back()->type == Obj::Map ? key_ : std::string(), v);
+        pending_.push_back(Pending{key_, keyLength_, v});
         return true;
     }
     bool open(Obj::ObjType t) {
@@ -631,7 +633,7 @@ private:
             return true;
         }
         Obj* child = new Obj(t);
-        pending_.emplace_back(open_.back()->type == Obj::Map ? key_ : std::string(), child);
+        pending_.push_back(Pending{key_, keyLength_, child});
         child->retain();  // held by pending_ and by open_
         open_.push_back(child);
         return true;
@@ -642,16 +644,16 @@ private:
         auto first = pending_.end() - static_cast<std::ptrdiff_t>(count);
         if (c->type == Obj::Array) {
             c->array.reserve(c->array.size() + count);
-            for (auto it = first; it != pending_.end(); ++it) c->array.push_back(it->second);
+            for (auto it = first; it != pending_.end(); ++it) c->array.push_back(it->value);
         } else {
             c->map.reserve(c->map.size() + count);
             for (auto it = first; it != pending_.end(); ++it) {
-                auto found = c->map.find(it->first);
+                auto found = c->map.find(it->key, it->keyLength);
                 if (found == c->map.end()) {
-                    c->map.appendNew(std::move(it->first), it->second);
+                    c->map.appendNew(std::string(it->key, it->keyLength), it->value);
                 } else {  // a repeated name keeps the last value
                     found->second->release();
-                    found->second = it->second;
+                    found->second = it->value;
                 }
             }
         }
@@ -662,8 +664,14 @@ private:
 
     Obj* root_;
     std::vector<Obj*> open_;
-    std::vector<std::pair<std::string, Obj*>> pending_;
-    std::string key_;
+    struct Pending {
+        const char* key;  // into the parsed text; unused for array elements
+        size_t keyLength;
+        Obj* value;
+    };
+    std::vector<Pending> pending_;
+    const char* key_ = "";
+    size_t keyLength_ = 0;
 };
 
 // Only white space may follow the document.

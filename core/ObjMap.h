@@ -52,6 +52,7 @@ public:
     const_iterator find(const std::string& key) const {
         return entries_.begin() + const_cast<ObjMap*>(this)->position(key.data(), key.size());
     }
+    iterator find(const char* key, size_t n) { return entries_.begin() + position(key, n); }
     size_t count(const std::string& key) const { return find(key) != end() ? 1 : 0; }
 
     // Appends without looking for the key first: the caller knows it is absent.

@@ -91,6 +91,23 @@ TEST(Obj, NumbersTooLargeForJsonAreSkippedWhenWritten) {
     EXPECT_EQ(made->toString(), R"({"n":1})");
 }
 
+TEST(Obj, EscapedAndRepeatedKeysAtEveryDepth) {
+    Held v(new Obj());
+    const std::string text = R"({"a\nb":1,"x":{"k":[1,{"z\u00e9":"\u00e9t\u00e9"}],"k":[2]},"a\nb":2})";
+    ASSERT_TRUE(v->loadFrom(text.data(), static_cast<int>(text.size())));
+    EXPECT_EQ(v->size(), 2);
+    EXPECT_EQ(v->getInt("a\nb", 0), 2);  // the last of a repeated name
+    Obj* x = v->at("x");
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->size(), 1);
+    EXPECT_EQ(x->at("k")->getInt(0), 2);
+    Held again(new Obj());
+    const std::string nested = R"([{"z\u00e9":"\u00e9t\u00e9","q":"r"}])";
+    ASSERT_TRUE(again->loadFrom(nested.data(), static_cast<int>(nested.size())));
+    EXPECT_EQ(again->at(0)->getString("z\xc3\xa9", ""), "\xc3\xa9t\xc3\xa9");
+    EXPECT_EQ(again->at(0)->getString("q", ""), "r");
+}
+
 TEST(Obj, TopLevelShapes) {
     EXPECT_EQ(Held(new Obj(Obj::Map))->toString(), "{}");
     EXPECT_EQ(Held(new Obj(Obj::Array))->toString(), "[]");
