@@ -289,9 +289,11 @@ bool SmBuffer::readChild(int tag, Obj*& child, int depth) {
             child = new Obj(Obj::Map);
             return readMapAt(child, depth + 1);
         case Obj::String: {
-            std::string s = getString();
+            unsigned short n = 0;
+            const char* text = getBuff(n);
             if (failed_) return false;
-            child = new Obj(s);
+            child = new Obj(Obj::String);
+            child->string.assign(text, n);
             return true;
         }
         case Obj::Int: {
@@ -354,15 +356,14 @@ bool SmBuffer::readMapAt(Obj* v, int depth) {
         unsigned short n = 0;
         const char* keyBytes = getBuff(n);
         if (failed_) return false;
-        std::string key(keyBytes, n);
         signed char tag = getChar();
         if (failed_) return false;
         Obj* child = nullptr;
         bool ok = readChild(tag, child, depth);
         if (child) {
-            auto found = v->map.find(key);
+            auto found = v->map.find(keyBytes, n);
             if (found == v->map.end()) {
-                v->map.appendNew(std::move(key), child);  // the map takes the creation reference
+                v->map.appendNew(std::string(keyBytes, n), child);  // the map takes the creation reference
             } else {
                 found->second->release();
                 found->second = child;
