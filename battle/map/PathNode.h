@@ -21,20 +21,23 @@ struct PathNode {
 };
 
 // Search state of one cell for one worker, so that workers never share search state.
+// 32 bytes, so that a state never straddles two cache lines.
 struct PathNodeState {
-    enum : uint8_t { Untouched = 0, OnOpen = 1, OnClosed = 2 };
+    // Values of `slot` off the open list.
+    enum : int32_t { Untouched = -1, OnClosed = -2 };
 
     PathNode* node = nullptr;
     PathNodeState* parent = nullptr;
     float f = 0;
     float g = 0;
     float h = 0;
-    // When the state was put on the open list, and where it sits in the open list's heap
-    // (both kept by the open list).
-    uint32_t added = 0;
-    int32_t heapIndex = -1;
-    uint8_t list = Untouched;
+    // Untouched, OnClosed, or 0 and up while on the open list (where a heap open list keeps
+    // the state's position in its heap).
+    int32_t slot = Untouched;
+
+    bool isOpen() const { return slot >= 0; }
 };
+static_assert(sizeof(PathNodeState) <= 32, "a search state should fit half a cache line");
 
 // Ground distance between two cells in map points: the offset between their lower-left
 // corners, with vertical offsets counting 1.5 times.

@@ -11,7 +11,8 @@
 //
 // A 4-ary min-heap with decrease-key. Each entry carries one 64-bit key that orders by f
 // and then by insertion number, descending; a state keeps its insertion number when its f
-// drops, as it keeps its place in the plain list.
+// drops, as it keeps its place in the plain list. The number lives only in the key; the
+// state's `slot` holds its position in the heap.
 class PathOpenList {
 public:
     PathOpenList() { heap_.reserve(512); }
@@ -21,30 +22,27 @@ public:
 
     // Marks every entry untouched and empties the list.
     void reset() {
-        for (const Entry& e : heap_) {
-            e.state->list = PathNodeState::Untouched;
-            e.state->heapIndex = -1;
-        }
+        for (const Entry& e : heap_) e.state->slot = PathNodeState::Untouched;
         heap_.clear();
         added_ = 0;
     }
 
     void push(PathNodeState* s) {
-        s->added = ++added_;
-        heap_.push_back(Entry{keyOf(s->f, s->added), s});
+        heap_.push_back(Entry{keyOf(s->f, ++added_), s});
         siftUp(heap_.size() - 1);
     }
 
     // The state's f went down (or stayed).
     void decreased(PathNodeState* s) {
-        const size_t i = static_cast<size_t>(s->heapIndex);
-        heap_[i].key = keyOf(s->f, s->added);
+        const size_t i = static_cast<size_t>(s->slot);
+        heap_[i].key = keyOf(s->f, static_cast<uint32_t>(~heap_[i].key));
         siftUp(i);
     }
 
+    // The popped state is left untouched; the search marks it closed.
     PathNodeState* pop() {
         PathNodeState* top = heap_.front().state;
-        top->heapIndex = -1;
+        top->slot = PathNodeState::Untouched;
         const Entry last = heap_.back();
         heap_.pop_back();
         if (!heap_.empty()) siftDown(last);
@@ -71,7 +69,7 @@ private:
 
     void place(size_t i, const Entry& e) {
         heap_[i] = e;
-        e.state->heapIndex = static_cast<int32_t>(i);
+        e.state->slot = static_cast<int32_t>(i);
     }
     void siftUp(size_t i) {
         const Entry e = heap_[i];
@@ -84,16 +82,27 @@ private:
         place(i, e);
     }
     void siftDown(const Entry& e) {
+        Entry* h = heap_.data();
         const size_t n = heap_.size();
         size_t i = 0;
         for (;;) {
             const size_t first = kArity * i + 1;
-            if (first >= n) break;
-            const size_t end = first + kArity < n ? first + kArity : n;
-            size_t best = first;
-            for (size_t k = first + 1; k < end; ++k) best = heap_[k].key < heap_[best].key ? k : best;
-            if (!(heap_[best].key < e.key)) break;
-            place(i, heap_[best]);
+            size_t best;
+            if (first + kArity <= n) {
+                // All four children present: the smallest by arithmetic rather than branches,
+                // which the random order of the keys would mispredict.
+                const uint64_t k0 = h[first].key, k1 = h[first + 1].key, k2 = h[first + 2].key, k3 = h[first + 3].key;
+                const size_t c01 = k1 < k0, c23 = k3 < k2;
+                const uint64_t ka = c01 ? k1 : k0, kb = c23 ? k3 : k2;
+                const size_t cab = kb < ka;
+                best = first + (cab ? 2 + c23 : c01);
+            } else {
+                if (first >= n) break;
+                best = first;
+                for (size_t k = first + 1; k < n; ++k) best = h[k].key < h[best].key ? k : best;
+            }
+            if (!(h[best].key < e.key)) break;
+            place(i, h[best]);
             i = best;
         }
         place(i, e);

@@ -74,7 +74,7 @@ template <class OpenList, class Estimate, class Neighbours>
 PathNodeState* search(StateGrid& grid, OpenList& open, PathNode* start, PathNode* goal, const Estimate& estimate,
                       const Neighbours& neighbours) {
     open.reset();
-    for (PathNodeState* s : grid.closed) s->list = PathNodeState::Untouched;
+    for (PathNodeState* s : grid.closed) s->slot = PathNodeState::Untouched;
     grid.closed.clear();
     if (!start || !goal) return nullptr;
 
@@ -84,21 +84,21 @@ PathNodeState* search(StateGrid& grid, OpenList& open, PathNode* start, PathNode
     first->h = 0;
     first->f = 0;
     first->parent = nullptr;
-    first->list = PathNodeState::OnOpen;
+    first->slot = 0;
     open.push(first);
 
     PathNodeState* around[8];
     while (!open.empty()) {
         PathNodeState* current = open.pop();
         grid.closed.push_back(current);
-        current->list = PathNodeState::OnClosed;
+        current->slot = PathNodeState::OnClosed;
         if (current == target) return current;
         neighbours(current->node, around);
         for (int j = 0; j < 8; ++j) {
             PathNodeState* s = around[j];
-            if (!s || s->list == PathNodeState::OnClosed) continue;
+            if (!s || s->slot == PathNodeState::OnClosed) continue;
             const float newG = current->g + kStep[j];
-            if (s->list == PathNodeState::OnOpen) {
+            if (s->isOpen()) {
                 if (!(newG < s->g)) continue;
                 s->g = newG;
                 s->f = s->h + s->g;
@@ -109,7 +109,8 @@ PathNodeState* search(StateGrid& grid, OpenList& open, PathNode* start, PathNode
                 s->h = estimate(s->node, goal);
                 s->f = s->h + s->g;
                 s->parent = current;
-                s->list = PathNodeState::OnOpen;
+                // Open before the push: an open list may keep its own position here.
+                s->slot = 0;
                 open.push(s);
             }
         }

@@ -125,12 +125,11 @@ TEST(PathSearch, OpenListPopsWhatTheLinearScanPops) {
             if (r < 0.45 && next < fresh.size()) {
                 const size_t i = static_cast<size_t>(fresh[next++]);
                 a[i].f = b[i].f = values[rng.nextLong() % 8];
-                a[i].list = b[i].list = PathNodeState::OnOpen;
                 heap.push(&a[i]);
                 linear.push(&b[i]);
             } else if (r < 0.7) {
                 const size_t i = static_cast<size_t>(rng.nextLong() % 300);
-                if (a[i].list != PathNodeState::OnOpen) continue;
+                if (!a[i].isOpen()) continue;
                 const float lower = values[rng.nextLong() % 8];
                 if (!(lower <= a[i].f)) continue;
                 a[i].f = b[i].f = lower;
@@ -140,7 +139,7 @@ TEST(PathSearch, OpenListPopsWhatTheLinearScanPops) {
                 ASSERT_FALSE(linear.empty());
                 PathNodeState* x = heap.pop();
                 PathNodeState* y = linear.pop();
-                x->list = y->list = PathNodeState::OnClosed;
+                x->slot = y->slot = PathNodeState::OnClosed;
                 popsHeap.push_back(static_cast<int>(x - a.data()));
                 popsLinear.push_back(static_cast<int>(y - b.data()));
             }

@@ -115,7 +115,7 @@ public:
     LinearOpenList() { open_.reserve(512); }
     bool empty() const { return open_.empty(); }
     void reset() {
-        for (PathNodeState* s : open_) s->list = PathNodeState::Untouched;
+        for (PathNodeState* s : open_) s->slot = PathNodeState::Untouched;
         open_.clear();
     }
     void push(PathNodeState* s) { open_.push_back(s); }
