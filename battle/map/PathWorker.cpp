@@ -72,11 +72,18 @@ void PathWorker::onDone(PathInfo* info) {
 
 PathNodeState* PathWorker::doFind(PathNode* start, PathNode* goal, const PathEstimate& estimate,
                                   const PathBlocked& lineBlocked, const PathBlocked& expandBlocked) {
-    auto h = [&estimate](PathNode* n, PathNode* g) { return estimate ? estimate(n, g) : 0.0f; };
-    auto blocked = [&expandBlocked](PathNode* n) { return expandBlocked ? expandBlocked(n) : false; };
-    return pathsearch::search(grid_, open_, start, goal, h, [this, &blocked](PathNode* n, PathNodeState** out) {
-        pathsearch::findNeighbors(grid_, n, out, blocked);
-    });
+    // Missing callbacks are settled once here rather than tested on every cell.
+    auto run = [&](const auto& h, const auto& blocked) {
+        return pathsearch::search(grid_, open_, start, goal, h, [this, &blocked](PathNode* n, PathNodeState** out) {
+            pathsearch::findNeighbors(grid_, n, out, blocked);
+        });
+    };
+    auto zero = [](PathNode*, PathNode*) { return 0.0f; };
+    auto never = [](PathNode*) { return false; };
+    auto h = [&estimate](PathNode* n, PathNode* g) { return estimate(n, g); };
+    auto blocked = [&expandBlocked](PathNode* n) { return expandBlocked(n); };
+    if (estimate) return expandBlocked ? run(h, blocked) : run(h, never);
+    return expandBlocked ? run(zero, blocked) : run(zero, never);
 }
 
 void PathWorker::findNeighbors(PathNode* node, PathNodeState* out[8], int width, int height,
