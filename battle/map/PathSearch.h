@@ -18,20 +18,22 @@ constexpr float kDiagonal = 1.4142135f;
 constexpr float kStep[8] = {1.0f, kDiagonal, 1.0f, kDiagonal, 1.0f, kDiagonal, 1.0f, kDiagonal};
 
 // One worker's search state: a state per cell, bound to the cell at construction, and the
-// closed list of the last search.
+// closed list of the last search. Columns of states are one state longer than the grid is
+// high, so that neighbouring columns do not sit a power of two apart and fight over the
+// same cache sets.
 class StateGrid {
 public:
     StateGrid(PathNode* nodes, int width, int height)
-        : width(width), height(height), nodes(nodes),
-          states_(new PathNodeState[static_cast<size_t>(width) * static_cast<size_t>(height)]) {
-        for (size_t i = 0, n = static_cast<size_t>(width) * static_cast<size_t>(height); i < n; ++i) {
-            states_[i].node = &nodes[i];
+        : width(width), height(height), nodes(nodes), stride_(static_cast<size_t>(height) + 1),
+          states_(new PathNodeState[static_cast<size_t>(width) * stride_]) {
+        for (int x = 0; x < width; ++x) {
+            for (int y = 0; y < height; ++y) stateAt(x, y)->node = nodeAt(x, y);
         }
-        for (int j = 0; j < 8; ++j) offset[j] = kDx[j] * static_cast<ptrdiff_t>(height) + kDy[j];
+        for (int j = 0; j < 8; ++j) offset[j] = kDx[j] * static_cast<ptrdiff_t>(stride_) + kDy[j];
         closed.reserve(512);
     }
-    PathNodeState* stateOf(const PathNode* n) const { return &states_[static_cast<size_t>(n->x) * height + n->y]; }
-    PathNodeState* stateAt(int x, int y) const { return &states_[static_cast<size_t>(x) * height + y]; }
+    PathNodeState* stateOf(const PathNode* n) const { return stateAt(n->x, n->y); }
+    PathNodeState* stateAt(int x, int y) const { return &states_[static_cast<size_t>(x) * stride_ + static_cast<size_t>(y)]; }
     PathNode* nodeAt(int x, int y) const { return &nodes[static_cast<size_t>(x) * height + y]; }
 
     const int width;
@@ -42,6 +44,7 @@ public:
     std::vector<PathNodeState*> closed;
 
 private:
+    const size_t stride_;
     std::unique_ptr<PathNodeState[]> states_;
 };
 
