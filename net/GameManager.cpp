@@ -1,11 +1,10 @@
 #include "net/GameManager.h"
 
-#include "net/ImageAsyncLoader.h"
-
 #include <mutex>
 
 #include "core/SmEventTarget.h"
 #include "core/SmListener.h"
+#include "net/ImageAsyncLoader.h"
 #include "platform/engine/UserDefault.h"
 
 GameManager* GameManager::getInstance() {
@@ -50,8 +49,6 @@ void GameManager::onDataDownloaded(const std::string& name) {
 }
 
 void GameManager::onStep(float dt) { refresh(dt); }
-
-void GameManager::start() { SuperManager::start(); }
 
 void GameManager::stop() {
     // The pack downloader's worker stops first, then the background picture loader; the

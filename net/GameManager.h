@@ -38,7 +38,6 @@ public:
     // pack folders) and ImageDownloader (remote pictures into the file cache).
 
     void onStep(float dt) override;
-    void start() override;
     void stop() override;
     void clearEvents() override;
 
