@@ -1,4 +1,4 @@
-// The desktop build of the game. Without a display it runs headless: it launches, steps
+// The desktop build of the game. It runs headless for now: it launches, steps
 // frames at a fixed dt, and prints what happened.
 #include <cstdio>
 #include <cstdlib>
