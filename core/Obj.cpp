@@ -102,7 +102,7 @@ void* Obj::operator new(size_t size) {
     if (!t_freeBlocks) {
         char* chunk = static_cast<char*>(::operator new(kBlocksPerChunk * sizeof(Obj)));
         registerChunk(chunk);
-        for (size_t i = 0; i < kBlocksPerChunk; ++i) {
+        for (size_t i = kBlocksPerChunk; i-- > 0;) {  // handed out in address order
             auto* b = reinterpret_cast<FreeBlock*>(chunk + i * sizeof(Obj));
             b->next = t_freeBlocks;
             t_freeBlocks = b;
