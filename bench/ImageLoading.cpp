@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <unistd.h>
 
 #include "net/ImageAsyncLoader.h"
@@ -15,6 +14,7 @@
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/TextureCache.h"
+#include "tests/support/JpegEncode.h"
 
 namespace {
 std::vector<unsigned char> rgba(int w, int h) {
@@ -38,29 +38,8 @@ std::string pngOf(int w, int h) {
 
 std::string jpegOf(int w, int h) {
     std::vector<unsigned char> px = rgba(w, h);
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long len = 0;
-    jpeg_mem_dest(&c, &mem, &len);
-    c.image_width = w;
-    c.image_height = h;
-    c.input_components = 4;
-    c.in_color_space = JCS_EXT_RGBA;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 85, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW row = px.data() + size_t(c.next_scanline) * w * 4;
-        jpeg_write_scanlines(&c, &row, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::string out(reinterpret_cast<char*>(mem), len);
-    jpeg_destroy_compress(&c);
-    std::free(mem);
-    return out;
+    std::vector<unsigned char> jpeg = encodeJpeg(px.data(), w, h, 85);
+    return std::string(jpeg.begin(), jpeg.end());
 }
 
 // Arguments: side of the square picture, 0 for PNG or 1 for JPEG.

@@ -1,14 +1,9 @@
 #pragma once
 #include <string>
 
-namespace engine {
+#include "platform/engine/Types.h"
 
-struct Size {
-    float width = 0, height = 0;
-    Size() = default;
-    Size(float w, float h) : width(w), height(h) {}
-    bool operator==(const Size& o) const { return width == o.width && height == o.height; }
-};
+namespace engine {
 
 enum class ResolutionPolicy { ExactFit, NoBorder, ShowAll, FixedHeight, FixedWidth };
 

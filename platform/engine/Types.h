@@ -2,9 +2,14 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/engine/GLView.h"
-
 namespace engine {
+
+struct Size {
+    float width = 0, height = 0;
+    Size() = default;
+    Size(float w, float h) : width(w), height(h) {}
+    bool operator==(const Size& o) const { return width == o.width && height == o.height; }
+};
 
 struct Vec2 {
     float x = 0, y = 0;

@@ -5,10 +5,10 @@
 #include <thread>
 #include <vector>
 
-#include <jpeglib.h>
 
 #include "platform/engine/FileUtils.h"
 #include "platform/engine/Image.h"
+#include "tests/support/JpegEncode.h"
 
 using engine::Image;
 
@@ -30,31 +30,14 @@ Image makeChecker(int w, int h) {
 }
 
 std::vector<unsigned char> encodeJpeg(int w, int h, unsigned char r, unsigned char g, unsigned char b) {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* mem = nullptr;
-    unsigned long len = 0;
-    jpeg_mem_dest(&c, &mem, &len);
-    c.image_width = w;
-    c.image_height = h;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 95, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<unsigned char> row(size_t(w) * 3);
-    for (int x = 0; x < w; ++x) { row[x * 3] = r; row[x * 3 + 1] = g; row[x * 3 + 2] = b; }
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW rp = row.data();
-        jpeg_write_scanlines(&c, &rp, 1);
+    std::vector<unsigned char> px(size_t(w) * h * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = r;
+        px[i + 1] = g;
+        px[i + 2] = b;
+        px[i + 3] = 255;
     }
-    jpeg_finish_compress(&c);
-    std::vector<unsigned char> out(mem, mem + len);
-    jpeg_destroy_compress(&c);
-    free(mem);
-    return out;
+    return ::encodeJpeg(px.data(), w, h, 95);
 }
 
 }  // namespace
