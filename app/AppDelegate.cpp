@@ -86,9 +86,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     // The request signature: device id, platform and the configuration's salt. It is sent,
     // never shown or logged.
-    manager->setSignature(engine::md5Hex(entry::getNativeData(-1) + entry::formatString("$%d$", manager->platform) +
-                                         manager->getText(4)));
-    note("device " + std::string(entry::getNativeData(-1).empty() ? "unknown" : "identified") + ", request signature set");
+    const std::string deviceId = entry::getNativeData(entry::kNativeDeviceId);
+    manager->setSignature(engine::md5Hex(deviceId + entry::formatString("$%d$", manager->platform) + manager->getText(4)));
+    note("device " + std::string(deviceId.empty() ? "unknown" : "identified") + ", request signature set");
 
     bool units = UnitCatalogue::loadFile("config.dat");
     note(units ? "unit catalogue: " + std::to_string(UnitCatalogue::getInfos().size()) + " units, " +
