@@ -8,15 +8,15 @@
 #include "net/GameManager.h"
 #include "net/NativeBridge.h"
 #include "net/SIOManager.h"
-#include "platform/engine/Codec.h"
-#include "platform/engine/FreeTypeMetrics.h"
+#include "platform/engine/io/Codec.h"
+#include "platform/engine/text/FreeTypeMetrics.h"
 #include "ui/SmButton.h"
 #include "screens/ImageHooks.h"
-#include "platform/engine/Device.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/HttpClient.h"
-#include "platform/engine/Rand48.h"
+#include "platform/engine/base/Device.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/net/HttpClient.h"
+#include "platform/engine/base/Rand48.h"
 
 namespace {
 constexpr float kDesignWidth = 1920;

@@ -10,8 +10,8 @@
 #include "net/ImageAsyncLoader.h"
 #include "net/NativeBridge.h"
 #include "net/SIOManager.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/Texture2D.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/image/Texture2D.h"
 #include "platform/skeleton/SkeletonData.h"
 
 namespace showcase {

@@ -11,10 +11,10 @@
 #include "app/AppDelegate.h"
 #include "app/PlayShowcase.h"
 #include "net/GameManager.h"
-#include "platform/engine/AudioEngine.h"
-#include "platform/engine/DesktopAudio.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/audio/AudioEngine.h"
+#include "platform/engine/audio/DesktopAudio.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/io/FileUtils.h"
 #include "platform/host/DesktopHost.h"
 
 namespace {

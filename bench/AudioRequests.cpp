@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "core/SmAudioManager.h"
-#include "platform/engine/AudioEngine.h"
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/audio/AudioEngine.h"
+#include "platform/engine/io/FileUtils.h"
 
 // A battle frame's worth of sound requests: 200 units asking for a handful of sounds, then the
 // scan that plays each once, then the sounds stopped again.

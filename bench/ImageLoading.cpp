@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include "net/ImageAsyncLoader.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/TextureCache.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/image/Image.h"
+#include "platform/engine/image/TextureCache.h"
 #include "tests/support/JpegEncode.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/Obj.h"
 #include "core/SmBuffer.h"
-#include "platform/engine/Rand48.h"
+#include "platform/engine/base/Rand48.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "battle/map/PathFinder.h"
 #include "battle/map/PathWorker.h"
-#include "platform/engine/Rand48.h"
+#include "platform/engine/base/Rand48.h"
 #include "tests/paths/PathTestGrid.h"
 
 namespace {

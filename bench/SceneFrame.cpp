@@ -4,17 +4,17 @@
 
 #include <vector>
 
-#include "platform/engine/ActionManager.h"
-#include "platform/engine/Actions.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/Easing.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Label.h"
-#include "platform/engine/LayerColor.h"
-#include "platform/engine/Renderer.h"
-#include "platform/engine/Scene.h"
-#include "platform/engine/Sprite.h"
-#include "platform/engine/TextureCache.h"
+#include "platform/engine/actions/ActionManager.h"
+#include "platform/engine/actions/Actions.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/actions/Easing.h"
+#include "platform/engine/image/Image.h"
+#include "platform/engine/text/Label.h"
+#include "platform/engine/scene/LayerColor.h"
+#include "platform/engine/render/Renderer.h"
+#include "platform/engine/scene/Scene.h"
+#include "platform/engine/scene/Sprite.h"
+#include "platform/engine/image/TextureCache.h"
 
 using namespace engine;
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/Ref.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/base/Ref.h"
 #include "platform/skeleton/Atlas.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 #include "platform/skeleton/SkeletonData.h"

@@ -15,7 +15,7 @@
 #include "core/SmEvent.h"
 #include "net/GameManager.h"
 #include "net/SIOManager.h"
-#include "platform/engine/Director.h"
+#include "platform/engine/base/Director.h"
 #include "platform/host/NativeUtil.h"
 // The launcher of the dev server that the tests use; compiled into this program alone.
 #include "tests/support/DevServer.cpp"

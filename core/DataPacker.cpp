@@ -1,7 +1,7 @@
 #include "core/DataPacker.h"
 
 #include "core/SmBuffer.h"
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/io/FileUtils.h"
 
 DataPacker::DataPacker() { setPath(engine::FileUtils::getInstance()->getWritablePath() + "downloaded"); }
 

@@ -9,7 +9,7 @@
 
 #include "core/Obj.h"
 #include "core/SuperManager.h"
-#include "platform/engine/FontMetrics.h"
+#include "platform/engine/text/FontMetrics.h"
 
 namespace entry {
 

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/engine/Types.h"
+#include "platform/engine/base/Types.h"
 
 class Obj;
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/engine/GLView.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/render/GLView.h"
+#include "platform/engine/base/Types.h"
 
 // Design units to screen units, the screen size, and the clocks. Layouts are written for a
 // 1920 x 1080 design; the manager's scale factor is 1920 / frame width.

@@ -2,8 +2,8 @@
 
 #include "core/SmAudioManager.h"
 #include "core/SuperManager.h"
-#include "platform/engine/AudioEngine.h"
-#include "platform/engine/Device.h"
+#include "platform/engine/audio/AudioEngine.h"
+#include "platform/engine/base/Device.h"
 
 namespace entry {
 

@@ -1,6 +1,6 @@
 #include "core/MultiThreadTask.h"
 
-#include "platform/engine/Director.h"
+#include "platform/engine/base/Director.h"
 
 MultiThreadTask::MultiThreadTask() : alive(std::make_shared<std::atomic<bool>>(true)) {}
 

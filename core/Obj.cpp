@@ -18,7 +18,7 @@
 #include <rapidjson/writer.h>
 
 #include "core/EntryCrypto.h"
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/io/FileUtils.h"
 
 namespace {
 

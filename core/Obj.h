@@ -5,7 +5,7 @@
 #include <rapidjson/fwd.h>
 
 #include "core/ObjMap.h"
-#include "platform/engine/Ref.h"
+#include "platform/engine/base/Ref.h"
 
 // The one dynamic value: null, array, string-keyed map, string, or a number (Int, Int64 and
 // Double are all held as a double). Reference counted; a container holds one reference to

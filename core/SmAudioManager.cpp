@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/SuperManager.h"
-#include "platform/engine/AudioEngine.h"
-#include "platform/engine/UserDefault.h"
+#include "platform/engine/audio/AudioEngine.h"
+#include "platform/engine/io/UserDefault.h"
 
 using engine::AudioEngine;
 

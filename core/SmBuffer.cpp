@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/Obj.h"
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/io/FileUtils.h"
 
 SmBuffer::SmBuffer(int size) {
     if (size > 0) {

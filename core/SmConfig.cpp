@@ -1,6 +1,6 @@
 #include "core/SmConfig.h"
 
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/io/FileUtils.h"
 #include "platform/host/NativeUtil.h"
 
 SmConfig* SmConfig::instance_ = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/engine/Ref.h"
+#include "platform/engine/base/Ref.h"
 
 // A screen's listener for one resource-pack download. The game starts no pack downloads, so
 // this is the small surface a screen's task list needs.

@@ -2,8 +2,8 @@
 
 #include "core/EntryFiles.h"
 #include "core/SmListener.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/TextureCache.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/image/TextureCache.h"
 
 namespace {
 SmLoading::LoadFn& loadHook() {

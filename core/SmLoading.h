@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Ref.h"
+#include "platform/engine/base/Ref.h"
 
 namespace engine {
 class Texture2D;

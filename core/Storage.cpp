@@ -10,7 +10,7 @@
 
 #include "core/EntryFiles.h"
 #include "core/SmBuffer.h"
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/io/FileUtils.h"
 
 long long Storage::now() {
     using namespace std::chrono;

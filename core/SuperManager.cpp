@@ -6,8 +6,8 @@
 #include "core/EventCodes.h"
 #include "core/SmAudioManager.h"
 #include "core/SmEventTarget.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/UserDefault.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/io/UserDefault.h"
 
 SuperManager* SuperManager::instance_ = nullptr;
 

@@ -6,9 +6,9 @@
 #include "core/EntryScale.h"
 #include "core/SmBuffer.h"
 #include "core/SuperManager.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/UserDefault.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/io/UserDefault.h"
 
 namespace {
 const char* const kLanguageKey = "language";

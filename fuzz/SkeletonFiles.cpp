@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/engine/AudioEngine.h"
+#include "platform/engine/audio/AudioEngine.h"
 #include "platform/skeleton/AnimationState.h"
 #include "platform/skeleton/Atlas.h"
 #include "platform/skeleton/Skeleton.h"

@@ -5,7 +5,7 @@
 #include "core/SmEventTarget.h"
 #include "core/SmListener.h"
 #include "net/ImageAsyncLoader.h"
-#include "platform/engine/UserDefault.h"
+#include "platform/engine/io/UserDefault.h"
 
 GameManager* GameManager::getInstance() {
     static std::mutex mutex;

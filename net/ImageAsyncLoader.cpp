@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "core/SmLoading.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/Texture2D.h"
-#include "platform/engine/TextureCache.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/image/Texture2D.h"
+#include "platform/engine/image/TextureCache.h"
 
 namespace {
 const char* const kUpdateKey = "ImageAsyncLoader";

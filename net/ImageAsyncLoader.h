@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/MultiThreadTask.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Ref.h"
+#include "platform/engine/image/Image.h"
+#include "platform/engine/base/Ref.h"
 
 namespace engine {
 class Texture2D;

@@ -6,10 +6,10 @@
 #include "core/Storage.h"
 #include "core/SuperManager.h"
 #include "net/ImageAsyncLoader.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/HttpClient.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/TextureCache.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/net/HttpClient.h"
+#include "platform/engine/image/Image.h"
+#include "platform/engine/image/TextureCache.h"
 
 namespace {
 ImageDownloader::SpriteAccess& access() {

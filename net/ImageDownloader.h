@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine/Ref.h"
+#include "platform/engine/base/Ref.h"
 
 class Obj;
 class Storage;

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine/HttpClient.h"
+#include "platform/engine/net/HttpClient.h"
 
 // One HTTP API request of the game: knows its request code and whether its one quick retry
 // is still available.

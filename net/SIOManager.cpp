@@ -6,7 +6,7 @@
 #include "core/Obj.h"
 #include "net/GameManager.h"
 #include "net/NativeBridge.h"
-#include "platform/engine/Director.h"
+#include "platform/engine/base/Director.h"
 
 namespace {
 constexpr int kUnauthorizedEvent = 999999;

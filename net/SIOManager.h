@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/SocketIO.h"
+#include "platform/engine/net/SocketIO.h"
 
 class Obj;
 

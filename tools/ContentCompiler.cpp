@@ -14,8 +14,8 @@
 #include "core/EntryFiles.h"
 #include "core/Obj.h"
 #include "core/SmBuffer.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/Rand48.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/base/Rand48.h"
 
 namespace fs = std::filesystem;
 

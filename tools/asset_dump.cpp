@@ -4,7 +4,7 @@
 
 #include "core/EntryCrypto.h"
 #include "core/Obj.h"
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/io/FileUtils.h"
 #include "tools/ContentCompiler.h"
 
 int main(int argc, char** argv) {

@@ -2,7 +2,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine/Node.h"
+#include "platform/engine/scene/Node.h"
 #include "ui/SmImpl.h"
 #include "ui/SmTouch.h"
 

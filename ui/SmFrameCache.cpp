@@ -1,6 +1,6 @@
 #include "ui/SmFrameCache.h"
 
-#include "platform/engine/SpriteFrameCache.h"
+#include "platform/engine/image/SpriteFrameCache.h"
 
 SmFrameCache::SmFrameCache(const std::function<void(SmFrameCache*)>& fill) {
     if (fill) fill(this);

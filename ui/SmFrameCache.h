@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "platform/engine/Ref.h"
-#include "platform/engine/SpriteFrame.h"
+#include "platform/engine/base/Ref.h"
+#include "platform/engine/image/SpriteFrame.h"
 
 // Sprite frames of the engine's cache kept by integer key and by name.
 class SmFrameCache : public engine::Ref {

@@ -1,7 +1,7 @@
 #pragma once
 #include <map>
 
-#include "platform/engine/Node.h"
+#include "platform/engine/scene/Node.h"
 #include "ui/SmParam.h"
 
 // The layout mix-in: parameters by kind, a needs-layout flag, and layout() answering the

@@ -4,9 +4,9 @@
 
 #include "core/EntryFormat.h"
 #include "core/EntryScale.h"
-#include "platform/engine/Actions.h"
-#include "platform/engine/Easing.h"
-#include "platform/engine/Touch.h"
+#include "platform/engine/actions/Actions.h"
+#include "platform/engine/actions/Easing.h"
+#include "platform/engine/input/Touch.h"
 #include "ui/SmScreen.h"
 
 using engine::Color3B;

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine/Label.h"
+#include "platform/engine/text/Label.h"
 #include "ui/SmImpl.h"
 #include "ui/SmTouch.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "platform/engine/Ref.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/base/Ref.h"
+#include "platform/engine/base/Types.h"
 
 // Layout parameters, stored on a widget under their kind number.
 class Param : public engine::Ref {

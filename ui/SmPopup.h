@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "platform/engine/Types.h"
+#include "platform/engine/base/Types.h"
 #include "ui/SmTouchGroup.h"
 
 class Obj;

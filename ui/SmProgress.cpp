@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/EntryScale.h"
-#include "platform/engine/TextureCache.h"
+#include "platform/engine/image/TextureCache.h"
 #include "ui/SmSprite.h"
 
 using engine::Vec2;

@@ -2,9 +2,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/engine/Node.h"
-#include "platform/engine/Renderer.h"
-#include "platform/engine/Texture2D.h"
+#include "platform/engine/scene/Node.h"
+#include "platform/engine/render/Renderer.h"
+#include "platform/engine/image/Texture2D.h"
 #include "ui/SmImpl.h"
 
 // Draws a share of a picture: a bar filled from the left edge, or a pie swept around a centre.

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/engine/Scale9Sprite.h"
+#include "platform/engine/scene/Scale9Sprite.h"
 #include "ui/SmImpl.h"
 
 // A nine-slice picture by the image rule; an unknown or empty name gives an empty one.

@@ -4,11 +4,11 @@
 
 #include "core/EntryScale.h"
 #include "core/SuperManager.h"
-#include "platform/engine/Actions.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/EventDispatcher.h"
-#include "platform/engine/LayerColor.h"
-#include "platform/engine/Touch.h"
+#include "platform/engine/actions/Actions.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/input/EventDispatcher.h"
+#include "platform/engine/scene/LayerColor.h"
+#include "platform/engine/input/Touch.h"
 #include "ui/SmSprite.h"
 
 using engine::RefPtr;

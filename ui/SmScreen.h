@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/SmEventTarget.h"
-#include "platform/engine/EventListener.h"
+#include "platform/engine/input/EventListener.h"
 #include "ui/SmPopup.h"
 
 namespace engine {

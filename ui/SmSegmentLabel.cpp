@@ -1,6 +1,6 @@
 #include "ui/SmSegmentLabel.h"
 
-#include "platform/engine/Label.h"
+#include "platform/engine/text/Label.h"
 #include "ui/SmSprite.h"
 
 SmSegmentLabel* SmSegmentLabel::create() {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine/Touch.h"
+#include "platform/engine/input/Touch.h"
 #include "ui/SmScale9Sprite.h"
 #include "ui/SmSprite.h"
 

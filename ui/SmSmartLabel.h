@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/engine/Node.h"
+#include "platform/engine/scene/Node.h"
 
 class SmLabel;
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/SpriteFrameCache.h"
-#include "platform/engine/TextureCache.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/image/SpriteFrameCache.h"
+#include "platform/engine/image/TextureCache.h"
 
 engine::SpriteFrame* SmSprite::findFrame(const std::string& name) {
     return name.empty() ? nullptr : engine::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "platform/engine/Image.h"
-#include "platform/engine/Sprite.h"
+#include "platform/engine/image/Image.h"
+#include "platform/engine/scene/Sprite.h"
 #include "ui/SmImpl.h"
 
 // A picture named by a string: a sprite frame of that name, else a file of that name, else

@@ -1,6 +1,6 @@
 #include "ui/SmTouchGroup.h"
 
-#include "platform/engine/Touch.h"
+#include "platform/engine/input/Touch.h"
 #include "ui/EntryWidgets.h"
 
 using engine::Size;

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "platform/engine/Label.h"
-#include "platform/engine/Node.h"
+#include "platform/engine/text/Label.h"
+#include "platform/engine/scene/Node.h"
 #include "ui/SmTouchGroupImpl.h"
 
 class SmButton;

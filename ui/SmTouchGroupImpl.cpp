@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/engine/Node.h"
-#include "platform/engine/Touch.h"
+#include "platform/engine/scene/Node.h"
+#include "platform/engine/input/Touch.h"
 
 using engine::Node;
 using engine::RefPtr;

@@ -10,7 +10,7 @@
 #include "battle/map/PathInfo.h"
 #include "battle/map/PathListener.h"
 #include "battle/map/PathNode.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/base/Types.h"
 
 class PathWorker;
 

@@ -7,7 +7,7 @@
 #include "core/EntryCrypto.h"
 #include "core/SmAudioManager.h"
 #include "core/SuperManager.h"
-#include "platform/engine/Rand48.h"
+#include "platform/engine/base/Rand48.h"
 
 SmartSound::SmartSound() {
     for (int kind = 0; kind <= 8; ++kind) priorities[kind] = kind;

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "battle/map/WayPointPath.h"
-#include "platform/engine/Rand48.h"
+#include "platform/engine/base/Rand48.h"
 
 // Roads that run side by side from one entry to the Town Center, one lane per path.
 // Lane 1 is the reference lane for distances and snapping.

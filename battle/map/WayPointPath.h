@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "platform/engine/Ref.h"
-#include "platform/engine/Types.h"
+#include "platform/engine/base/Ref.h"
+#include "platform/engine/base/Types.h"
 
 // One road: a polyline of map points from where monsters enter (index 0) to the Town
 // Center (the last point). Distances here are plain Euclidean map distances.

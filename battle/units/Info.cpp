@@ -9,8 +9,8 @@
 #include "battle/units/UnitCatalogue.h"
 #include "core/Obj.h"
 #include "core/SuperManager.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/Rand48.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/base/Rand48.h"
 #include "platform/skeleton/Skeleton.h"
 
 namespace {

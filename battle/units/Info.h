@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/engine/Types.h"
+#include "platform/engine/base/Types.h"
 
 class Obj;
 namespace engine {

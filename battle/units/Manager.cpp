@@ -8,7 +8,7 @@
 #include "core/EventCodes.h"
 #include "core/Obj.h"
 #include "net/GameManager.h"
-#include "platform/engine/UserDefault.h"
+#include "platform/engine/io/UserDefault.h"
 
 namespace {
 

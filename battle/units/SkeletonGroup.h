@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/engine/Ref.h"
+#include "platform/engine/base/Ref.h"
 
 namespace skeleton {
 class Atlas;

@@ -5,7 +5,7 @@
 #include "core/MultiThreadTask.h"
 #include "core/SuperManager.h"
 #include "net/ImageAsyncLoader.h"
-#include "platform/engine/Director.h"
+#include "platform/engine/base/Director.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 
 SkeletonLoader* SkeletonLoader::instance_ = nullptr;

@@ -7,7 +7,7 @@
 
 #include "battle/units/SkeletonGroup.h"
 #include "battle/units/SkeletonListener.h"
-#include "platform/engine/Ref.h"
+#include "platform/engine/base/Ref.h"
 
 class MultiThreadTask;
 

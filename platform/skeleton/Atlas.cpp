@@ -2,7 +2,7 @@
 
 #include <rapidjson/document.h>
 
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/io/FileUtils.h"
 
 namespace skeleton {
 

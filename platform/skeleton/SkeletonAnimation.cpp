@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "platform/engine/Renderer.h"
-#include "platform/engine/Texture2D.h"
-#include "platform/engine/TextureCache.h"
+#include "platform/engine/render/Renderer.h"
+#include "platform/engine/image/Texture2D.h"
+#include "platform/engine/image/TextureCache.h"
 
 namespace skeleton {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Ref.h"
+#include "platform/engine/base/Ref.h"
 #include "platform/skeleton/Atlas.h"
 
 namespace skeleton {

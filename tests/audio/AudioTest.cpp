@@ -9,10 +9,10 @@
 #include "core/SmAudioManager.h"
 #include "core/SmConfig.h"
 #include "core/SuperManager.h"
-#include "platform/engine/AudioEngine.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/UserDefault.h"
+#include "platform/engine/audio/AudioEngine.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/io/UserDefault.h"
 
 using engine::AudioEngine;
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <thread>
 
-#include "platform/engine/AudioEngine.h"
-#include "platform/engine/DesktopAudio.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/audio/AudioEngine.h"
+#include "platform/engine/audio/DesktopAudio.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/io/FileUtils.h"
 
 // The device is SDL's silent "dummy" driver, so this runs on machines without a sound card
 // while the mixing thread still runs.

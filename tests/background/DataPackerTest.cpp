@@ -4,7 +4,7 @@
 
 #include "core/DataPacker.h"
 #include "core/SmBuffer.h"
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/io/FileUtils.h"
 
 namespace {
 std::string packInfos(int format, int count, int records) {

@@ -7,8 +7,8 @@
 #include "core/SmListener.h"
 #include "core/SmLoading.h"
 #include "net/ImageAsyncLoader.h"
-#include "platform/engine/Texture2D.h"
-#include "platform/engine/TextureCache.h"
+#include "platform/engine/image/Texture2D.h"
+#include "platform/engine/image/TextureCache.h"
 #include "tests/background/Pictures.h"
 #include "tests/background/TestPump.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/Image.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/image/Image.h"
 #include "tests/support/JpegEncode.h"
 
 using engine::Image;

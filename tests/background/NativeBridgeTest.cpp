@@ -9,7 +9,7 @@
 #include "core/EventCodes.h"
 #include "core/SuperManager.h"
 #include "net/NativeBridge.h"
-#include "platform/engine/UserDefault.h"
+#include "platform/engine/io/UserDefault.h"
 #include "platform/host/DesktopHost.h"
 #include "platform/host/NativeUtil.h"
 

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/Image.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/image/Image.h"
 
 // PNG bytes of a w x h picture. With noise the file is large (it does not compress); without,
 // a small picture stays well under 512 bytes.

@@ -3,7 +3,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/engine/Director.h"
+#include "platform/engine/base/Director.h"
 
 // Runs frames on this (the main) thread until `done` holds or the time is up.
 inline bool pumpUntil(const std::function<bool()>& done, double seconds = 5.0) {

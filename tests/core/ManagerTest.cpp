@@ -6,8 +6,8 @@
 #include "core/EventCodes.h"
 #include "core/SmEventTarget.h"
 #include "core/SuperManager.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/UserDefault.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/io/UserDefault.h"
 
 namespace {
 

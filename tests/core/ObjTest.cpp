@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/Obj.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/Ref.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/base/Ref.h"
 
 namespace {
 

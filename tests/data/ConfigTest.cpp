@@ -6,8 +6,8 @@
 #include "core/EntryFormat.h"
 #include "core/Obj.h"
 #include "core/SuperManager.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/UserDefault.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/io/UserDefault.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "core/EntryCrypto.h"
 #include "core/EntryFiles.h"
 #include "core/Obj.h"
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/io/FileUtils.h"
 
 namespace {
 

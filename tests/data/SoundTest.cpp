@@ -3,9 +3,9 @@
 #include "core/EntrySound.h"
 #include "core/SmAudioManager.h"
 #include "core/SuperManager.h"
-#include "platform/engine/AudioEngine.h"
-#include "platform/engine/Device.h"
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/audio/AudioEngine.h"
+#include "platform/engine/base/Device.h"
+#include "platform/engine/io/FileUtils.h"
 
 namespace {
 

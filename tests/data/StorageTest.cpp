@@ -6,7 +6,7 @@
 
 #include "core/Storage.h"
 #include "core/SuperManager.h"
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/io/FileUtils.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/ActionManager.h"
-#include "platform/engine/Actions.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/Easing.h"
-#include "platform/engine/Scene.h"
+#include "platform/engine/actions/ActionManager.h"
+#include "platform/engine/actions/Actions.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/actions/Easing.h"
+#include "platform/engine/scene/Scene.h"
 
 using namespace engine;
 

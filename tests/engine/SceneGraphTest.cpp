@@ -3,19 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Director.h"
-#include "platform/engine/DrawNode.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Label.h"
-#include "platform/engine/LayerColor.h"
-#include "platform/engine/Node.h"
-#include "platform/engine/Renderer.h"
-#include "platform/engine/Scale9Sprite.h"
-#include "platform/engine/Scene.h"
-#include "platform/engine/Sprite.h"
-#include "platform/engine/SpriteFrameCache.h"
-#include "platform/engine/TextureCache.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/scene/DrawNode.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/image/Image.h"
+#include "platform/engine/text/Label.h"
+#include "platform/engine/scene/LayerColor.h"
+#include "platform/engine/scene/Node.h"
+#include "platform/engine/render/Renderer.h"
+#include "platform/engine/scene/Scale9Sprite.h"
+#include "platform/engine/scene/Scene.h"
+#include "platform/engine/scene/Sprite.h"
+#include "platform/engine/image/SpriteFrameCache.h"
+#include "platform/engine/image/TextureCache.h"
 
 using namespace engine;
 

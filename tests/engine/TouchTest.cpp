@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Director.h"
-#include "platform/engine/EventDispatcher.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/FreeTypeMetrics.h"
-#include "platform/engine/Scene.h"
-#include "platform/engine/Touch.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/input/EventDispatcher.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/text/FreeTypeMetrics.h"
+#include "platform/engine/scene/Scene.h"
+#include "platform/engine/input/Touch.h"
 
 using namespace engine;
 

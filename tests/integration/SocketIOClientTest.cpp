@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/engine/Director.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/HttpClient.h"
-#include "platform/engine/SocketIO.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/net/HttpClient.h"
+#include "platform/engine/net/SocketIO.h"
 #include "tests/integration/NodePeer.h"
 #include "tests/net/Loopback.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/engine/Director.h"
-#include "platform/engine/HttpClient.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/net/HttpClient.h"
 #include "tests/net/Loopback.h"
 
 using engine::HttpClient;

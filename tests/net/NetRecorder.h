@@ -10,7 +10,7 @@
 #include "core/Obj.h"
 #include "core/SmEvent.h"
 #include "net/GameManager.h"
-#include "platform/engine/Director.h"
+#include "platform/engine/base/Director.h"
 
 struct NetEvent {
     int code;

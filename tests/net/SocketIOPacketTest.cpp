@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/engine/SocketIOPacket.h"
+#include "platform/engine/net/SocketIOPacket.h"
 
 using engine::SocketIOPacket;
 using K = SocketIOPacket::Kind;

@@ -7,7 +7,7 @@
 #include "battle/map/PathOpenList.h"
 #include "battle/map/PathWorker.h"
 #include "core/SuperManager.h"
-#include "platform/engine/Rand48.h"
+#include "platform/engine/base/Rand48.h"
 #include "tests/paths/PathTestGrid.h"
 
 namespace {

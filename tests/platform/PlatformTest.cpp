@@ -4,12 +4,12 @@
 #include <zlib.h>
 #include <vector>
 
-#include "platform/engine/Codec.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/Rand48.h"
-#include "platform/engine/Ref.h"
-#include "platform/engine/UserDefault.h"
+#include "platform/engine/io/Codec.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/base/Rand48.h"
+#include "platform/engine/base/Ref.h"
+#include "platform/engine/io/UserDefault.h"
 
 namespace {
 

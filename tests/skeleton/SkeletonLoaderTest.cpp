@@ -8,10 +8,10 @@
 
 #include "battle/units/SkeletonLoader.h"
 #include "core/SuperManager.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/Node.h"
-#include "platform/engine/Renderer.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/scene/Node.h"
+#include "platform/engine/render/Renderer.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/io/FileUtils.h"
 #include "platform/skeleton/AnimationState.h"
 #include "platform/skeleton/Atlas.h"
 #include "platform/skeleton/Skeleton.h"

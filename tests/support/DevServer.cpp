@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/engine/Codec.h"
+#include "platform/engine/io/Codec.h"
 
 #ifndef BV_SERVER_DIR
 #define BV_SERVER_DIR "server"

@@ -4,8 +4,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/Ref.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/base/Ref.h"
 
 // Every test program gets its own empty writable directory, so tests never touch the
 // player's files or each other's.

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/engine/FontMetrics.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/SpriteFrameCache.h"
-#include "platform/engine/TextureCache.h"
+#include "platform/engine/text/FontMetrics.h"
+#include "platform/engine/image/Image.h"
+#include "platform/engine/image/SpriteFrameCache.h"
+#include "platform/engine/image/TextureCache.h"
 #include "ui/SmLabel.h"
 #include "ui/SmLabelImage.h"
 #include "ui/SmSegmentLabel.h"

@@ -2,7 +2,7 @@
 
 #include "app/DemoScene.h"
 #include "core/SuperManager.h"
-#include "platform/engine/Director.h"
+#include "platform/engine/base/Director.h"
 
 TEST(DemoScene, DrawsThePopupItsLabelAndButtonAndTakesTheTap) {
     std::string out = runDemoScene(20);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/engine/Director.h"
+#include "platform/engine/base/Director.h"
 #include "ui/SmLinear.h"
 #include "ui/SmScale9Sprite.h"
 

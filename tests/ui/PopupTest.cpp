@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/EntryScale.h"
-#include "platform/engine/LayerColor.h"
-#include "platform/engine/Renderer.h"
+#include "platform/engine/scene/LayerColor.h"
+#include "platform/engine/render/Renderer.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/SmButton.h"
 #include "ui/SmPopup.h"

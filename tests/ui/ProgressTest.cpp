@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/engine/Renderer.h"
+#include "platform/engine/render/Renderer.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/SmProgress.h"
 #include "ui/SmSlider.h"

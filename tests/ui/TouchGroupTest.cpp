@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/Touch.h"
+#include "platform/engine/input/Touch.h"
 #include "ui/SmTouchGroup.h"
 
 using engine::Touch;

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "core/SuperManager.h"
-#include "platform/engine/Director.h"
-#include "platform/engine/EventDispatcher.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/FontMetrics.h"
-#include "platform/engine/Image.h"
-#include "platform/engine/Scene.h"
-#include "platform/engine/Touch.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/input/EventDispatcher.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/text/FontMetrics.h"
+#include "platform/engine/image/Image.h"
+#include "platform/engine/scene/Scene.h"
+#include "platform/engine/input/Touch.h"
 #include "ui/SmScreen.h"
 
 // A screen that records what reaches it.

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/EntryFormat.h"
-#include "platform/engine/Actions.h"
-#include "platform/engine/FontMetrics.h"
-#include "platform/engine/Renderer.h"
+#include "platform/engine/actions/Actions.h"
+#include "platform/engine/text/FontMetrics.h"
+#include "platform/engine/render/Renderer.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/EntryWidgets.h"
 #include "ui/SmButton.h"

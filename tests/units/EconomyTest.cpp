@@ -7,7 +7,7 @@
 #include "battle/units/UnitCatalogue.h"
 #include "core/EventCodes.h"
 #include "net/GameManager.h"
-#include "platform/engine/UserDefault.h"
+#include "platform/engine/io/UserDefault.h"
 #include "tests/units/UnitFixture.h"
 
 namespace {

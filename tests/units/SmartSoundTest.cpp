@@ -8,9 +8,9 @@
 #include "core/EntryCrypto.h"
 #include "core/SmAudioManager.h"
 #include "core/SuperManager.h"
-#include "platform/engine/AudioEngine.h"
-#include "platform/engine/FileUtils.h"
-#include "platform/engine/Rand48.h"
+#include "platform/engine/audio/AudioEngine.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/base/Rand48.h"
 #include "tests/units/UnitFixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "battle/units/Info.h"
 #include "battle/units/UnitCatalogue.h"
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/io/FileUtils.h"
 #include "platform/skeleton/Atlas.h"
 #include "platform/skeleton/SkeletonData.h"
 #include "tests/support/ToolRun.h"

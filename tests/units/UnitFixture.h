@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "core/Obj.h"
-#include "platform/engine/FileUtils.h"
+#include "platform/engine/io/FileUtils.h"
 
 // A unit configuration written as JSON in the test, with stand-in skeleton files for the keys
 // that should count as installed.

@@ -1,0 +1,184 @@
+#include "platform/engine/actions/ActionManager.h"
+
+#include <algorithm>
+
+#include "platform/engine/actions/Action.h"
+#include "platform/engine/scene/Node.h"
+
+namespace engine {
+
+ActionManager::~ActionManager() { removeAllActions(); }
+
+ActionManager::Element* ActionManager::find(const Node* target) const {
+    auto it = index_.find(target);
+    return it == index_.end() ? nullptr : it->second;
+}
+
+ActionManager::Element* ActionManager::findOrCreate(Node* target, bool paused) {
+    if (Element* e = find(target)) return e;
+    auto* e = new Element{target, {}, paused, false};
+    target->retain();
+    elements_.push_back(e);
+    index_[target] = e;
+    return e;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) return;
+    if (action->manager_) return;  // already running somewhere
+    Element* e = findOrCreate(target, paused);
+    action->retain();
+    action->manager_ = this;
+    e->actions.push_back(action);
+    action->startWithTarget(target);
+}
+
+void ActionManager::detach(Element* e, size_t i) {
+    Action* a = e->actions[i];
+    e->actions.erase(e->actions.begin() + static_cast<long>(i));
+    a->manager_ = nullptr;
+    a->stop();
+    a->release();
+}
+
+void ActionManager::dropIfEmpty(Element* e) {
+    if (!e->actions.empty() || e->removed) return;
+    e->removed = true;
+    index_.erase(e->target);
+    if (updating_) {
+        // Deleted, and its target released, once the update is over.
+        releaseLater_.push_back(e->target);
+        return;
+    }
+    elements_.erase(std::remove(elements_.begin(), elements_.end(), e), elements_.end());
+    Node* target = e->target;
+    delete e;
+    target->release();
+}
+
+void ActionManager::compact() {
+    auto it = std::remove_if(elements_.begin(), elements_.end(), [](Element* e) {
+        if (!e->removed) return false;
+        delete e;
+        return true;
+    });
+    elements_.erase(it, elements_.end());
+}
+
+void ActionManager::removeAllActions() {
+    std::vector<Node*> targets;
+    for (Element* e : elements_)
+        if (!e->removed) targets.push_back(e->target);
+    for (Node* t : targets) removeAllActionsFromTarget(t);
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    Element* e = find(target);
+    if (!e) return;
+    target->retain();
+    while (!e->actions.empty()) detach(e, e->actions.size() - 1);
+    dropIfEmpty(e);
+    target->release();
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action || action->manager_ != this) return;
+    Node* target = action->getOriginalTarget();
+    Element* e = find(target);
+    if (!e) return;
+    auto it = std::find(e->actions.begin(), e->actions.end(), action);
+    if (it == e->actions.end()) return;
+    target->retain();
+    detach(e, static_cast<size_t>(it - e->actions.begin()));
+    dropIfEmpty(e);
+    target->release();
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    if (Action* a = getActionByTag(tag, target)) removeAction(a);
+}
+
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+    while (Action* a = getActionByTag(tag, target)) removeAction(a);
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    Element* e = find(target);
+    if (!e) return nullptr;
+    for (Action* a : e->actions)
+        if (a->getTag() == tag) return a;
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    Element* e = find(target);
+    return e ? e->actions.size() : 0;
+}
+
+size_t ActionManager::getNumberOfRunningActions() const {
+    size_t n = 0;
+    for (Element* e : elements_)
+        if (!e->removed) n += e->actions.size();
+    return n;
+}
+
+size_t ActionManager::getTargetCount() const { return index_.size(); }
+
+void ActionManager::pauseTarget(Node* target) {
+    if (Element* e = find(target)) e->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (Element* e = find(target)) e->paused = false;
+}
+
+bool ActionManager::isTargetPaused(const Node* target) const {
+    Element* e = find(target);
+    return e && e->paused;
+}
+
+void ActionManager::moveTarget(Node* target, ActionManager* to) {
+    Element* e = find(target);
+    if (!e || !to || to == this) return;
+    target->retain();
+    bool paused = e->paused;
+    std::vector<Action*> moving;
+    moving.swap(e->actions);
+    dropIfEmpty(e);
+    Element* d = to->findOrCreate(target, paused);
+    for (Action* a : moving) {
+        a->manager_ = to;
+        d->actions.push_back(a);  // keeps its reference and its progress
+    }
+    target->release();
+}
+
+void ActionManager::update(float dt) {
+    ++updating_;
+    // Targets and actions added during this update start stepping on the next one.
+    size_t count = elements_.size();
+    std::vector<Element*> elements(elements_.begin(), elements_.begin() + static_cast<long>(count));
+    for (Element* e : elements) {
+        if (e->removed || e->paused) continue;
+        std::vector<Action*> actions = e->actions;
+        for (Action* a : actions) a->retain();
+        Node* target = e->target;
+        target->retain();
+        for (Action* a : actions) {
+            if (a->manager_ != this || e->removed || e->paused) continue;
+            a->step(dt);
+            if (a->manager_ == this && a->isDone()) removeAction(a);
+        }
+        for (Action* a : actions) a->release();
+        releaseLater_.push_back(target);
+    }
+    --updating_;
+    if (updating_ == 0) {
+        compact();
+        std::vector<Node*> rel;
+        rel.swap(releaseLater_);
+        for (Node* n : rel) n->release();
+    }
+}
+
+}  // namespace engine

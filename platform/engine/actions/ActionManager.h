@@ -1,0 +1,58 @@
+#pragma once
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/base/Ref.h"
+
+namespace engine {
+
+class Action;
+class Node;
+
+// Runs actions on their targets, one step per update. Several managers may exist (a battle
+// drives its own at its own speed); the Director's default one is updated every frame before
+// other scheduled callbacks. A target is retained while it has actions, so an action may
+// remove its own node from the tree safely.
+class ActionManager : public Ref {
+public:
+    ActionManager() = default;
+    ~ActionManager() override;
+
+    void addAction(Action* action, Node* target, bool paused);
+    void removeAllActions();
+    void removeAllActionsFromTarget(Node* target);
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActionsByTag(int tag, Node* target);
+    Action* getActionByTag(int tag, const Node* target) const;
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    size_t getNumberOfRunningActions() const;
+    size_t getTargetCount() const;
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    bool isTargetPaused(const Node* target) const;
+    // Hands the target's actions, with their progress, to `to`.
+    void moveTarget(Node* target, ActionManager* to);
+
+    void update(float dt);
+
+private:
+    struct Element {
+        Node* target;
+        std::vector<Action*> actions;
+        bool paused;
+        bool removed;
+    };
+    Element* find(const Node* target) const;
+    Element* findOrCreate(Node* target, bool paused);
+    void detach(Element* e, size_t index);  // stops, releases
+    void dropIfEmpty(Element* e);
+    void compact();
+
+    std::vector<Element*> elements_;  // order of first action, for a deterministic order
+    std::unordered_map<const Node*, Element*> index_;
+    std::vector<Node*> releaseLater_;
+    int updating_ = 0;
+};
+
+}  // namespace engine

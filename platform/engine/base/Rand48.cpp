@@ -1,0 +1,10 @@
+#include "platform/engine/base/Rand48.h"
+
+namespace engine {
+
+Rand48& Rand48::global() {
+    static Rand48 generator;
+    return generator;
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+#include <string>
+
+#include "platform/engine/image/Image.h"
+#include "platform/engine/base/Ref.h"
+#include "platform/engine/base/Types.h"
+
+namespace engine {
+
+// A loaded picture. Headless there is no GPU upload: the decoded image is kept, which also
+// gives callers pixel access (the collision picture of a level becomes the path grid).
+class Texture2D : public Ref {
+public:
+    // Takes a reference on the image.
+    explicit Texture2D(Image* image, const std::string& key = "");
+    ~Texture2D() override;
+
+    int getPixelsWide() const { return width_; }
+    int getPixelsHigh() const { return height_; }
+    // Points; the content scale factor is 1 on every build of this game.
+    Size getContentSize() const { return Size(float(width_), float(height_)); }
+    const std::string& getPath() const { return key_; }
+    Image* getImage() const { return image_; }
+    Image::Pixel pixel(int x, int y) const { return image_ ? image_->pixel(x, y) : Image::Pixel{0, 0, 0, 0}; }
+
+    void setAntiAliasTexParameters() { linear_ = true; }
+    void setAliasTexParameters() { linear_ = false; }
+    bool isLinearFilter() const { return linear_; }
+
+private:
+    Image* image_ = nullptr;
+    std::string key_;
+    int width_ = 0, height_ = 0;
+    bool linear_ = true;
+};
+
+}  // namespace engine
