@@ -26,6 +26,7 @@ struct DrawCommand {
     std::string font;
     float fontSize = 0;
     Rect bounds;                         // world box of the drawn content
+    AffineTransform transform;           // text: the label's node-to-world, for laying out glyphs
     Color4B color;                       // shown colour and opacity
     std::vector<Vertex> vertices;
     std::vector<uint16_t> indices;       // triangles; empty for text
