@@ -45,7 +45,7 @@ int GlyphAtlas::takeUploads() {
 }
 
 // The same file the layout measured with: the installed FreeType metrics resolve the name.
-GlyphAtlas::Face* GlyphAtlas::faceFor(const std::string& font) {
+GlyphAtlas::Face* GlyphAtlas::faceFor(std::string_view font) {
     auto it = faces_.find(font);
     if (it != faces_.end()) return it->second.get();
     auto* metrics = dynamic_cast<FreeTypeMetrics*>(FontMetrics::get());
@@ -54,20 +54,21 @@ GlyphAtlas::Face* GlyphAtlas::faceFor(const std::string& font) {
         metrics = ownMetrics_.get();
     }
     std::unique_ptr<Face> f;
-    std::string path = library_ ? metrics->fontPath(font) : std::string();
+    std::string name(font);
+    std::string path = library_ ? metrics->fontPath(name) : std::string();
     FT_Face face = nullptr;
     if (!path.empty() && FT_New_Face(static_cast<FT_Library>(library_), path.c_str(), 0, &face) == 0) {
         f = std::make_unique<Face>();
         f->face = face;
     } else {
-        std::fprintf(stderr, "warning: no font face for '%s'; its text is not drawn\n", font.c_str());
+        std::fprintf(stderr, "warning: no font face for '%s'; its text is not drawn\n", name.c_str());
     }
     Face* raw = f.get();
-    faces_[font] = std::move(f);
+    faces_[name] = std::move(f);
     return raw;
 }
 
-GlyphAtlas::LineMetrics GlyphAtlas::lineMetrics(const std::string& font, float pointSize) {
+GlyphAtlas::LineMetrics GlyphAtlas::lineMetrics(std::string_view font, float pointSize) {
     LineMetrics m;
     Face* f = faceFor(font);
     if (!f || f->face->units_per_EM == 0) return m;
@@ -145,7 +146,7 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(Face& f, int pixelSize, char32_t cp) 
     return &f.glyphs.emplace(key, g).first->second;
 }
 
-float GlyphAtlas::layoutLine(const std::string& font, float pointSize, float pixelsPerPoint, const std::u32string& text,
+float GlyphAtlas::layoutLine(std::string_view font, float pointSize, float pixelsPerPoint, const std::u32string& text,
                              std::vector<Placed>& out) {
     Face* f = faceFor(font);
     if (!f || pointSize <= 0 || f->face->units_per_EM == 0) return 0;

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -45,9 +46,9 @@ public:
     // `font` as the layout names it; `pointSize` the label's size; `pixelsPerPoint` how many
     // output pixels one point covers (glyphs are rasterised at that resolution). Returns the
     // pen advance of the whole text in points; `out` receives the drawable glyphs.
-    float layoutLine(const std::string& font, float pointSize, float pixelsPerPoint, const std::u32string& text,
+    float layoutLine(std::string_view font, float pointSize, float pixelsPerPoint, const std::u32string& text,
                      std::vector<Placed>& out);
-    LineMetrics lineMetrics(const std::string& font, float pointSize);
+    LineMetrics lineMetrics(std::string_view font, float pointSize);
 
     // Glyph bitmaps copied into pages since the last call.
     int takeUploads();
@@ -60,14 +61,14 @@ private:
         SDL_Texture* texture = nullptr;
         int shelfX = 0, shelfY = 0, shelfHeight = 0;
     };
-    Face* faceFor(const std::string& font);
+    Face* faceFor(std::string_view font);
     const Glyph* glyph(Face& face, int pixelSize, char32_t cp);
     bool place(int w, int h, Page*& page, int& x, int& y);
 
     SDL_Renderer* target_;
     void* library_ = nullptr;  // FT_Library
     std::unique_ptr<FreeTypeMetrics> ownMetrics_;
-    std::map<std::string, std::unique_ptr<Face>> faces_;  // by font name as the layout gives it
+    std::map<std::string, std::unique_ptr<Face>, std::less<>> faces_;  // by font name as the layout gives it
     std::vector<Page> pages_;
     int uploads_ = 0;
 };

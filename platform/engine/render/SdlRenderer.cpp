@@ -145,9 +145,9 @@ void SdlRenderer::reportBroken(const std::string& what, const std::string& why) 
 SDL_Texture* SdlRenderer::textureFor(const DrawCommand& command) {
     const Texture2D* texture = command.texture;
     Uploaded& up = uploaded_[texture];
-    const std::string& name = texture->getPath().empty() ? command.what : texture->getPath();
+    const std::string name = texture->getPath().empty() ? std::string(command.what) : texture->getPath();
     if (up.broken) {
-        reportBroken(name.empty() ? command.what : name, "not loaded");
+        reportBroken(name, "not loaded");
         return placeholder();
     }
     const Image* image = texture->getImage();
@@ -266,7 +266,7 @@ void SdlRenderer::appendTriangles(const DrawCommand& command, SDL_Texture* textu
             for (int k = 0; k < 3; ++k) indices_.push_back(base + i + k);
         return;
     }
-    const std::vector<uint16_t>& idx = command.indices;
+    const Span<uint16_t>& idx = command.indices;
     for (size_t q = 0; q + 2 < idx.size(); q += 3) {
         if (idx[q] >= n || idx[q + 1] >= n || idx[q + 2] >= n) continue;  // a stray index: that triangle only
         if (software_ && texture && q + 5 < idx.size() && idx[q + 3] == idx[q] && idx[q + 4] == idx[q + 2] &&
@@ -313,7 +313,7 @@ void SdlRenderer::appendText(const DrawCommand& command) {
         size_t start = 0;
         for (;;) {
             size_t nl = command.what.find('\n', start);
-            split.push_back(command.what.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+            split.emplace_back(command.what.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
             if (nl == std::string::npos) break;
             start = nl + 1;
         }

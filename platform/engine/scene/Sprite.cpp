@@ -116,7 +116,9 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint32_t
         cmd.texture = Texture2D::missing();
         cmd.what = resourceName_;
         cmd.color = Color4B(255, 255, 255, displayedOpacity_);
-        appendQuad(cmd, transform, Rect(0, 0, contentSize_.width, contentSize_.height), cmd.color);
+        Geometry& g = renderer.geometry();
+        appendQuad(g, transform, Rect(0, 0, contentSize_.width, contentSize_.height), cmd.color);
+        cmd.setGeometry(g);
         renderer.submit(cmd);
         return;
     }
