@@ -72,13 +72,13 @@ void Node::attach(Node* child, int z, int tag, const std::string* name) {
 
 void Node::removeChild(Node* child, bool cleanup) {
     if (!child) return;
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
+    if (child->parent_ != this) return;
     onChildEvent(ChildEvent::Removing, child);
-    // The hook may itself have changed the list.
-    it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
-    detachChild(static_cast<size_t>(it - children_.begin()), cleanup);
+    // The hook may itself have changed the list. Searched from the back: clearing a parent
+    // removes its children last first.
+    auto it = std::find(children_.rbegin(), children_.rend(), child);
+    if (it == children_.rend()) return;
+    detachChild(static_cast<size_t>(children_.rend() - it - 1), cleanup);
 }
 
 void Node::detachChild(size_t index, bool cleanup) {
@@ -153,7 +153,9 @@ void Node::setLocalZOrder(int z) {
 
 // --- geometry ---
 
-AffineTransform Node::getNodeToParentTransform() const {
+const AffineTransform& Node::getNodeToParentTransform() const {
+    if (!transformDirty_) return localTransform_;
+    transformDirty_ = false;
     float rad = -rotation_ * kDegToRad;
     float cs = std::cos(rad), sn = std::sin(rad);
     float kx = skewX_ != 0 ? std::tan(skewX_ * kDegToRad) : 0.f;
@@ -166,7 +168,8 @@ AffineTransform Node::getNodeToParentTransform() const {
     Vec2 ap = getAnchorPointInPoints();
     t.tx = position_.x - (t.a * ap.x + t.c * ap.y);
     t.ty = position_.y - (t.b * ap.x + t.d * ap.y);
-    return t;
+    localTransform_ = t;
+    return localTransform_;
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {
