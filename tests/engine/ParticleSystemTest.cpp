@@ -228,7 +228,7 @@ TEST_F(Particles, DrawsOneTexturedQuadPerParticle) {
     r.beginFrame();
     scene->visit(r, AffineTransform::IDENTITY, 0);
     ASSERT_EQ(r.entries().size(), 1u);
-    const DrawCommand& cmd = r.entries()[0].command;
+    const RecordedCommand& cmd = r.entries()[0].command;
     EXPECT_EQ(cmd.vertices.size(), 12u);
     EXPECT_EQ(cmd.indices.size(), 18u);
     EXPECT_EQ(cmd.vertices[0].color.a, 128);

@@ -184,8 +184,6 @@ ParticleSystem::ParticleSystem(const Settings& settings, Rand48& random) : setti
         texture_ = TextureCache::getInstance()->addImage(settings_.texture);
         if (texture_) texture_->retain();
     }
-    particles_.reserve(static_cast<size_t>(settings_.maxParticles));
-    cmd_.what = "particles";
 }
 
 ParticleSystem::~ParticleSystem() {
@@ -366,13 +364,13 @@ Vec2 ParticleSystem::getParticlePosition(size_t i) const {
 
 void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, uint32_t) {
     if (particles_.empty()) return;
-    cmd_.vertices.clear();
-    cmd_.indices.clear();
-    cmd_.node = this;
-    cmd_.texture = texture_;
-    cmd_.blend = settings_.blend;
-    cmd_.look = look_;
-    cmd_.color = Color4B(displayedColor_, displayedOpacity_);
+    DrawCommand cmd;
+    cmd.node = this;
+    cmd.texture = texture_;
+    cmd.what = "particles";
+    cmd.blend = settings_.blend;
+    cmd.look = look_;
+    cmd.color = Color4B(displayedColor_, displayedOpacity_);
     // Where the emission origins lie in this node's space now.
     AffineTransform fromOrigin;
     if (settings_.positionType == PositionType::Free) fromOrigin = toWorldNode().inverse();
@@ -380,6 +378,9 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
     const bool grouped = settings_.positionType == PositionType::Grouped;
     const bool premultiply = settings_.blend.src == BlendFunc::One;
     const float opacity = displayedOpacity_ / 255.f;
+    Geometry& g = renderer.geometry();
+    g.vertices.reserve(particles_.size() * 4);
+    g.indices.reserve(particles_.size() * 6);
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     for (const Particle& p : particles_) {
         Vec2 c = grouped ? p.pos : fromOrigin.apply(p.origin) + p.pos;
@@ -394,18 +395,19 @@ void ParticleSystem::draw(Renderer& renderer, const AffineTransform& transform, 
         // Bottom-left, top-left, top-right, bottom-right; texture rows run top to bottom.
         const Vec2 corners[4] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
         const Vec2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
-        uint16_t base = static_cast<uint16_t>(cmd_.vertices.size());
+        uint16_t base = static_cast<uint16_t>(g.vertices.size());
         for (int i = 0; i < 4; ++i) {
             Vec2 local(c.x + corners[i].x * cs - corners[i].y * sn, c.y + corners[i].x * sn + corners[i].y * cs);
             Vec2 w = transform.apply(local);
-            if (cmd_.vertices.empty()) x0 = x1 = w.x, y0 = y1 = w.y;
+            if (g.vertices.empty()) x0 = x1 = w.x, y0 = y1 = w.y;
             x0 = std::fmin(x0, w.x), x1 = std::fmax(x1, w.x), y0 = std::fmin(y0, w.y), y1 = std::fmax(y1, w.y);
-            cmd_.vertices.push_back(Vertex{w, col, uvs[i]});
+            g.vertices.push_back(Vertex{w, col, uvs[i]});
         }
-        for (uint16_t i : {0, 1, 2, 0, 2, 3}) cmd_.indices.push_back(static_cast<uint16_t>(base + i));
+        for (uint16_t i : {0, 1, 2, 0, 2, 3}) g.indices.push_back(static_cast<uint16_t>(base + i));
     }
-    cmd_.bounds = Rect(x0, y0, x1 - x0, y1 - y0);
-    renderer.submit(cmd_);
+    g.bounds = Rect(x0, y0, x1 - x0, y1 - y0);
+    cmd.setGeometry(g);
+    renderer.submit(cmd);
 }
 
 }  // namespace engine

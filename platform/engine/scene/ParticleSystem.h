@@ -122,7 +122,6 @@ private:
     bool active_ = true;
     bool autoUpdate_ = true;
     bool autoRemove_ = false;
-    DrawCommand cmd_;  // reused from frame to frame
 };
 
 }  // namespace engine
