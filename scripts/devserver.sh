@@ -30,8 +30,9 @@ case "$cmd" in
     rm -f "$portfile"
     out=$run/devserver.out
     : > "$out"
+    # The desktop build buys with sandbox store receipts: accept them on this dev server.
     nohup node "$here/server/src/main.js" --port "${BV_SERVER_PORT:-8377}" \
-      --db "${BV_SERVER_DB:-$here/server/data/brennvale.db}" "$@" > "$out" 2> "$logfile" < /dev/null &
+      --db "${BV_SERVER_DB:-$here/server/data/brennvale.db}" --sandbox-receipts "$@" > "$out" 2> "$logfile" < /dev/null &
     echo $! > "$pidfile"
     for _ in $(seq 150); do
       if grep -q '^listening ' "$out" 2>/dev/null; then

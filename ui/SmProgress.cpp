@@ -310,14 +310,16 @@ void SmProgress::draw(engine::Renderer& renderer, const engine::AffineTransform&
     cmd.blend = blend;
     cmd.look = look_;
     cmd.color = engine::Color4B(displayedColor_, displayedOpacity_);
+    std::vector<engine::Vertex>& out = renderer.geometry().vertices;
     engine::Rect box;
     for (int i = 0; i < count; ++i) {
         engine::Vertex v = vertices[i];
         v.position = transform.apply(v.position);
         engine::Rect p(v.position, engine::Size());
         box = i == 0 ? p : box.unionWithRect(p);
-        cmd.vertices.push_back(v);
+        out.push_back(v);
     }
+    cmd.vertices = out;
     cmd.indices = indices;
     cmd.bounds = box;
     renderer.submit(cmd);

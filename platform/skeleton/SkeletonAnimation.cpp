@@ -70,6 +70,7 @@ void SkeletonAnimation::draw(engine::Renderer& renderer, const engine::AffineTra
         const AtlasPage& page = atlas->getPages()[img.region->page];
         engine::Texture2D* texture = pageTextures_[img.region->page].get();
         engine::DrawCommand cmd;
+        std::vector<engine::Vertex>& out = renderer.geometry().vertices;
         cmd.node = this;
         cmd.texture = texture;
         cmd.what = img.name;
@@ -97,9 +98,11 @@ void SkeletonAnimation::draw(engine::Renderer& renderer, const engine::AffineTra
             if (i == 0 || v.position.x > maxX) maxX = v.position.x;
             if (i == 0 || v.position.y < minY) minY = v.position.y;
             if (i == 0 || v.position.y > maxY) maxY = v.position.y;
-            cmd.vertices.push_back(v);
+            out.push_back(v);
         }
-        cmd.indices = {0, 1, 2, 0, 2, 3};
+        static const uint16_t kQuad[6] = {0, 1, 2, 0, 2, 3};
+        cmd.vertices = out;
+        cmd.indices = engine::Span<uint16_t>(kQuad, 6);
         cmd.bounds = engine::Rect(minX, minY, maxX - minX, maxY - minY);
         renderer.submit(cmd);
     }

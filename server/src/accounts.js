@@ -54,14 +54,29 @@ class Accounts {
     };
   }
 
-  // 997 "player/login"
-  login(params) {
+  signatureMatches(params) {
     const deviceId = requireText(params, 'deviceId');
     const platform = platformOf(params);
     const sig = typeof params.signature === 'string' ? params.signature : '';
-    if (!safeEqual(sig.toLowerCase(), signatureFor(deviceId, platform, this.catalog.salt))) {
-      fail(EC.BAD_SIGNATURE, 'signature refused');
+    return safeEqual(sig.toLowerCase(), signatureFor(deviceId, platform, this.catalog.salt));
+  }
+
+  // Whether an HTTP request (997 login, else 998/999) names a device it may speak for: a good
+  // signature, or a session of that device. Never throws.
+  identifies(id, params) {
+    try {
+      if (id === 997) return this.signatureMatches(params);
+      this.sessionPlayer(params);
+      return true;
+    } catch {
+      return false;
     }
+  }
+
+  // 997 "player/login"
+  login(params) {
+    const deviceId = requireText(params, 'deviceId');
+    if (!this.signatureMatches(params)) fail(EC.BAD_SIGNATURE, 'signature refused');
     return this.store.tx(() => {
       let player = this.store.byDevice(deviceId);
       if (!player) player = this.store.create(deviceId, profile.fresh(this.catalog));

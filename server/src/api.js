@@ -271,13 +271,14 @@ function newPacks({ player, catalog }) {
 }
 
 // In-app purchase reports (8, 10, 28). The dev server knows only the desktop sandbox store,
-// whose receipt is "sandbox-receipt:<orderId>:<product id>"; anything else is refused. The
+// whose receipt is "sandbox-receipt:<orderId>:<product id>"; anything else is refused, and so
+// is every receipt unless the server accepts sandbox receipts (a setting, on in test mode). The
 // report names the pack by its store product id ("package") or by its shop id. One credit per
 // order id: a resent report gets the first reply again.
 const SANDBOX_RECEIPT = 'sandbox-receipt:';
 
 function purchase(kind) {
-  return ({ player, params, catalog, store }) => {
+  return ({ player, params, catalog, store, sandboxReceipts }) => {
     const d = player.data;
     const data = isObj(params.data) ? params.data : {};
     const orderId = typeof data.orderId === 'string' && data.orderId ? data.orderId : text(params, 'orderId');
@@ -287,7 +288,7 @@ function purchase(kind) {
     const receipt = text(params, 'receipt', 65536);
     const product = params.packageId;
     if (typeof product !== 'string' && typeof product !== 'number') fail(EC.BAD_REQUEST, 'missing "packageId"');
-    if (receipt !== `${SANDBOX_RECEIPT}${orderId}:${product}`) fail(EC.BAD_REQUEST, 'receipt refused');
+    if (!sandboxReceipts || receipt !== `${SANDBOX_RECEIPT}${orderId}:${product}`) fail(EC.BAD_REQUEST, 'receipt refused');
     const lists = { gem: catalog.shop.gem, special: catalog.shop.special, newPack: catalog.newPacks }[kind];
     const pack = (lists || []).find((x) => x.package === String(product) || String(x.id) === String(product));
     if (!pack) fail(EC.BAD_REQUEST, 'no such package');

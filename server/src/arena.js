@@ -1,15 +1,19 @@
 'use strict';
 // Arena matchmaking and results. Players queue with request 45 (the battle price in gold and the
 // bet in gems are taken at once), are paired (or given a bot after a while), get push 43, report
-// with request 46, and get push 44 once the match is decided. Queue and matches live in memory.
+// with request 46, and get push 44 once the match is decided. Queue and matches live in memory;
+// what each player paid is kept in the store until the match is settled, and whatever is still
+// there when the server stops or starts (after a crash) is given back: the match is void.
 const crypto = require('crypto');
 const { EC, fail } = require('./errors');
 const { checkBattle, int } = require('./api');
 const profile = require('./profile');
+const { ELO_START } = require('./store');
 
-const ELO_START = 1000;
 const ELO_K = 32;
 const BOT_UID = 0;
+
+const eloOf = (data) => (Number.isInteger(data.elo) ? data.elo : ELO_START);
 
 function defaults(catalog) {
   return { pvpPrice: 100, tax: 10, betRange: [10, 20, 50], botAfterMs: 3000, resultTimeoutMs: 120000, ...(catalog.arena || {}) };
@@ -25,21 +29,38 @@ class Arena {
     this.queue = [];            // [{uid, bet, timer}]
     this.matches = new Map();   // gameId -> {players: [{uid, bet}], reports: Map, timer}
     this.where = new Map();     // uid -> gameId, or '' while queued
+    const back = this.refundAll();
+    if (back > 0) console.error(`arena: gave back ${back} unsettled ${back === 1 ? 'entry' : 'entries'} of the last run`);
+  }
+
+  // Gives every unsettled entry back (price and bet) and forgets it; returns how many.
+  refundAll() {
+    return this.store.tx(() => {
+      const entries = this.store.arenaEntries();
+      for (const e of entries) {
+        const pl = this.store.byUid(e.uid);
+        if (pl) {
+          pl.data.gold += e.price;
+          pl.data.gem += e.bet;
+          this.store.save(pl);
+        }
+        this.store.removeArenaEntry(e.uid);
+      }
+      return entries.length;
+    });
   }
 
   card(uid) {
     if (uid === BOT_UID) return { name: 'Arena Bot', uid: BOT_UID, avatar: '', elo: ELO_START, star: 0 };
     const p = this.store.byUid(uid);
     const d = p.data;
-    return { name: d.name || `Player ${uid}`, uid, avatar: d.avatar, elo: d.elo || ELO_START, star: profile.totalStars(d) };
+    return { name: d.name || `Player ${uid}`, uid, avatar: d.avatar, elo: eloOf(d), star: profile.totalStars(d) };
   }
 
-  // 42
+  // 42: the ten best rated, from the store's rating index.
   info() {
-    const players = this.store.allPlayers()
-      .map((p) => ({ avatar: p.data.avatar, name: p.data.name || `Player ${p.uid}`, uid: p.uid, elo: p.data.elo || ELO_START }))
-      .sort((a, b) => b.elo - a.elo || a.uid - b.uid)
-      .slice(0, 10);
+    const players = this.store.topByElo(10)
+      .map((p) => ({ avatar: p.avatar, name: p.name || `Player ${p.uid}`, uid: p.uid, elo: p.elo }));
     const r = this.rules;
     return { data: players, tax: String(r.tax), pvpPrice: r.pvpPrice, betRange: r.betRange };
   }
@@ -49,11 +70,12 @@ class Arena {
     const d = player.data;
     const bet = int(params, 'bet', { min: 0 });
     if (bet !== 0 && !this.rules.betRange.includes(bet)) fail(EC.BAD_REQUEST, 'bet not offered');
-    if (this.where.has(player.uid)) fail(EC.NOT_ALLOWED, 'already in the arena');
+    if (this.where.has(player.uid) || this.store.arenaEntry(player.uid)) fail(EC.NOT_ALLOWED, 'already in the arena');
     if (d.gold < this.rules.pvpPrice) fail(EC.NOT_ENOUGH, 'not enough gold');
     if (d.gem < bet) fail(EC.NOT_ENOUGH, 'not enough gems');
     d.gold -= this.rules.pvpPrice;
     d.gem -= bet;
+    this.store.addArenaEntry(player.uid, this.rules.pvpPrice, bet);
     after(() => {
       this.where.set(player.uid, '');
       this.enqueue(player.uid, bet);
@@ -142,7 +164,7 @@ class Arena {
       const reply = this.store.tx(() => {
         const pl = this.store.byUid(p.uid);
         const d = pl.data;
-        const mine = d.elo || ELO_START;
+        const mine = eloOf(d);
         const expected = 1 / (1 + 10 ** ((elo(other) - mine) / 400));
         const addElo = Math.round(ELO_K * ((won ? 1 : 0) - expected));
         d.elo = Math.max(0, mine + addElo);
@@ -150,6 +172,7 @@ class Arena {
         const addGem = won ? p.bet - Math.floor((p.bet * this.rules.tax) / 100) : 0;
         if (won) d.gem += p.bet + addGem;
         this.store.save(pl);
+        this.store.removeArenaEntry(p.uid);
         return { ec: EC.OK, isWin: won ? 1 : 0, gem: d.gem, addGem, elo: d.elo, addElo: d.elo - mine };
       });
       this.push(p.uid, { id: 44, result: reply });
@@ -170,6 +193,7 @@ class Arena {
           const pl = this.store.byUid(uid);
           pl.data.gem += q.bet;
           this.store.save(pl);
+          this.store.removeArenaEntry(uid);
         });
       }
       this.where.delete(uid);
@@ -178,9 +202,14 @@ class Arena {
     this.report(gameId, uid, { win: false, coins: -1 });
   }
 
+  // The server stops: queued players and unfinished matches get their entries back.
   close() {
     for (const q of this.queue) clearTimeout(q.timer);
     for (const m of this.matches.values()) clearTimeout(m.timer);
+    this.queue = [];
+    this.matches.clear();
+    this.where.clear();
+    this.refundAll();
   }
 }
 

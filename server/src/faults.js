@@ -1,6 +1,7 @@
 'use strict';
 // Test-only fault injection: one-shot rules that change how the next matching reply goes out,
-// a standing delay for every reply, and a record of the requests received.
+// a standing delay for every reply, and a record of the requests received (test mode only,
+// authenticated requests only, bounded in entries and bytes).
 
 const ACTIONS = new Set([
   'delay',        // hold the reply "ms" milliseconds
@@ -24,8 +25,26 @@ function redact(value, depth = 0) {
   return out;
 }
 
+const RECORD_MAX_ENTRIES = 1000;
+const RECORD_MAX_BYTES = 1 << 20;
+// Parameters larger than this are recorded as their size only.
+const RECORD_MAX_ENTRY_BYTES = 16 << 10;
+
 class Faults {
-  constructor() { this.reset(); this.requests = []; }
+  // recording: whether record() keeps anything (the record is only shown in test mode).
+  constructor({ recording = true, maxBytes = RECORD_MAX_BYTES, maxEntryBytes = RECORD_MAX_ENTRY_BYTES } = {}) {
+    this.reset();
+    this.recording = recording;
+    this.maxBytes = maxBytes;
+    this.maxEntryBytes = maxEntryBytes;
+    this.clearRequests();
+  }
+
+  clearRequests() {
+    this.requests = [];
+    this.sizes = [];
+    this.requestBytes = 0;
+  }
 
   reset() {
     this.rules = [];
@@ -66,8 +85,20 @@ class Faults {
   }
 
   record(transport, id, params) {
-    this.requests.push({ transport, id, params: redact(params) });
-    if (this.requests.length > 1000) this.requests.shift();
+    if (!this.recording) return;
+    let shown = redact(params);
+    let size = JSON.stringify(shown).length;
+    if (size > this.maxEntryBytes) {
+      shown = { '<bytes>': size };
+      size = JSON.stringify(shown).length;
+    }
+    this.requests.push({ transport, id, params: shown });
+    this.sizes.push(size);
+    this.requestBytes += size;
+    while (this.requests.length > RECORD_MAX_ENTRIES || (this.requestBytes > this.maxBytes && this.requests.length > 1)) {
+      this.requests.shift();
+      this.requestBytes -= this.sizes.shift();
+    }
   }
 }
 

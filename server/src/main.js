@@ -16,6 +16,10 @@ async function main() {
     console.log(settingsLib.USAGE);
     return;
   }
+  // Said at every start: a server that credits sandbox receipts gives gems away.
+  console.error(settings.sandboxReceipts
+    ? 'devserver: sandbox store receipts are accepted (development setting; never on a real server)'
+    : 'devserver: sandbox store receipts are refused');
   const server = createServer(settings);
   const port = await server.listen();
   process.stdout.write(`listening ${port}\n`);

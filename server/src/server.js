@@ -11,13 +11,21 @@ const { EC, ApiError } = require('./errors');
 const { Faults } = require('./faults');
 const catalogLib = require('./catalog');
 const { Arena } = require('./arena');
+const json = require('./json');
+const socketParser = require('./socketParser');
 
 const HTTP_NAMES = { 'player/login': 997, 'player/connectFB': 998, 'player/reset': 999 };
 const UNKNOWN_ID_DEFAULT = 424242;
 
+// A socket payload sent as an object or as its JSON text; TOO_DEEP when nested beyond the
+// limit, undefined when unreadable.
 function parseMaybeText(data) {
   if (typeof data === 'string') {
-    try { return JSON.parse(data); } catch { return undefined; }
+    try {
+      return json.parse(data);
+    } catch (e) {
+      return e instanceof json.TooDeepError ? socketParser.TOO_DEEP : undefined;
+    }
   }
   return data;
 }
@@ -28,7 +36,9 @@ function createServer(settings, options = {}) {
   const catalog = options.catalog || catalogLib.load(settings.contentDir);
   if (settings.salt !== undefined && settings.salt !== null) catalog.salt = String(settings.salt);
   const store = new Store(settings.db);
-  const faults = new Faults();
+  const faults = new Faults({ recording: !!settings.test });
+  // Receipts of the desktop sandbox store credit purchases only where that is wanted.
+  const sandboxReceipts = settings.sandboxReceipts === undefined ? !!settings.test : !!settings.sandboxReceipts;
   const log = settings.verbose ? (...a) => console.error(...a) : () => {};
   const rng = options.rng || Math.random;
   let clockOffset = 0;
@@ -55,7 +65,9 @@ function createServer(settings, options = {}) {
       const reply = store.tx(() => {
         const player = store.byUid(uid);
         if (!player) throw new ApiError(EC.SESSION, 'session expired, log in again');
-        const r = handler({ player, params, catalog, now: now(), rng, store, arena, after: (fn) => afterCommit.push(fn) });
+        const r = handler({
+          player, params, catalog, now: now(), rng, store, arena, sandboxReceipts, after: (fn) => afterCommit.push(fn),
+        });
         store.save(player);
         return r;
       });
@@ -73,7 +85,10 @@ function createServer(settings, options = {}) {
   const app = express();
   app.disable('x-powered-by');
   const pendingHttp = new Set();
-  const jsonBody = express.json({ limit: '1mb', type: () => true, strict: false });
+  const jsonBody = express.json({
+    limit: '1mb', type: () => true, strict: false,
+    verify: (req, res, buf) => { if (json.tooDeep(buf)) throw new json.TooDeepError(); },
+  });
 
   if (settings.test) {
     app.get('/__control', (req, res) => {
@@ -84,7 +99,7 @@ function createServer(settings, options = {}) {
       try {
         switch (b.action) {
           case 'reset': faults.reset(); clockOffset = 0; break;
-          case 'clearRequests': faults.requests = []; break;
+          case 'clearRequests': faults.clearRequests(); break;
           case 'delayAll': faults.delayMs = Math.max(0, Number(b.ms) || 0); break;
           case 'clock': clockOffset = Number(b.offsetMs) || 0; break;
           case 'push': {
@@ -120,7 +135,7 @@ function createServer(settings, options = {}) {
     };
     return (req, res) => {
       const params = isMap(req.body) ? req.body : {};
-      faults.record('http', id, params);
+      if (faults.recording && accounts.identifies(id, params)) faults.record('http', id, params);
       const fault = faults.take('http', id);
       const answer = () => {
         if (fault && fault.action === 'drop') {
@@ -166,7 +181,7 @@ function createServer(settings, options = {}) {
   });
 
   const httpServer = http.createServer(app);
-  const io = new Server(httpServer, { serveClient: false, maxHttpBufferSize: 1e6 });
+  const io = new Server(httpServer, { serveClient: false, maxHttpBufferSize: 1e6, parser: socketParser });
 
   // ---- realtime socket ----
   io.on('connection', (socket) => {
@@ -206,21 +221,21 @@ function createServer(settings, options = {}) {
       const msg = parseMaybeText(raw);
       const id = isMap(msg) && Number.isInteger(msg.id) ? msg.id : 0;
       const params = isMap(msg) && isMap(msg.params) ? msg.params : {};
-      faults.record('socket', id, params);
+      let authed = false;
+      if (socket.data.uid !== null) {
+        const player = store.byUid(socket.data.uid);
+        const session = typeof params.session === 'string' ? params.session : socket.data.session;
+        authed = store.sessionMatches(player, session) && store.sessionMatches(player, socket.data.session);
+      }
+      if (authed) faults.record('socket', id, params);
       const fault = faults.take('socket', id);
       let result;
       if (fault && fault.action === 'ec') result = { ec: Number(fault.ec), msg: 'injected error' };
+      else if (msg === socketParser.TOO_DEEP) result = { ec: EC.BAD_REQUEST, msg: 'message nested too deep' };
       else if (!isMap(msg)) result = { ec: EC.BAD_REQUEST, msg: 'bad message' };
       else if (socket.data.uid === null) result = { ec: EC.SESSION, msg: 'not authenticated' };
-      else {
-        const player = store.byUid(socket.data.uid);
-        const session = typeof params.session === 'string' ? params.session : socket.data.session;
-        if (!store.sessionMatches(player, session) || !store.sessionMatches(player, socket.data.session)) {
-          result = { ec: EC.SESSION, msg: 'session expired, log in again' };
-        } else {
-          result = runApi(socket.data.uid, id, params);
-        }
-      }
+      else if (!authed) result = { ec: EC.SESSION, msg: 'session expired, log in again' };
+      else result = runApi(socket.data.uid, id, params);
       log(`api ${id} ec=${isMap(result) ? result.ec : 0}`);
       const wait = faults.delayMs + (fault && fault.action === 'delay' ? Number(fault.ms) || 0 : 0);
       socket.data.chain = socket.data.chain.then(() => new Promise((resolve) => {

@@ -15,6 +15,8 @@ const USAGE = `usage: node src/main.js [options]
   --config FILE     JSON settings file (env BV_SERVER_CONFIG)
   --socket-url URL  "socketUrl" sent in login replies (default empty, env BV_SOCKET_URL)
   --test            enable the /__control endpoint for tests (env BV_SERVER_TEST=1)
+  --sandbox-receipts  credit purchases with desktop sandbox store receipts (default: only with
+                    --test; env BV_SANDBOX_RECEIPTS=1 or 0)
   --verbose         log every request id to stderr (never its parameters)
   --exit-with-stdin stop when stdin reaches end of file (a fixture's pipe)
 The signature salt comes from env BV_SIGNATURE_SALT, the config file's "salt", or the content.`;
@@ -35,6 +37,7 @@ function parseArgs(argv) {
       case '--config': out.configFile = take(); break;
       case '--socket-url': out.socketUrl = take(); break;
       case '--test': out.test = true; break;
+      case '--sandbox-receipts': out.sandboxReceipts = true; break;
       case '--verbose': out.verbose = true; break;
       case '--exit-with-stdin': out.exitWithStdin = true; break;
       case '--help': case '-h': out.help = true; break;
@@ -50,6 +53,13 @@ function readConfigFile(file) {
   const obj = JSON.parse(text);
   if (!obj || typeof obj !== 'object' || Array.isArray(obj)) throw new Error(`${file}: not a JSON object`);
   return obj;
+}
+
+function parseFlag(name, v) {
+  if (v === true || v === false) return v;
+  if (v === '1' || v === 'true') return true;
+  if (v === '0' || v === 'false') return false;
+  throw new Error(`bad ${name} ${v}`);
 }
 
 function parsePort(v) {
@@ -68,6 +78,7 @@ function load(argv = process.argv.slice(2), env = process.env) {
     if (file[key] !== undefined) return file[key];
     return def;
   };
+  const test = !!(args.test || env.BV_SERVER_TEST === '1' || file.test === true);
   return {
     help: !!args.help,
     port: parsePort(pick(args.port, 'BV_SERVER_PORT', 'port', 8377)),
@@ -77,7 +88,8 @@ function load(argv = process.argv.slice(2), env = process.env) {
     socketUrl: String(pick(args.socketUrl, 'BV_SOCKET_URL', 'socketUrl', '')),
     // undefined here means "take it from the content"
     salt: pick(undefined, 'BV_SIGNATURE_SALT', 'salt', undefined),
-    test: !!(args.test || env.BV_SERVER_TEST === '1' || file.test === true),
+    test,
+    sandboxReceipts: parseFlag('sandboxReceipts', pick(args.sandboxReceipts, 'BV_SANDBOX_RECEIPTS', 'sandboxReceipts', test)),
     verbose: !!(args.verbose || env.BV_SERVER_VERBOSE === '1'),
     exitWithStdin: !!args.exitWithStdin,
   };

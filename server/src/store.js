@@ -1,6 +1,9 @@
 'use strict';
 // Player progress in SQLite. A player row holds the account links (device, Facebook id), the
-// hash of the current session and the progress as one JSON document.
+// hash of the current session and the progress as one JSON document; the arena rating is an
+// indexed column computed from that document, so that the arena's top list reads ten rows.
+// Paid arena entries are kept here until their match is settled, so that a stop or a crash
+// can give them back.
 const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
@@ -22,7 +25,16 @@ CREATE TABLE IF NOT EXISTS orders (
   uid INTEGER NOT NULL,
   reply TEXT NOT NULL
 );
+CREATE TABLE IF NOT EXISTS arena_entries (
+  uid INTEGER PRIMARY KEY,
+  price INTEGER NOT NULL,
+  bet INTEGER NOT NULL
+);
 `;
+
+const ELO_START = 1000;
+// The player's rating as stored in the progress document, ELO_START until rated.
+const ELO_COLUMN = `elo INTEGER GENERATED ALWAYS AS (coalesce(json_extract(data, '$.elo'), ${ELO_START})) VIRTUAL`;
 
 function hashSession(session) {
   return crypto.createHash('sha256').update(String(session)).digest('hex');
@@ -39,6 +51,11 @@ class Store {
     this.db.pragma('journal_mode = WAL');
     this.db.pragma('busy_timeout = 2000');
     this.db.exec(SCHEMA);
+    // Databases from before the rating column get it here (a virtual column: nothing rewritten).
+    if (!this.db.pragma('table_xinfo(players)').some((c) => c.name === 'elo')) {
+      this.db.exec(`ALTER TABLE players ADD COLUMN ${ELO_COLUMN}`);
+    }
+    this.db.exec('CREATE INDEX IF NOT EXISTS players_elo ON players (elo DESC, uid)');
     const p = (sql) => this.db.prepare(sql);
     this.q = {
       byDevice: p('SELECT * FROM players WHERE device_id = ?'),
@@ -52,7 +69,12 @@ class Store {
       setFb: p('UPDATE players SET fb_id = ? WHERE uid = ?'),
       order: p('SELECT uid, reply FROM orders WHERE order_id = ?'),
       addOrder: p('INSERT INTO orders (order_id, uid, reply) VALUES (?, ?, ?)'),
-      all: p('SELECT * FROM players'),
+      topByElo: p(`SELECT uid, elo, json_extract(data, '$.name') AS name, json_extract(data, '$.avatar') AS avatar
+                   FROM players ORDER BY elo DESC, uid LIMIT ?`),
+      arenaEntry: p('SELECT price, bet FROM arena_entries WHERE uid = ?'),
+      arenaEntries: p('SELECT uid, price, bet FROM arena_entries ORDER BY uid'),
+      addArenaEntry: p('INSERT INTO arena_entries (uid, price, bet) VALUES (?, ?, ?)'),
+      removeArenaEntry: p('DELETE FROM arena_entries WHERE uid = ?'),
     };
   }
 
@@ -80,7 +102,14 @@ class Store {
     return Store.rowToPlayer(this.q.bySession.get(hashSession(session)));
   }
 
-  allPlayers() { return this.q.all.all().map(Store.rowToPlayer); }
+  // The `limit` best rated players, best first, ties by uid: [{uid, elo, name, avatar}].
+  topByElo(limit) { return this.q.topByElo.all(limit); }
+
+  // Arena entries paid and not yet settled: {price, bet} per player.
+  arenaEntry(uid) { return this.q.arenaEntry.get(uid) || null; }
+  arenaEntries() { return this.q.arenaEntries.all(); }
+  addArenaEntry(uid, price, bet) { this.q.addArenaEntry.run(uid, price, bet); }
+  removeArenaEntry(uid) { this.q.removeArenaEntry.run(uid); }
 
   create(deviceId, data) {
     const now = Date.now();
@@ -124,4 +153,4 @@ class Store {
   addOrder(orderId, uid, reply) { this.q.addOrder.run(String(orderId), uid, JSON.stringify(reply)); }
 }
 
-module.exports = { Store, hashSession };
+module.exports = { Store, hashSession, ELO_START };

@@ -1,7 +1,12 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { start, testCatalog } = require('./helpers');
+const crypto = require('crypto');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { io: connect } = require('socket.io-client');
+const { start, testCatalog, spawnMain } = require('./helpers');
 
 // Waits for the next message with that id, whatever comes before it.
 function waitFor(c, id, ms = 2000) {
@@ -47,6 +52,8 @@ test('arena', async (t) => {
     assert.ok(ra.addElo > 0 && ra.elo === 1000 + ra.addElo);
     assert.deepStrictEqual([rb.isWin, rb.addGem, rb.gem], [0, 0, b.login.gem]);
     assert.ok(rb.addElo < 0);
+    // Settled: nothing left to give back at a stop.
+    assert.deepStrictEqual(s.server.store.arenaEntries(), []);
     const info = await a.request(42);
     assert.strictEqual(info.data[0].uid, a.login.uid);
     assert.deepStrictEqual([info.tax, info.pvpPrice, info.betRange], ['10', 100, [10, 20, 60]]);
@@ -69,5 +76,40 @@ test('arena', async (t) => {
     d.sock.close();
     await new Promise((r) => setTimeout(r, 50));
     assert.strictEqual((await s.player('arena-d')).gem, d.login.gem);
+    assert.deepStrictEqual(s.server.store.arenaEntries(), []);
   });
+});
+
+test('arena entries a stop or a crash leaves unsettled are given back', async (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bv-arena-'));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  for (const signal of ['SIGTERM', 'SIGKILL']) {
+    const db = path.join(dir, `${signal}.db`);
+    const proc = await spawnMain(['--db', db, '--test']);
+    const base = `http://127.0.0.1:${proc.port}/`;
+    const { salt } = await (await fetch(`${base}__control`)).json();
+    const deviceId = `queued-${signal}`;
+    const signature = crypto.createHash('md5').update(`${deviceId}$2$${salt}`).digest('hex');
+    const login = await (await fetch(`${base}player/login`, {
+      method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ deviceId, platform: 2, signature }),
+    })).json();
+    const sock = connect(`http://127.0.0.1:${proc.port}`, { transports: ['websocket'], reconnection: false, forceNew: true });
+    await new Promise((resolve) => {
+      sock.once('authenticated', resolve);
+      sock.emit('authentication', { session: login.session, deviceId, version: '20171214' });
+    });
+    const queued = await new Promise((resolve) => {
+      sock.once('api', (m) => resolve(m.result));
+      sock.emit('api', { id: 45, params: { session: login.session, bet: 10 } });
+    });
+    assert.deepStrictEqual([queued.ec, queued.gem], [0, login.gem - 10], signal);
+    assert.ok(queued.gold < login.gold);
+    proc.child.kill(signal);
+    await proc.exited;
+    sock.close();
+    const s = await start({ settings: { db } });
+    const after = await s.player(deviceId);
+    await s.stop();
+    assert.deepStrictEqual([after.gold, after.gem], [login.gold, login.gem], signal);
+  }
 });

@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { start } = require('./helpers');
+const { start, testCatalog } = require('./helpers');
 
 // Level 1 can send 20 monsters, level 2 30; the win bonus is 100 to 200.
 test('battle result (21)', async (t) => {
@@ -175,4 +175,64 @@ test('shop, heroes, research, wheel, purchases', async (t) => {
     const ach = await c.request(1, { onlyAward: 1 });
     assert.deepStrictEqual(ach.achievements, []);
   });
+});
+
+test('research requests name the building; catalogue, state and balance are checked', async (t) => {
+  const research = {
+    wall: [{ gold: 10, time: 3600, gem: 1e6, ads: 600 }],
+    gate: [{ gold: 10, time: 0, gem: 0, ads: 0 }],
+    mage: [{ gold: 1e6, time: 60, gem: 1, ads: 0 }],
+  };
+  const s = await start({ catalog: testCatalog({ research }) });
+  t.after(() => s.stop());
+  const c = await s.client('builder');
+  const stored = async () => {
+    const p = await s.player('builder');
+    return { gold: p.gold, gem: p.gem, objects: p.objects };
+  };
+  const refused = async (cases) => {
+    for (const [id, params, ec, why] of cases) {
+      const before = await stored();
+      const r = await c.request(id, params);
+      assert.strictEqual(r.ec, ec, `${id} ${why}`);
+      assert.ok(typeof r.msg === 'string' && !('gold' in r), `${id} ${why}`);
+      assert.deepStrictEqual(await stored(), before, `${id} ${why}: nothing changed`);
+    }
+  };
+  const bad = (id) => [
+    [id, {}, 400, 'no name'], [id, { name: 7 }, 400, 'a number'], [id, { name: 'castle' }, 400, 'not a building'],
+    [id, { name: 'hasOwnProperty' }, 400, 'not a building'], [id, { name: 'w'.repeat(200) }, 400, 'too long'],
+  ];
+  await refused([
+    ...bad(22), ...bad(23), ...bad(24),
+    [22, { name: 'mage' }, 402, 'more gold than the player has'],
+    [23, { name: 'wall' }, 409, 'nothing running'],
+    [24, { name: 'wall' }, 409, 'nothing running'],
+  ]);
+  const started = await c.request(22, { name: 'wall' });
+  assert.deepStrictEqual([started.ec, started.gold, started.objects.wall], [0, c.login.gold - 10, { level: 0, completeTime: 3600 }]);
+  const done = await c.request(22, { name: 'gate' });
+  assert.deepStrictEqual([done.ec, done.objects.gate], [0, { level: 1, completeTime: 0 }]);
+  await refused([
+    [22, { name: 'wall' }, 409, 'already running'],
+    [24, { name: 'wall' }, 402, 'more gems than the player has'],
+    [22, { name: 'gate' }, 409, 'every step done'],
+  ]);
+});
+
+test('sandbox receipts credit only where the setting allows them', async () => {
+  const orderId = 'SANDBOX.9.zz';
+  const report = { packageId: 'bv.gem1', receipt: `sandbox-receipt:${orderId}:bv.gem1`, signature: 'sandbox', data: { orderId } };
+  for (const [settings, ec] of [[{ test: false }, 400], [{ test: false, sandboxReceipts: true }, 0], [{ test: true, sandboxReceipts: false }, 400]]) {
+    const s = await start({ settings });
+    try {
+      const c = await s.client('buyer');
+      const r = await c.request(8, report);
+      assert.strictEqual(r.ec, ec, JSON.stringify(settings));
+      // A refused report leaves the order open: the same order is credited once allowed.
+      assert.strictEqual(s.server.store.order(orderId) !== null, ec === 0);
+    } finally {
+      await s.stop();
+    }
+  }
 });

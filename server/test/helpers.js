@@ -1,6 +1,8 @@
 'use strict';
 // Starts a server in this process on a free port with an in-memory database.
 const crypto = require('crypto');
+const path = require('path');
+const { spawn } = require('child_process');
 const { io: connect } = require('socket.io-client');
 const { createServer } = require('../src/server');
 const catalogLib = require('../src/catalog');
@@ -102,4 +104,25 @@ async function start({ catalog = testCatalog(), settings = {}, rng } = {}) {
   return srv;
 }
 
-module.exports = { start, testCatalog, SALT };
+// Runs src/main.js in a child process; resolves once it listens, with its port and stderr so far.
+function spawnMain(args) {
+  const child = spawn(process.execPath, [path.join(__dirname, '..', 'src', 'main.js'), '--port', '0', ...args],
+    { stdio: ['ignore', 'pipe', 'pipe'] });
+  const proc = { child, port: 0, stderr: '' };
+  child.stderr.on('data', (d) => { proc.stderr += d; });
+  proc.exited = new Promise((resolve) => child.once('exit', resolve));
+  return new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /^listening (\d+)\n/.exec(out);
+      if (m) {
+        proc.port = Number(m[1]);
+        resolve(proc);
+      }
+    });
+    proc.exited.then(() => reject(new Error(`server exited: ${proc.stderr}`)));
+  });
+}
+
+module.exports = { start, testCatalog, spawnMain, SALT };

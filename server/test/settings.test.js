@@ -5,6 +5,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const settings = require('../src/settings');
+const { spawnMain } = require('./helpers');
 
 test('settings: command line over environment over config file over defaults', () => {
   const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'bv-conf-')), 'server.json');
@@ -19,4 +20,18 @@ test('settings: command line over environment over config file over defaults', (
   assert.deepStrictEqual([a.port, a.db, a.test], [0, ':memory:', true]);
   for (const bad of [['--port', '70000'], ['--port'], ['--bogus']]) assert.throws(() => settings.load(bad, {}));
   fs.rmSync(path.dirname(file), { recursive: true });
+});
+
+test('sandbox receipts: on with the test flag or when asked for, off otherwise; start-up says which', async () => {
+  for (const [argv, env, on] of [
+    [[], {}, false], [['--test'], {}, true], [['--sandbox-receipts'], {}, true],
+    [[], { BV_SANDBOX_RECEIPTS: '1' }, true], [['--test'], { BV_SANDBOX_RECEIPTS: '0' }, false],
+  ]) assert.strictEqual(settings.load(argv, env).sandboxReceipts, on, `${argv} ${JSON.stringify(env)}`);
+  assert.throws(() => settings.load([], { BV_SANDBOX_RECEIPTS: 'maybe' }));
+  for (const [args, said] of [[[], /sandbox store receipts are refused/], [['--test'], /sandbox store receipts are accepted/]]) {
+    const proc = await spawnMain(['--db', ':memory:', ...args]);
+    proc.child.kill('SIGTERM');
+    await proc.exited;
+    assert.match(proc.stderr, said);
+  }
 });

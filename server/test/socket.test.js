@@ -2,6 +2,7 @@
 const test = require('node:test');
 const assert = require('node:assert');
 const { start } = require('./helpers');
+const { Faults } = require('../src/faults');
 
 test('realtime socket', async (t) => {
   const s = await start();
@@ -90,6 +91,46 @@ test('realtime socket', async (t) => {
     assert.strictEqual(last.params.deviceId, 'sock-5');
   });
 
+  await t.test('only authenticated requests are recorded', async () => {
+    const anon = await s.client('rec-1', { auth: false });
+    await s.control({ action: 'clearRequests' });
+    await anon.request(25, { blob: 'x'.repeat(1000) });
+    await s.post('player/login', { deviceId: 'rec-1', platform: 2, signature: 'forged' });
+    await s.post('player/reset', { deviceId: 'rec-1', session: 'nobody' });
+    assert.deepStrictEqual((await (await fetch(`${s.base}__control`)).json()).requests, []);
+    await anon.authenticate();
+    await anon.request(25);
+    await s.post('player/reset', { deviceId: 'rec-1', session: anon.session });
+    const seen = (await (await fetch(`${s.base}__control`)).json()).requests;
+    assert.deepStrictEqual(seen.map((r) => [r.transport, r.id]), [['socket', 25], ['http', 999]]);
+  });
+
+  await t.test('a message nested too deep is refused as 400 before it is parsed', async () => {
+    const c = await s.client('deep-1');
+    const deep = (n) => '['.repeat(n) + ']'.repeat(n);
+    const errors = [];
+    const saved = console.error;
+    console.error = (...a) => errors.push(a.join(' '));
+    try {
+      // As a socket.io packet (the socket.io parser reads it), and as the message's JSON text.
+      const raw = c.next();
+      c.sock.io.engine.write(`2["api",{"id":21,"params":{"session":"${c.session}","level":1,"star":1,"gold":120,"task":${deep(100000)}}}]`);
+      assert.deepStrictEqual(await raw, { id: 0, result: { ec: 400, msg: 'message nested too deep' } });
+      const text = c.next();
+      c.sock.emit('api', `{"id":21,"params":{"task":${deep(100000)}}}`);
+      assert.strictEqual((await text).result.ec, 400);
+      for (const [name, body] of [['player/login', `{"deviceId":${deep(100000)}}`], ['player/login', `[${deep(40)}]`]]) {
+        const r = await s.post(name, body);
+        assert.deepStrictEqual([r.status, r.json.ec], [400, 400]);
+      }
+    } finally {
+      console.error = saved;
+    }
+    assert.deepStrictEqual(errors, []);
+    // Shallow nesting is still read, and the connection still serves.
+    assert.strictEqual((await c.request(21, { level: 1, star: 1, gold: 120, task: { creep: { orc: 1 } } })).ec, 0);
+  });
+
   await t.test('push reaches the authenticated sockets of one player', async () => {
     const a = await s.client('push-a');
     const b = await s.client('push-b');
@@ -101,11 +142,24 @@ test('realtime socket', async (t) => {
   });
 });
 
-test('control endpoint exists only in test mode', async () => {
+test('outside test mode there is no control endpoint and no request record', async () => {
   const s = await start({ settings: { test: false } });
   try {
     assert.strictEqual((await s.control({ action: 'reset' })).status, 404);
+    const c = await s.client('plain-1');
+    assert.strictEqual((await c.request(25, { blob: 'x'.repeat(1000) })).ec, 0);
+    assert.deepStrictEqual(s.server.faults.requests, []);
   } finally {
     await s.stop();
   }
+});
+
+test('the request record is bounded in bytes, the oldest going first', () => {
+  const f = new Faults({ maxBytes: 4096, maxEntryBytes: 1024 });
+  for (let i = 0; i < 100; i++) f.record('socket', i, { blob: 'x'.repeat(500) });
+  f.record('socket', 100, { blob: 'y'.repeat(5000) });
+  const bytes = f.requests.reduce((n, r) => n + JSON.stringify(r.params).length, 0);
+  assert.ok(bytes <= 4096 && f.requests.length > 5, `${f.requests.length} entries, ${bytes} bytes`);
+  assert.deepStrictEqual(f.requests[f.requests.length - 1], { transport: 'socket', id: 100, params: { '<bytes>': 5011 } });
+  assert.strictEqual(f.requests[0].id, 101 - f.requests.length);
 });

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -295,4 +296,44 @@ TEST(SceneGraph, DrawNodeRecordsItsShapesInWorldSpace) {
     ASSERT_EQ(rec.entries().size(), 1u);
     EXPECT_EQ(rec.entries()[0].command.bounds, Rect(10, 10, 5, 5));
     EXPECT_EQ(rec.entries()[0].command.indices.size(), 6u);
+}
+
+// The local transform is cached between frames; every geometry setter must invalidate it.
+TEST(SceneGraph, EveryGeometryChangeReachesTheNextFrame) {
+    struct Case {
+        const char* what;
+        std::function<void(Node*)> change;
+    };
+    const Case cases[] = {
+        {"position", [](Node* n) { n->setPosition(30, 40); }},
+        {"positionX", [](Node* n) { n->setPositionX(30); }},
+        {"anchor", [](Node* n) { n->setAnchorPoint(Vec2(1, 1)); }},
+        {"size", [](Node* n) { n->setContentSize(Size(20, 10)); }},
+        {"scale", [](Node* n) { n->setScale(2); }},
+        {"scaleY", [](Node* n) { n->setScaleY(3); }},
+        {"rotation", [](Node* n) { n->setRotation(90); }},
+        {"skew", [](Node* n) { n->setSkewX(30); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingRenderer rec;
+        auto* parent = Node::create();
+        auto* layer = LayerColor::create(Color4B(1, 2, 3, 255), 10, 10);
+        layer->setAnchorPoint(Vec2(0.5f, 0.5f));
+        parent->addChild(layer);
+        rec.beginFrame();
+        parent->visit(rec, AffineTransform::IDENTITY, 0);
+        ASSERT_EQ(rec.entries().size(), 1u);
+        Rect before = rec.entries()[0].command.bounds;
+        c.change(layer);
+        Rect expected = layer->getNodeToParentTransform().apply(Rect(0, 0, layer->getContentSize().width,
+                                                                    layer->getContentSize().height));
+        rec.beginFrame();
+        parent->visit(rec, AffineTransform::IDENTITY, 0);
+        Rect after = rec.entries()[0].command.bounds;
+        EXPECT_FALSE(after == before);
+        EXPECT_NEAR(after.origin.x, expected.origin.x, 1e-3);
+        EXPECT_NEAR(after.size.height, expected.size.height, 1e-3);
+        EXPECT_EQ(layer->getBoundingBox(), after);
+    }
 }

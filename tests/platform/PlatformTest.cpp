@@ -79,6 +79,38 @@ TEST(Scheduler, TimedCallbacksAndUnscheduleFromInside) {
     EXPECT_EQ(fired, 5);
 }
 
+// A pause belongs to the target, not to its callbacks: it holds across unscheduling and
+// rescheduling, and for callbacks added while paused; replacing a key keeps one callback.
+TEST(Scheduler, PausesBelongToTargetsAndKeysReplace) {
+    engine::Scheduler s;
+    int a, b, runsA = 0, runsB = 0, replaced = 0;
+    s.pauseTarget(&a);
+    s.scheduleUpdate(&a, 0, [&](float) { ++runsA; });
+    s.scheduleUpdate(&b, 0, [&](float) { ++replaced; });
+    s.scheduleUpdate(&b, 0, [&](float) { ++runsB; });
+    s.update(0.1f);
+    EXPECT_EQ(runsA, 0);
+    EXPECT_EQ(runsB, 1);
+    EXPECT_EQ(replaced, 0);
+    s.unscheduleAllForTarget(&a);
+    EXPECT_TRUE(s.isTargetPaused(&a));
+    s.scheduleUpdate(&a, 0, [&](float) { ++runsA; });
+    s.update(0.1f);
+    EXPECT_EQ(runsA, 0);
+    s.resumeTarget(&a);
+    EXPECT_FALSE(s.isTargetPaused(&a));
+    s.update(0.1f);
+    EXPECT_EQ(runsA, 1);
+    EXPECT_TRUE(s.isScheduled(&a, "update"));
+    // A callback that unschedules another target's callback stops it in the same frame.
+    EXPECT_EQ(runsB, 3);
+    s.scheduleUpdate(&a, -1, [&](float) { s.unscheduleUpdate(&b); }, "stopper");
+    s.update(0.1f);
+    EXPECT_EQ(runsB, 3);
+    EXPECT_EQ(runsA, 2);
+    EXPECT_FALSE(s.isScheduled(&b, "update"));
+}
+
 TEST(Scheduler, MainThreadQueueIsFifoAcrossThreads) {
     engine::Scheduler s;
     std::vector<int> seen;

@@ -9,30 +9,48 @@ Scheduler::~Scheduler() { clear(); }
 void Scheduler::clear() {
     for (Entry* e : entries_) delete e;
     entries_.clear();
-    paused_.clear();
+    targets_.clear();
     timeScale_ = 1.0f;
     std::lock_guard<std::mutex> lock(mainThreadMutex_);
     mainThreadFunctions_.clear();
 }
 
-Scheduler::Entry* Scheduler::find(const void* target, const std::string& key) {
-    for (Entry* e : entries_)
-        if (!e->removed && e->target == target && e->key == key) return e;
+Scheduler::Entry* Scheduler::find(const void* target, const std::string& key) const {
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return nullptr;
+    for (Entry* e : it->second.entries)
+        if (e->key == key) return e;
     return nullptr;
 }
 
-const Scheduler::Entry* Scheduler::find(const void* target, const std::string& key) const {
-    return const_cast<Scheduler*>(this)->find(target, key);
+void Scheduler::retire(Entry* e) {
+    if (e->removed) return;
+    e->removed = true;
+    auto it = targets_.find(e->target);
+    if (it == targets_.end()) return;
+    auto& list = it->second.entries;
+    list.erase(std::find(list.begin(), list.end(), e));
+    dropRecordIfIdle(e->target);
+}
+
+void Scheduler::dropRecordIfIdle(const void* target) {
+    auto it = targets_.find(target);
+    if (it != targets_.end() && it->second.entries.empty() && !it->second.paused) targets_.erase(it);
 }
 
 void Scheduler::insert(Entry e) {
-    if (Entry* old = find(e.target, e.key)) old->removed = true;
+    if (Entry* old = find(e.target, e.key)) retire(old);
     e.order = nextOrder_++;
     Entry* p = new Entry(std::move(e));
-    auto pos = std::upper_bound(entries_.begin(), entries_.end(), p, [](const Entry* a, const Entry* b) {
+    TargetRecord& rec = targets_[p->target];
+    rec.entries.push_back(p);
+    p->paused = &rec.paused;
+    auto later = [](const Entry* a, const Entry* b) {
         return a->priority != b->priority ? a->priority < b->priority : a->order < b->order;
-    });
-    entries_.insert(pos, p);
+    };
+    // Most entries go last among equal priorities: look from the back first.
+    if (entries_.empty() || !later(p, entries_.back())) entries_.push_back(p);
+    else entries_.insert(std::upper_bound(entries_.begin(), entries_.end(), p, later), p);
 }
 
 void Scheduler::scheduleUpdate(const void* target, int priority, Callback fn, const std::string& key) {
@@ -49,38 +67,45 @@ void Scheduler::scheduleOnce(const void* target, const std::string& key, float d
 }
 
 void Scheduler::unschedule(const void* target, const std::string& key) {
-    if (Entry* e = find(target, key)) e->removed = true;
+    if (Entry* e = find(target, key)) retire(e);
 }
 
 void Scheduler::unscheduleUpdate(const void* target, const std::string& key) { unschedule(target, key); }
 
 void Scheduler::unscheduleAllForTarget(const void* target) {
-    for (Entry* e : entries_)
-        if (e->target == target) e->removed = true;
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return;
+    for (Entry* e : it->second.entries) e->removed = true;
+    it->second.entries.clear();
+    dropRecordIfIdle(target);
 }
 
 bool Scheduler::isScheduled(const void* target, const std::string& key) const { return find(target, key) != nullptr; }
 
-void Scheduler::pauseTarget(const void* target) {
-    if (!isTargetPaused(target)) paused_.push_back(target);
-}
+void Scheduler::pauseTarget(const void* target) { targets_[target].paused = true; }
 
 void Scheduler::resumeTarget(const void* target) {
-    paused_.erase(std::remove(paused_.begin(), paused_.end(), target), paused_.end());
+    auto it = targets_.find(target);
+    if (it == targets_.end()) return;
+    it->second.paused = false;
+    dropRecordIfIdle(target);
 }
 
 bool Scheduler::isTargetPaused(const void* target) const {
-    return std::find(paused_.begin(), paused_.end(), target) != paused_.end();
+    auto it = targets_.find(target);
+    return it != targets_.end() && it->second.paused;
 }
 
 void Scheduler::update(float dt) {
     dt *= timeScale_;
-    updating_ = true;
-    // Entries added during the frame start on the next one.
-    size_t count = entries_.size();
-    std::vector<Entry*> snapshot(entries_.begin(), entries_.begin() + count);
+    // Entries added during the frame start on the next one. A nested update (a callback that
+    // steps the scheduler) takes its own copy and leaves the freeing to the outermost one.
+    std::vector<Entry*> local;
+    std::vector<Entry*>& snapshot = updating_ == 0 ? snapshot_ : local;
+    ++updating_;
+    snapshot.assign(entries_.begin(), entries_.end());
     for (Entry* e : snapshot) {
-        if (e->removed || isTargetPaused(e->target)) continue;
+        if (e->removed || *e->paused) continue;
         if (e->perFrame) {
             e->fn(dt);
             continue;
@@ -92,11 +117,13 @@ void Scheduler::update(float dt) {
         if (e->interval <= 0.f) e->elapsed = 0.f;
         e->timesRun++;
         bool last = e->repeat != kRepeatForever && e->timesRun > e->repeat;
-        if (last) e->removed = true;
-        Callback fn = e->fn;  // the callback may unschedule or reschedule itself
-        fn(e->interval > 0.f ? e->interval : dt);
+        float arg = e->interval > 0.f ? e->interval : dt;
+        Callback fn = last ? std::move(e->fn) : e->fn;  // the callback may unschedule or reschedule itself
+        if (last) retire(e);
+        fn(arg);
     }
-    updating_ = false;
+    snapshot.clear();
+    if (--updating_ > 0) return;
     auto dead = std::remove_if(entries_.begin(), entries_.end(), [](Entry* e) {
         if (!e->removed) return false;
         delete e;

@@ -5,12 +5,15 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
 
 // Per-frame and timed callbacks, keyed by (target, key), plus the thread-safe queue of
 // functions to run on the main thread. Targets are plain pointers used as identity only.
+// Look-ups, pause and resume go through a per-target record, so they cost the same whatever
+// the number of targets (a scene of thousands of nodes enters and leaves in linear time).
 class Scheduler {
 public:
     using Callback = std::function<void(float dt)>;
@@ -65,15 +68,25 @@ private:
         bool removed;
         uint64_t order;
         Callback fn;
+        const bool* paused = nullptr;  // the target record's flag, valid while the entry is live
     };
-    Entry* find(const void* target, const std::string& key);
-    const Entry* find(const void* target, const std::string& key) const;
+    // What the scheduler knows of one target: its live entries and whether it is paused.
+    // Kept while either is non-empty.
+    struct TargetRecord {
+        std::vector<Entry*> entries;
+        bool paused = false;
+    };
+    Entry* find(const void* target, const std::string& key) const;
     void insert(Entry e);
+    // Marks the entry removed and forgets it in its target's record (freed after the frame).
+    void retire(Entry* e);
+    void dropRecordIfIdle(const void* target);
 
-    std::vector<Entry*> entries_;  // sorted by (priority, order)
-    std::vector<const void*> paused_;
+    std::vector<Entry*> entries_;  // sorted by (priority, order); removed ones until the next update
+    std::unordered_map<const void*, TargetRecord> targets_;
+    std::vector<Entry*> snapshot_;  // reused by update
     uint64_t nextOrder_ = 0;
-    bool updating_ = false;
+    int updating_ = 0;  // depth of nested update calls
     float timeScale_ = 1.0f;
 
     mutable std::mutex mainThreadMutex_;

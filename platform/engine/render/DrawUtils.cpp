@@ -1,21 +1,29 @@
 #include "platform/engine/render/DrawUtils.h"
 
+#include <algorithm>
+
 namespace engine {
 
-void appendQuad(DrawCommand& cmd, const AffineTransform& world, const Rect& r, const Color4B& color, const Rect& uv) {
-    uint16_t base = static_cast<uint16_t>(cmd.vertices.size());
+void appendQuad(Geometry& g, const AffineTransform& world, const Rect& r, const Color4B& color, const Rect& uv) {
+    size_t base = g.vertices.size();
+    float x0 = r.getMinX(), y0 = r.getMinY(), x1 = r.getMaxX(), y1 = r.getMaxY();
     // uv.origin is the texture coordinate of the bottom-left corner, uv.size the step to top-right.
-    Vec2 corners[4] = {{r.getMinX(), r.getMinY()}, {r.getMinX(), r.getMaxY()}, {r.getMaxX(), r.getMaxY()},
-                       {r.getMaxX(), r.getMinY()}};
-    Vec2 uvs[4] = {{uv.origin.x, uv.origin.y},
-                   {uv.origin.x, uv.origin.y + uv.size.height},
-                   {uv.origin.x + uv.size.width, uv.origin.y + uv.size.height},
-                   {uv.origin.x + uv.size.width, uv.origin.y}};
-    for (int i = 0; i < 4; ++i) cmd.vertices.push_back(Vertex{world.apply(corners[i]), color, uvs[i]});
-    const uint16_t idx[6] = {0, 1, 2, 0, 2, 3};
-    for (uint16_t i : idx) cmd.indices.push_back(static_cast<uint16_t>(base + i));
-    Rect box = world.apply(r);
-    cmd.bounds = cmd.vertices.size() == 4 ? box : cmd.bounds.unionWithRect(box);
+    float u0 = uv.origin.x, v0 = uv.origin.y, u1 = uv.origin.x + uv.size.width, v1 = uv.origin.y + uv.size.height;
+    g.vertices.resize(base + 4);
+    Vertex* v = g.vertices.data() + base;
+    v[0] = Vertex{world.apply(Vec2(x0, y0)), color, Vec2(u0, v0)};
+    v[1] = Vertex{world.apply(Vec2(x0, y1)), color, Vec2(u0, v1)};
+    v[2] = Vertex{world.apply(Vec2(x1, y1)), color, Vec2(u1, v1)};
+    v[3] = Vertex{world.apply(Vec2(x1, y0)), color, Vec2(u1, v0)};
+    const uint16_t b = static_cast<uint16_t>(base);
+    const uint16_t idx[6] = {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)};
+    g.indices.insert(g.indices.end(), idx, idx + 6);
+    float minX = std::min(std::min(v[0].position.x, v[1].position.x), std::min(v[2].position.x, v[3].position.x));
+    float maxX = std::max(std::max(v[0].position.x, v[1].position.x), std::max(v[2].position.x, v[3].position.x));
+    float minY = std::min(std::min(v[0].position.y, v[1].position.y), std::min(v[2].position.y, v[3].position.y));
+    float maxY = std::max(std::max(v[0].position.y, v[1].position.y), std::max(v[2].position.y, v[3].position.y));
+    Rect box(minX, minY, maxX - minX, maxY - minY);
+    g.bounds = base == 0 ? box : g.bounds.unionWithRect(box);
 }
 
 }  // namespace engine

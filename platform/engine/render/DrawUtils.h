@@ -4,8 +4,9 @@
 namespace engine {
 
 // A quad over `local` (node space) put into world space: vertices bottom-left, top-left,
-// top-right, bottom-right, two triangles. `uv` gives the texture coordinates of the same corners.
-void appendQuad(DrawCommand& cmd, const AffineTransform& world, const Rect& local, const Color4B& color,
+// top-right, bottom-right, two triangles; the geometry's bounds grow to cover it. `uv` gives
+// the texture coordinates of the same corners.
+void appendQuad(Geometry& g, const AffineTransform& world, const Rect& local, const Color4B& color,
                 const Rect& uv = Rect(0, 0, 1, 1));
 
 }  // namespace engine

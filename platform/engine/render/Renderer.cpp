@@ -18,9 +18,23 @@ void RecordingRenderer::beginFrame() {
     ++frames_;
 }
 
+RecordedCommand::RecordedCommand(const DrawCommand& c)
+    : kind(c.kind),
+      node(c.node),
+      texture(c.texture),
+      what(c.what),
+      font(c.font),
+      fontSize(c.fontSize),
+      bounds(c.bounds),
+      color(c.color),
+      vertices(c.vertices.begin(), c.vertices.end()),
+      indices(c.indices.begin(), c.indices.end()),
+      blend(c.blend),
+      look(c.look) {}
+
 void RecordingRenderer::submit(const DrawCommand& command) {
     Entry e;
-    e.command = command;
+    e.command = RecordedCommand(command);
     e.scissored = hasScissor();
     e.scissor = currentScissor();
     entries_.push_back(std::move(e));
@@ -30,7 +44,7 @@ std::string RecordingRenderer::describe() const {
     std::string out;
     char line[512];
     for (const auto& e : entries_) {
-        const DrawCommand& c = e.command;
+        const RecordedCommand& c = e.command;
         const Rect& b = c.bounds;
         std::snprintf(line, sizeof line, "%s '%s' at (%.1f, %.1f) size %.1f x %.1f rgba(%d,%d,%d,%d)%s",
                       c.kind == DrawCommand::Kind::Text ? "text" : (c.texture ? "image" : "colour"), c.what.c_str(),

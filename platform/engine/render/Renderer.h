@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/base/Types.h"
@@ -16,25 +18,78 @@ struct Vertex {
     Vec2 uv;
 };
 
+// A read-only run of values that someone else owns.
+template <class T>
+class Span {
+public:
+    Span() = default;
+    Span(const T* data, size_t size) : data_(data), size_(size) {}
+    Span(const std::vector<T>& v) : data_(v.data()), size_(v.size()) {}  // NOLINT: a view of the vector
+    const T* data() const { return data_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+    const T& operator[](size_t i) const { return data_[i]; }
+
+private:
+    const T* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// Vertices and indices being put together for one command: the renderer lends a cleared one
+// per command (`Renderer::geometry`), so building a frame allocates nothing once the buffers
+// have grown to the largest command.
+struct Geometry {
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    Rect bounds;  // world box of what was appended
+    void clear() {
+        vertices.clear();
+        indices.clear();
+        bounds = Rect();
+    }
+};
+
 // One thing drawn: a textured or coloured triangle list, or a line of text.
+//
+// A command is a view, built on the stack by the node's draw and handed to `submit`: its texts
+// and its vertex and index runs belong to the node or to the renderer's geometry buffer and are
+// valid only until `submit` returns. A back end reads it inside `submit`:
+//   - Triangles: `vertices` are in world points with their colour (opacity included) and uv
+//     (v grows downwards, texture rows top to bottom); every three `indices` are one triangle.
+//     `texture` null means untextured colour. Blend with `blend`; `look` Greyscale draws the
+//     texture grey (disabled widgets).
+//   - Text: no geometry; `what` in `font` at `fontSize`, shown colour `color`, laid out in
+//     `bounds` (world box).
+//   - The current scissor (`currentScissor`, when `hasScissor`) clips the command.
+// A back end that batches or keeps commands past `submit` copies what it needs
+// (`RecordedCommand` is such a copy).
 struct DrawCommand {
     enum class Kind { Triangles, Text };
     Kind kind = Kind::Triangles;
     const Node* node = nullptr;
     const Texture2D* texture = nullptr;  // null: untextured colour
-    std::string what;                    // a label's text, or what the node calls itself
-    std::string font;
+    std::string_view what;               // a label's text, or what the node calls itself
+    std::string_view font;
     float fontSize = 0;
     Rect bounds;                         // world box of the drawn content
     Color4B color;                       // shown colour and opacity
-    std::vector<Vertex> vertices;
-    std::vector<uint16_t> indices;       // triangles; empty for text
+    Span<Vertex> vertices;
+    Span<uint16_t> indices;              // triangles; empty for text
     BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
     ShaderLook look = ShaderLook::Default;
+
+    // Vertices, indices and bounds from a built geometry.
+    void setGeometry(const Geometry& g) {
+        vertices = g.vertices;
+        indices = g.indices;
+        bounds = g.bounds;
+    }
 };
 
 // Where the scene graph draws. The base class draws nothing and keeps the scissor stack, so
-// it also serves as the null renderer.
+// it also serves as the null renderer. Main thread only.
 class Renderer {
 public:
     virtual ~Renderer() = default;
@@ -46,16 +101,43 @@ public:
     virtual void popScissor();
     bool hasScissor() const { return !scissors_.empty(); }
     Rect currentScissor() const { return scissors_.empty() ? Rect() : scissors_.back(); }
+    // The buffer for the next command's geometry, cleared; one command at a time.
+    Geometry& geometry() {
+        geometry_.clear();
+        return geometry_;
+    }
 
 protected:
     std::vector<Rect> scissors_;
+
+private:
+    Geometry geometry_;
 };
 
-// Keeps every command of the last frame with the scissor that was active for it.
+// A command copied out of the frame, owning its texts and geometry.
+struct RecordedCommand {
+    DrawCommand::Kind kind = DrawCommand::Kind::Triangles;
+    const Node* node = nullptr;
+    const Texture2D* texture = nullptr;
+    std::string what;
+    std::string font;
+    float fontSize = 0;
+    Rect bounds;
+    Color4B color;
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    ShaderLook look = ShaderLook::Default;
+
+    RecordedCommand() = default;
+    explicit RecordedCommand(const DrawCommand& c);
+};
+
+// Keeps a copy of every command of the last frame with the scissor that was active for it.
 class RecordingRenderer : public Renderer {
 public:
     struct Entry {
-        DrawCommand command;
+        RecordedCommand command;
         bool scissored = false;
         Rect scissor;
     };

@@ -70,7 +70,7 @@ void DrawNode::draw(Renderer& renderer, const AffineTransform& transform, uint32
     cmd.node = this;
     cmd.what = "shapes";
     cmd.color = Color4B(displayedColor_, displayedOpacity_);
-    cmd.vertices.reserve(vertices_.size());
+    std::vector<Vertex>& out = renderer.geometry().vertices;
     Rect box;
     bool first = true;
     for (const Vertex& v : vertices_) {
@@ -80,8 +80,9 @@ void DrawNode::draw(Renderer& renderer, const AffineTransform& transform, uint32
         Rect p(w.position, Size());
         box = first ? p : box.unionWithRect(p);
         first = false;
-        cmd.vertices.push_back(w);
+        out.push_back(w);
     }
+    cmd.vertices = out;
     cmd.indices = indices_;
     cmd.bounds = box;
     renderer.submit(cmd);

@@ -34,7 +34,9 @@ void LayerColor::draw(Renderer& renderer, const AffineTransform& transform, uint
     cmd.what = "layer";
     cmd.blend = blend_;
     cmd.color = Color4B(displayedColor_, displayedOpacity_);
-    appendQuad(cmd, transform, Rect(0, 0, contentSize_.width, contentSize_.height), cmd.color, Rect(0, 0, 0, 0));
+    Geometry& g = renderer.geometry();
+    appendQuad(g, transform, Rect(0, 0, contentSize_.width, contentSize_.height), cmd.color, Rect(0, 0, 0, 0));
+    cmd.setGeometry(g);
     renderer.submit(cmd);
 }
 

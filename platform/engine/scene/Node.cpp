@@ -14,6 +14,14 @@ namespace engine {
 
 namespace {
 uint64_t g_nextArrival = 1;
+
+// The lines a visit and a typical draw read of a node (its hot fields sit in the first two).
+inline void prefetchNode(const Node* n) {
+    const char* p = reinterpret_cast<const char*>(n);
+    __builtin_prefetch(p);
+    __builtin_prefetch(p + 64);
+    __builtin_prefetch(p + 128);
+}
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 }  // namespace
 
@@ -72,13 +80,13 @@ void Node::attach(Node* child, int z, int tag, const std::string* name) {
 
 void Node::removeChild(Node* child, bool cleanup) {
     if (!child) return;
-    auto it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
+    if (child->parent_ != this) return;
     onChildEvent(ChildEvent::Removing, child);
-    // The hook may itself have changed the list.
-    it = std::find(children_.begin(), children_.end(), child);
-    if (it == children_.end()) return;
-    detachChild(static_cast<size_t>(it - children_.begin()), cleanup);
+    // The hook may itself have changed the list. Searched from the back: clearing a parent
+    // removes its children last first.
+    auto it = std::find(children_.rbegin(), children_.rend(), child);
+    if (it == children_.rend()) return;
+    detachChild(static_cast<size_t>(children_.rend() - it - 1), cleanup);
 }
 
 void Node::detachChild(size_t index, bool cleanup) {
@@ -153,7 +161,9 @@ void Node::setLocalZOrder(int z) {
 
 // --- geometry ---
 
-AffineTransform Node::getNodeToParentTransform() const {
+const AffineTransform& Node::getNodeToParentTransform() const {
+    if (!transformDirty_) return localTransform_;
+    transformDirty_ = false;
     float rad = -rotation_ * kDegToRad;
     float cs = std::cos(rad), sn = std::sin(rad);
     float kx = skewX_ != 0 ? std::tan(skewX_ * kDegToRad) : 0.f;
@@ -166,7 +176,8 @@ AffineTransform Node::getNodeToParentTransform() const {
     Vec2 ap = getAnchorPointInPoints();
     t.tx = position_.x - (t.a * ap.x + t.c * ap.y);
     t.ty = position_.y - (t.b * ap.x + t.d * ap.y);
-    return t;
+    localTransform_ = t;
+    return localTransform_;
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {
@@ -319,10 +330,21 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, uin
     if (!visible_) return;
     AffineTransform world = getNodeToParentTransform().then(parentTransform);
     sortAllChildren();
+    // Nodes lie scattered in memory: ask for the children's first lines four ahead of use, so a
+    // large tree is not walked at the pace of one cache miss after another (four ahead took a
+    // 32,000-node frame to less than half of two ahead). The list is read afresh every step:
+    // a child's visit may remove children.
+    for (size_t k = 0; k < children_.size() && k < 4; ++k) prefetchNode(children_[k]);
     size_t i = 0;
-    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) children_[i]->visit(renderer, world, flags);
+    for (; i < children_.size() && children_[i]->localZOrder_ < 0; ++i) {
+        if (i + 4 < children_.size()) prefetchNode(children_[i + 4]);
+        children_[i]->visit(renderer, world, flags);
+    }
     draw(renderer, world, flags);
-    for (; i < children_.size(); ++i) children_[i]->visit(renderer, world, flags);
+    for (; i < children_.size(); ++i) {
+        if (i + 4 < children_.size()) prefetchNode(children_[i + 4]);
+        children_[i]->visit(renderer, world, flags);
+    }
 }
 
 }  // namespace engine

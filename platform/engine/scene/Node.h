@@ -50,6 +50,10 @@ public:
     // Routed through the parent's reorderChild when there is one.
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZOrder_; }
+    // Draw depth across the whole scene: a node with a higher global z-order is drawn above
+    // every node with a lower one, wherever it sits in the tree (0 keeps tree order).
+    void setGlobalZOrder(int z) { globalZOrder_ = z; }
+    int getGlobalZOrder() const { return globalZOrder_; }
     uint64_t getOrderOfArrival() const { return orderOfArrival_; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
@@ -57,39 +61,62 @@ public:
     const std::string& getName() const { return name_; }
 
     // --- geometry --- (positions are of the anchor point, in the parent's space)
-    virtual void setPosition(const Vec2& p) { position_ = p; }
+    virtual void setPosition(const Vec2& p) {
+        position_ = p;
+        transformDirty_ = true;
+    }
     void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
     const Vec2& getPosition() const { return position_; }
     float getPositionX() const { return position_.x; }
     float getPositionY() const { return position_.y; }
     void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
     void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
-    virtual void setAnchorPoint(const Vec2& a) { anchorPoint_ = a; }
+    virtual void setAnchorPoint(const Vec2& a) {
+        anchorPoint_ = a;
+        transformDirty_ = true;
+    }
     const Vec2& getAnchorPoint() const { return anchorPoint_; }
     Vec2 getAnchorPointInPoints() const {
         return Vec2(anchorPoint_.x * contentSize_.width, anchorPoint_.y * contentSize_.height);
     }
-    virtual void setContentSize(const Size& s) { contentSize_ = s; }
+    virtual void setContentSize(const Size& s) {
+        contentSize_ = s;
+        transformDirty_ = true;
+    }
     void setContentSize(float w, float h) { setContentSize(Size(w, h)); }
     virtual const Size& getContentSize() const { return contentSize_; }
-    void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx; scaleY_ = sy; }
-    void setScaleX(float s) { scaleX_ = s; }
-    void setScaleY(float s) { scaleY_ = s; }
+    void setScale(float s) { setScale(s, s); }
+    void setScale(float sx, float sy) {
+        scaleX_ = sx;
+        scaleY_ = sy;
+        transformDirty_ = true;
+    }
+    void setScaleX(float s) { setScale(s, scaleY_); }
+    void setScaleY(float s) { setScale(scaleX_, s); }
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
     // Degrees, clockwise.
-    void setRotation(float degrees) { rotation_ = degrees; }
+    void setRotation(float degrees) {
+        rotation_ = degrees;
+        transformDirty_ = true;
+    }
     float getRotation() const { return rotation_; }
-    void setSkewX(float degrees) { skewX_ = degrees; }
-    void setSkewY(float degrees) { skewY_ = degrees; }
+    void setSkewX(float degrees) {
+        skewX_ = degrees;
+        transformDirty_ = true;
+    }
+    void setSkewY(float degrees) {
+        skewY_ = degrees;
+        transformDirty_ = true;
+    }
     float getSkewX() const { return skewX_; }
     float getSkewY() const { return skewY_; }
     virtual void setVisible(bool v) { visible_ = v; }
     bool isVisible() const { return visible_; }
 
-    AffineTransform getNodeToParentTransform() const;
+    // Recomputed only after a change of position, anchor, size, scale, rotation or skew.
+    const AffineTransform& getNodeToParentTransform() const;
     AffineTransform getNodeToWorldTransform() const;
     AffineTransform getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
     Vec2 convertToNodeSpace(const Vec2& world) const { return getWorldToNodeTransform().apply(world); }
@@ -174,6 +201,7 @@ protected:
     std::vector<Node*> children_;
     bool reorderDirty_ = false;
     int localZOrder_ = 0;
+    int globalZOrder_ = 0;
     uint64_t orderOfArrival_ = 0;
     int tag_ = -1;
     std::string name_;
@@ -181,6 +209,9 @@ protected:
     Vec2 anchorPoint_;
     Size contentSize_;
     float scaleX_ = 1, scaleY_ = 1, rotation_ = 0, skewX_ = 0, skewY_ = 0;
+    // Geometry setters mark it; a subclass writing the fields above directly must too.
+    mutable bool transformDirty_ = true;
+    mutable AffineTransform localTransform_;
     bool visible_ = true;
     bool running_ = false;
     Color3B color_, displayedColor_;

@@ -83,6 +83,7 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& transform, ui
     float px[4] = {0, caps.getMinX(), caps.getMaxX(), fr.size.width};
     float py[4] = {0, caps.getMinY(), caps.getMaxY(), fr.size.height};
     float left = px[1], right = fr.size.width - px[2], bottom = fr.size.height - py[2], top = py[1];
+    Geometry& g = renderer.geometry();
     float W = contentSize_.width, H = contentSize_.height;
     // Corners shrink together when the content is smaller than they are.
     float sx = left + right > W && left + right > 0 ? W / (left + right) : 1;
@@ -99,8 +100,9 @@ void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& transform, ui
             float vt = (fr.getMinY() + fr.size.height - (r == 0 ? bottom : (r == 1 ? fr.size.height - top : fr.size.height))) / th;
             if (flippedX_) std::swap(u0, u1);
             if (flippedY_) std::swap(vb, vt);
-            appendQuad(cmd, transform, local, cmd.color, Rect(u0, vb, u1 - u0, vt - vb));
+            appendQuad(g, transform, local, cmd.color, Rect(u0, vb, u1 - u0, vt - vb));
         }
+    cmd.setGeometry(g);
     renderer.submit(cmd);
 }
 

@@ -126,7 +126,9 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint32_t
     float v0 = th > 0 ? rect_.getMaxY() / th : 0, v1 = th > 0 ? rect_.getMinY() / th : 0;
     if (flippedX_) std::swap(u0, u1);
     if (flippedY_) std::swap(v0, v1);
-    appendQuad(cmd, transform, Rect(origin, drawn), cmd.color, Rect(u0, v0, u1 - u0, v1 - v0));
+    Geometry& g = renderer.geometry();
+    appendQuad(g, transform, Rect(origin, drawn), cmd.color, Rect(u0, v0, u1 - u0, v1 - v0));
+    cmd.setGeometry(g);
     renderer.submit(cmd);
 }
 
