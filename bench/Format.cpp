@@ -1,12 +1,14 @@
 // link: core
-// The formatters a HUD runs every frame, and label trimming on a long text (one measurement
-// per removed character) against a single snprintf as the yardstick.
+// The formatters a HUD runs every frame against a single snprintf as the yardstick, and label
+// trimming on a long text measured with the FreeType metrics the game installs.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "core/EntryFormat.h"
+#include "platform/engine/text/FreeTypeMetrics.h"
 
 static void BM_Snprintf(benchmark::State& state) {
     char buf[64];
@@ -39,6 +41,11 @@ static void BM_FormatMoney2(benchmark::State& state) {
 BENCHMARK(BM_FormatMoney2);
 
 static void BM_TrimText(benchmark::State& state) {
+    static const bool installed = [] {
+        engine::FontMetrics::install(std::make_shared<engine::FreeTypeMetrics>());
+        return true;
+    }();
+    (void)installed;
     std::string text(static_cast<size_t>(state.range(0)), 'w');
     for (auto _ : state) benchmark::DoNotOptimize(entry::trimText(text, 200, "", 20));
 }

@@ -1,5 +1,6 @@
 #include "core/EntryFormat.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "core/Obj.h"
 #include "core/SuperManager.h"
+#include "platform/engine/base/Saturate.h"
 #include "platform/engine/text/FontMetrics.h"
 
 namespace entry {
@@ -96,13 +98,9 @@ std::string doformat(const std::string& format, const std::vector<FormatArg>& ar
         char d = format[i + 1];
         size_t width = 2;
         if (d == 'l') {
-            // Only a whole "%lld" is a directive; a shorter "%l..." is plain text.
-            if (format.compare(i, 4, "%lld") != 0) {
-                out += "%l";
-                ++i;
-                continue;
-            }
-            width = 4;
+            // Meant as "%lld": the four characters from "%" are the directive whatever the last
+            // two are (fewer at the end of the format).
+            width = std::min<size_t>(4, n - i);
         } else if (d != 'c' && d != 'd' && d != 'f' && d != 's') {
             out += ch;
             out += d;
@@ -117,7 +115,7 @@ std::string doformat(const std::string& format, const std::vector<FormatArg>& ar
         }
         const FormatArg& a = args[next++];
         bool number = a.kind != FormatArg::Text;
-        long long asInt = a.kind == FormatArg::Double ? static_cast<long long>(a.d) : a.i;
+        long long asInt = a.kind == FormatArg::Double ? engine::saturatingInt64(a.d) : a.i;
         switch (d) {
             case 'c':
                 if (number) out += static_cast<char>(asInt);
@@ -329,14 +327,31 @@ std::string trimText(const std::string& text, float maxWidth, const std::functio
     if (width(text) < maxWidth) return text;
     std::u16string units;
     if (!toUtf16(text, units)) return text;
-    std::string last = text;
-    for (size_t m = units.size(); m >= 7; --m) {
+    const size_t n = units.size();
+    if (n < 7) return text;
+    // Walking m = n, n - 1, ... down to 7 stops at the first cut that fits or that splits a
+    // surrogate pair (leaving the cut before it). Splits are found by looking at the units; the
+    // fitting cut by bisection over prefix widths, which grow with m, so a long text costs a
+    // few measurements instead of one per removed unit.
+    size_t lo = 7;
+    for (size_t m = n - 1; m >= 7; --m)
+        if (units[m - 1] >= 0xD800 && units[m - 1] <= 0xDBFF) {
+            lo = m + 1;
+            break;
+        }
+    auto candidate = [&](size_t m) {
         std::string head;
-        if (!toUtf8(units.substr(0, m), head)) break;
-        last = head + "...";
-        if (width(last) < maxWidth) break;
+        toUtf8(units.substr(0, m), head);  // no split at or above lo
+        return head + "...";
+    };
+    // The largest m in [lo, n] whose candidate fits; none fits: the walk ended at lo.
+    size_t good = lo - 1, bad = n + 1;  // candidate(good) fits (or good < lo), candidate(bad) does not
+    while (bad - good > 1) {
+        size_t mid = good + (bad - good) / 2;
+        if (width(candidate(mid)) < maxWidth) good = mid;
+        else bad = mid;
     }
-    return last;
+    return candidate(good >= lo ? good : lo);
 }
 
 std::string trimText(const std::string& text, float maxWidth, const std::string& font, float size) {

@@ -76,23 +76,26 @@ bool toUtf8(const std::u16string& text, std::string& out);
 std::string convertString(const std::string& text, bool toUpper);
 
 // Shortens `text` with "..." until `width` of it is below maxWidth: the first m UTF-16 units
-// plus "..." for m = n down to 7; stops at a cut that splits a character. Returns the last text
-// tried (the text itself when it already fits). `width` is called once per candidate.
+// plus "..." for the largest m from n down to 7 that fits; a cut that splits a character ends
+// the search above it. Returns the text itself when it already fits, the shortest candidate
+// when none does. `width` must not shrink as the text grows: the cut is found by bisection,
+// so `width` sees only a few candidates, not one per removed character.
 std::string trimText(const std::string& text, float maxWidth, const std::function<float(const std::string&)>& width);
 // The same measured with the engine's font metrics.
 std::string trimText(const std::string& text, float maxWidth, const std::string& font, float size);
-// For any label with getString(), setString(text) and getContentSize().width: each candidate is
-// set on the label and measured there, and the last one set stays.
+// For any label with getString(), setString(text) and getContentSize().width: candidates are
+// set on the label and measured there, and the label ends with the chosen text.
 template <class Label>
 void trim(Label* label, float maxWidth) {
     if (!label) return;
     std::string text = label->getString();
     if (label->getContentSize().width < maxWidth) return;
-    trimText(text, maxWidth, [label, &text](const std::string& candidate) {
+    std::string chosen = trimText(text, maxWidth, [label, &text](const std::string& candidate) {
         if (candidate == text) return static_cast<float>(label->getContentSize().width);
         label->setString(candidate);
         return static_cast<float>(label->getContentSize().width);
     });
+    if (label->getString() != chosen) label->setString(chosen);
 }
 
 // 0xRRGGBB as a colour.

@@ -30,7 +30,7 @@ class Arena {
     this.matches = new Map();   // gameId -> {players: [{uid, bet}], reports: Map, timer}
     this.where = new Map();     // uid -> gameId, or '' while queued
     const back = this.refundAll();
-    if (back > 0) console.error(`arena: gave back ${back} entries of matches the last run left unsettled`);
+    if (back > 0) console.error(`arena: gave back ${back} unsettled ${back === 1 ? 'entry' : 'entries'} of the last run`);
   }
 
   // Gives every unsettled entry back (price and bet) and forgets it; returns how many.

@@ -52,6 +52,8 @@ test('arena', async (t) => {
     assert.ok(ra.addElo > 0 && ra.elo === 1000 + ra.addElo);
     assert.deepStrictEqual([rb.isWin, rb.addGem, rb.gem], [0, 0, b.login.gem]);
     assert.ok(rb.addElo < 0);
+    // Settled: nothing left to give back at a stop.
+    assert.deepStrictEqual(s.server.store.arenaEntries(), []);
     const info = await a.request(42);
     assert.strictEqual(info.data[0].uid, a.login.uid);
     assert.deepStrictEqual([info.tax, info.pvpPrice, info.betRange], ['10', 100, [10, 20, 60]]);
@@ -74,6 +76,7 @@ test('arena', async (t) => {
     d.sock.close();
     await new Promise((r) => setTimeout(r, 50));
     assert.strictEqual((await s.player('arena-d')).gem, d.login.gem);
+    assert.deepStrictEqual(s.server.store.arenaEntries(), []);
   });
 });
 

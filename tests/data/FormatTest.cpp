@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "core/EntryCrypto.h"
 #include "core/EntryFormat.h"
 #include "core/EntryScale.h"
@@ -73,14 +76,20 @@ TEST_F(FormatTest, SmallFormatter) {
     EXPECT_EQ(entry::formatString(std::string("%s"), std::string("text")), "text");
     // Not directives: copied as they stand, no argument consumed.
     EXPECT_EQ(entry::formatString("%x %5d %% %d", 7), "%x %5d %% 7");
-    // A format ending in a partial "%lld" stays text.
-    EXPECT_EQ(entry::formatString("a%l"), "a%l");
+    // "%l" takes the four characters from "%" as a "%lld", whatever follows it, and no more
+    // than the format has left.
+    EXPECT_EQ(entry::formatString("%ld %d", 4, 5), "45");  // the space went with "%ld "
+    EXPECT_EQ(entry::formatString("%ld%d", 4LL, 5), "4d");
+    EXPECT_EQ(entry::formatString("a%l", 6), "a6");
     EXPECT_EQ(entry::formatString("a%ll"), "a%ll");
-    EXPECT_EQ(entry::formatString("%ld %d", 4), "%ld 4");
     // More directives than arguments, or an argument of the wrong kind: the directive stays.
     EXPECT_EQ(entry::formatString("%s and %s", "one"), "one and %s");
     EXPECT_EQ(entry::formatString("%d", "text"), "%d");
     EXPECT_EQ(entry::formatString("%s", 42), "42");
+    // Doubles outside the 64-bit range, or NaN, saturate (a server's number may be anything).
+    EXPECT_EQ(entry::formatString("%d %lld %d", 1e300, -1e300, std::nan("")),
+              "9223372036854775807 -9223372036854775808 0");
+    EXPECT_EQ(entry::formatString("%s", 1e20), "100000000000000000000.000000");
 }
 
 TEST_F(FormatTest, Printf) {
@@ -152,6 +161,62 @@ TEST_F(FormatTest, TrimCutsWithEllipsis) {
     // A cut inside a surrogate pair stops at once; the previous text stays.
     std::string withPair = std::string("abcdefghi") + "\xF0\x9F\x98\x80" + "jk";  // 9 + 2 + 2 units
     EXPECT_EQ(entry::trimText(withPair, 125, width), std::string("abcdefghi") + "\xF0\x9F\x98\x80" + "...");
+}
+
+// The walk from the longest cut down, one measurement per cut: what the bisection must match.
+std::string trimByWalking(const std::string& text, float maxWidth, const std::function<float(const std::string&)>& width) {
+    if (width(text) < maxWidth) return text;
+    std::u16string units;
+    if (!entry::toUtf16(text, units)) return text;
+    std::string last = text;
+    for (size_t m = units.size(); m >= 7; --m) {
+        std::string head;
+        if (!entry::toUtf8(units.substr(0, m), head)) break;
+        last = head + "...";
+        if (width(last) < maxWidth) break;
+    }
+    return last;
+}
+
+TEST_F(FormatTest, TrimByBisectionCutsWhereTheWalkDoes) {
+    // Uneven advances (wide 'w' and 'M', narrow 'i', emoji as one wide glyph) and every width limit.
+    auto width = [](const std::string& s) {
+        std::u16string u;
+        entry::toUtf16(s, u);
+        float w = 0;
+        for (char16_t c : u) w += c == 'w' || c == 'M' ? 13 : c == 'i' ? 3 : c >= 0xD800 && c <= 0xDBFF ? 15 : c >= 0xDC00 && c <= 0xDFFF ? 0 : 7;
+        return w;
+    };
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    const std::string texts[] = {
+        "abcdefghijklmnopqrstuvwxyz",
+        "wiwiwiMMMiiiiwwwwabcdefg",
+        "abcdef",                                    // shorter than the shortest cut
+        "abcdefg",                                   // exactly the shortest cut
+        "abcdefghi" + emoji + "jk",                  // a pair near the end
+        "ab" + emoji + "cdefghijklmnop" + emoji + "qrstuvw" + emoji + "xyz",
+        "abcde" + emoji + emoji + emoji + emoji + "fghij",
+    };
+    for (const std::string& text : texts) {
+        for (float limit = 0; limit <= 360; limit += 1) {
+            SCOPED_TRACE(text + " at " + std::to_string(limit));
+            int measured = 0;
+            auto counting = [&](const std::string& s) {
+                ++measured;
+                return width(s);
+            };
+            ASSERT_EQ(entry::trimText(text, limit, counting), trimByWalking(text, limit, width));
+        }
+    }
+    // 512 characters take a handful of measurements.
+    int measured = 0;
+    std::string longText(512, 'w');
+    std::string cut = entry::trimText(longText, 200, [&](const std::string& s) {
+        ++measured;
+        return width(s);
+    });
+    EXPECT_EQ(cut, trimByWalking(longText, 200, width));
+    EXPECT_LE(measured, 12);
 }
 
 struct FakeLabel {

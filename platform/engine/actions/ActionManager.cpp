@@ -7,7 +7,10 @@
 
 namespace engine {
 
-ActionManager::~ActionManager() { removeAllActions(); }
+ActionManager::~ActionManager() {
+    removeAllActions();
+    compact();
+}
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
     auto it = index_.find(target);
@@ -50,9 +53,10 @@ void ActionManager::dropIfEmpty(Element* e) {
         releaseLater_.push_back(e->target);
         return;
     }
-    elements_.erase(std::remove(elements_.begin(), elements_.end(), e), elements_.end());
+    // Left in the list, marked, and swept once removed ones are half of it: clearing a large
+    // scene target by target stays linear.
     Node* target = e->target;
-    delete e;
+    if (++removedCount_ * 2 > elements_.size()) compact();
     target->release();
 }
 
@@ -63,6 +67,7 @@ void ActionManager::compact() {
         return true;
     });
     elements_.erase(it, elements_.end());
+    removedCount_ = 0;
 }
 
 void ActionManager::removeAllActions() {
@@ -156,22 +161,31 @@ void ActionManager::moveTarget(Node* target, ActionManager* to) {
 void ActionManager::update(float dt) {
     ++updating_;
     // Targets and actions added during this update start stepping on the next one.
-    size_t count = elements_.size();
-    std::vector<Element*> elements(elements_.begin(), elements_.begin() + static_cast<long>(count));
-    for (Element* e : elements) {
+    // Both lists are copied onto reused stacks (a nested update pushes above and pops back),
+    // so a frame allocates nothing per target; read by index, as a nested push may move them.
+    const size_t elementsBase = elementStack_.size();
+    elementStack_.insert(elementStack_.end(), elements_.begin(), elements_.end());
+    const size_t elementsEnd = elementStack_.size();
+    for (size_t ei = elementsBase; ei < elementsEnd; ++ei) {
+        Element* e = elementStack_[ei];
         if (e->removed || e->paused) continue;
-        std::vector<Action*> actions = e->actions;
-        for (Action* a : actions) a->retain();
+        const size_t base = actionStack_.size();
+        actionStack_.insert(actionStack_.end(), e->actions.begin(), e->actions.end());
+        const size_t end = actionStack_.size();
+        for (size_t k = base; k < end; ++k) actionStack_[k]->retain();
         Node* target = e->target;
         target->retain();
-        for (Action* a : actions) {
+        for (size_t k = base; k < end; ++k) {
+            Action* a = actionStack_[k];
             if (a->manager_ != this || e->removed || e->paused) continue;
             a->step(dt);
             if (a->manager_ == this && a->isDone()) removeAction(a);
         }
-        for (Action* a : actions) a->release();
+        for (size_t k = base; k < end; ++k) actionStack_[k]->release();
+        actionStack_.resize(base);
         releaseLater_.push_back(target);
     }
+    elementStack_.resize(elementsBase);
     --updating_;
     if (updating_ == 0) {
         compact();

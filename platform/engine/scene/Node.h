@@ -50,6 +50,10 @@ public:
     // Routed through the parent's reorderChild when there is one.
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZOrder_; }
+    // Draw depth across the whole scene: a node with a higher global z-order is drawn above
+    // every node with a lower one, wherever it sits in the tree (0 keeps tree order).
+    void setGlobalZOrder(int z) { globalZOrder_ = z; }
+    int getGlobalZOrder() const { return globalZOrder_; }
     uint64_t getOrderOfArrival() const { return orderOfArrival_; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
@@ -197,6 +201,7 @@ protected:
     std::vector<Node*> children_;
     bool reorderDirty_ = false;
     int localZOrder_ = 0;
+    int globalZOrder_ = 0;
     uint64_t orderOfArrival_ = 0;
     int tag_ = -1;
     std::string name_;
