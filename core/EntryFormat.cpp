@@ -10,6 +10,7 @@
 
 #include "core/Obj.h"
 #include "core/SuperManager.h"
+#include "platform/engine/base/Saturate.h"
 #include "platform/engine/text/FontMetrics.h"
 
 namespace entry {
@@ -114,7 +115,7 @@ std::string doformat(const std::string& format, const std::vector<FormatArg>& ar
         }
         const FormatArg& a = args[next++];
         bool number = a.kind != FormatArg::Text;
-        long long asInt = a.kind == FormatArg::Double ? static_cast<long long>(a.d) : a.i;
+        long long asInt = a.kind == FormatArg::Double ? engine::saturatingInt64(a.d) : a.i;
         switch (d) {
             case 'c':
                 if (number) out += static_cast<char>(asInt);

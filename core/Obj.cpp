@@ -18,6 +18,7 @@
 #include <rapidjson/writer.h>
 
 #include "core/EntryCrypto.h"
+#include "platform/engine/base/Saturate.h"
 #include "platform/engine/io/FileUtils.h"
 
 namespace {
@@ -25,19 +26,8 @@ namespace {
 const std::string kEmpty;
 
 // Out-of-range doubles saturate instead of being undefined behaviour; NaN reads as 0.
-int toInt(double d) {
-    if (!(d == d)) return 0;
-    if (d >= 2147483647.0) return INT_MAX;
-    if (d <= -2147483648.0) return INT_MIN;
-    return static_cast<int>(d);
-}
-
-long long toInt64(double d) {
-    if (!(d == d)) return 0;
-    if (d >= 9223372036854775807.0) return LLONG_MAX;
-    if (d <= -9223372036854775808.0) return LLONG_MIN;
-    return static_cast<long long>(d);
-}
+int toInt(double d) { return engine::saturatingInt(d); }
+long long toInt64(double d) { return engine::saturatingInt64(d); }
 
 // atoi/atoll semantics (leading blanks, sign, digits up to the first other character),
 // clamped instead of overflowing.
@@ -618,7 +608,10 @@ private:
         return put(o);
     }
     bool put(Obj* v) {
-        if (open_.empty()) {  // a scalar document: nothing to fill
+        if (open_.empty()) {  // a scalar document: the root becomes that value
+            root_->type = v->type;
+            root_->number = v->number;
+            root_->string.swap(v->string);
             v->release();
             return true;
         }

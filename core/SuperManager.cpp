@@ -15,19 +15,26 @@ namespace {
 std::atomic<float> g_scale{1.0f};
 double g_gameTime = 0;
 std::atomic<int64_t> g_realTime{0};
-std::mutex g_instanceMutex;
+// Recursive: a base of the game manager may ask for the instance while it is being built.
+std::recursive_mutex g_instanceMutex;
+SuperManager::Factory g_factory = nullptr;
 }  // namespace
 
 SuperManager* SuperManager::getInstance() {
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!instance_) instance_ = new SuperManager();
+    std::lock_guard<std::recursive_mutex> lock(g_instanceMutex);
+    if (!instance_) instance_ = g_factory ? g_factory() : new SuperManager();
     return instance_;
+}
+
+void SuperManager::setFactory(Factory factory) {
+    std::lock_guard<std::recursive_mutex> lock(g_instanceMutex);
+    g_factory = factory;
 }
 
 void SuperManager::destroyInstance() {
     SuperManager* m;
     {
-        std::lock_guard<std::mutex> lock(g_instanceMutex);
+        std::lock_guard<std::recursive_mutex> lock(g_instanceMutex);
         m = instance_;
         instance_ = nullptr;
     }

@@ -15,8 +15,11 @@ class SmEventTarget;
 // Its own Obj value is a Map used as a process-wide scratch store between a request and its reply.
 class SuperManager : public Obj, public Storage {
 public:
-    // The one manager. Creates a plain SuperManager if the game half was not created first.
+    // The one manager, created on first use by the factory the game layer registers (so it is
+    // the game manager whichever getInstance runs first); a plain SuperManager without one.
     static SuperManager* getInstance();
+    using Factory = SuperManager* (*)();
+    static void setFactory(Factory factory);
     // Tests: destroys the manager so the next getInstance starts fresh.
     static void destroyInstance();
 

@@ -1,17 +1,31 @@
 #include "net/GameManager.h"
 
-#include <mutex>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/SmEventTarget.h"
 #include "core/SmListener.h"
 #include "net/ImageAsyncLoader.h"
 #include "platform/engine/io/UserDefault.h"
 
+namespace {
+
+// Registered before main, so even a SuperManager::getInstance that runs first makes the game manager.
+const bool g_factoryRegistered = (SuperManager::setFactory(&GameManager::create), true);
+
+}  // namespace
+
+SuperManager* GameManager::create() { return new GameManager(); }
+
 GameManager* GameManager::getInstance() {
-    static std::mutex mutex;
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!instance_) new GameManager();  // the constructor registers itself
-    return static_cast<GameManager*>(instance_);
+    if (!g_factoryRegistered) SuperManager::setFactory(&create);  // asked during static start-up
+    auto* m = dynamic_cast<GameManager*>(SuperManager::getInstance());
+    if (!m) {
+        // Only a manager made during static start-up, before the factory existed, can be plain.
+        std::fprintf(stderr, "GameManager: the manager was created as a plain SuperManager\n");
+        std::abort();
+    }
+    return m;
 }
 
 GameManager::GameManager() {

@@ -12,6 +12,8 @@ class GameManager : public SuperManager, public JsonClient, public DataPacker, p
 public:
     // Creates the manager on first use; the same object as SuperManager::getInstance().
     static GameManager* getInstance();
+    // The factory SuperManager::getInstance builds the one manager with.
+    static SuperManager* create();
 
     ~GameManager() override;
 

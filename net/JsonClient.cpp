@@ -125,8 +125,9 @@ void JsonClient::onJsonRequestCompleted(engine::HttpClient*, engine::HttpRespons
     if (response->isSucceed() && status == 200) {
         const std::vector<char>* data = response->getResponseData();
         payload = new Obj();
-        // A body that is not JSON (a proxy's error page, a cut-off reply) is a failure, not an empty success.
-        if (!payload->loadFrom(data->data(), static_cast<int>(data->size()))) {
+        // A body that is not a JSON object (a proxy's error page, a cut-off reply, a bare `true`)
+        // is a failure, not an empty success.
+        if (!payload->loadFrom(data->data(), static_cast<int>(data->size())) || !payload->is(Obj::Map)) {
             payload->release();
             payload = transportFailure(status);
         }

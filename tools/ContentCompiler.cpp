@@ -16,6 +16,8 @@
 #include "core/SmBuffer.h"
 #include "platform/engine/io/FileUtils.h"
 #include "platform/engine/base/Rand48.h"
+#include "tools/LevelCompiler.h"
+#include "tools/LevelRecord.h"
 
 namespace fs = std::filesystem;
 
@@ -178,6 +180,12 @@ std::string drawKey(const Options& o, const std::string& asset) {
 
 // Paths are made absolute for the engine's file layer, which would otherwise search for a
 // relative file to read and put a relative file to write under the game's writable directory.
+bool readText(const fs::path& p, std::string& out);
+}  // namespace
+
+bool readSourceFile(const std::string& path, std::string& out) { return readText(fs::path(path), out); }
+
+namespace {
 bool readText(const fs::path& p, std::string& out) {
     std::error_code ec;
     fs::path abs = fs::absolute(p, ec);
@@ -203,6 +211,56 @@ std::vector<fs::path> filesUnder(const fs::path& dir) {
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+bool writeBytes(const fs::path& p, const std::vector<unsigned char>& bytes) {
+    std::error_code ec;
+    fs::create_directories(p.parent_path(), ec);
+    return !bytes.empty() && writeIfChanged(p, std::string(bytes.begin(), bytes.end()));
+}
+
+// Every level source in name order becomes one record of "map.dat"; the list is written only
+// when every level compiles.
+bool compileLevels(const Options& o, const fs::path& levels, const fs::path& out, std::vector<std::string>& log) {
+    const fs::path src(o.sourceDir);
+    Report setup(levels.string());
+    if (fs::exists(src / "containers" / "map.dat.json"))
+        setup.error("", "the level list comes from both levels/ and containers/map.dat.json");
+    UnitCatalogue units;
+    std::string unitsSource = o.unitsSource.empty() ? (src / "containers" / "config.dat.json").string() : o.unitsSource;
+    if (setup.ok()) loadUnitCatalogue(unitsSource, units, setup);
+    if (!setup.ok()) {
+        for (const auto& e : setup.errors()) log.push_back(e);
+        return false;
+    }
+    bool ok = true;
+    Obj list(Obj::Array);
+    for (const fs::path& p : filesUnder(levels)) {
+        if (p.extension() != ".json" || p.parent_path() != levels) continue;
+        Report report(p.string());
+        CompiledLevel level;
+        if (compileLevel(p.string(), "maps", units, level, report)) {
+            const fs::path maps = out / "maps";
+            if (!writeBytes(maps / (level.name + ".png"), backgroundPicture(level.grid, o.seed).png()) ||
+                !writeBytes(maps / (level.name + "_collision.png"), collisionPicture(level.grid).png()))
+                report.error("", "cannot write its pictures under " + maps.string());
+        }
+        if (!report.ok()) {
+            ok = false;
+            for (const auto& e : report.errors()) log.push_back(e);
+            continue;
+        }
+        list.add(level.record);
+        log.push_back("level " + level.name + " <- " + p.string());
+    }
+    if (!ok) return false;
+    std::string bytes;
+    if (!entry::encryptContainer(&list, drawKey(o, "map.dat"), bytes) || !writeIfChanged(out / "map.dat", bytes)) {
+        log.push_back(levels.string() + ": cannot write " + (out / "map.dat").string());
+        return false;
+    }
+    log.push_back("container map.dat <- " + std::to_string(list.size()) + " levels");
+    return true;
 }
 
 void writeValue(rapidjson::PrettyWriter<rapidjson::StringBuffer>& w, const Obj* v) {
@@ -275,6 +333,8 @@ bool compileAll(const Options& o, std::vector<std::string>& log) {
         }
         log.push_back("container " + asset + " <- " + p.string());
     }
+    const fs::path levels = src / "levels";
+    if (fs::is_directory(levels)) ok = compileLevels(o, levels, out, log) && ok;
     const fs::path raw = src / "raw";
     for (const fs::path& p : filesUnder(raw)) {
         fs::path rel = fs::relative(p, raw);

@@ -11,6 +11,9 @@ class Obj;
 //   content/containers/<NAME>.json  -> the scrambled container asset <NAME>
 //                                      (subfolders are kept: containers/a/b.json -> a/b)
 //   content/raw/<path>              -> copied to <path> unchanged
+//   content/levels/<name>.json+.txt -> one record of the level list "map.dat" (in name order) and
+//                                      the pictures maps/<name>.png, maps/<name>_collision.png
+//   content/art/*.json              -> placeholder pictures (tools/art)
 // Every container source is converted with the binary format's limits checked, then handed to
 // the validator registered for its asset name, if any.
 namespace content {
@@ -20,6 +23,8 @@ class Report {
 public:
     explicit Report(std::string file) : file_(std::move(file)) {}
     void error(const std::string& key, const std::string& message);
+    // Takes over the messages of a report on another file.
+    void append(const Report& other) { errors_.insert(errors_.end(), other.errors_.begin(), other.errors_.end()); }
     bool ok() const { return errors_.empty(); }
     const std::vector<std::string>& errors() const { return errors_; }
     const std::string& file() const { return file_; }
@@ -39,6 +44,8 @@ std::string childKey(const std::string& parent, int index);
 // children, texts or keys over 65535 bytes, integers a double cannot hold exactly, nesting
 // deeper than the reader allows.
 bool fromJson(const rapidjson::Value& json, Obj& out, const std::string& key, Report& report, int depth = 0);
+// Reads a whole source file (a relative path is the working directory's).
+bool readSourceFile(const std::string& path, std::string& out);
 // Parses a source text (comments allowed) and converts it; false with the reasons in report.
 bool parseSource(const std::string& text, Obj& out, Report& report);
 
@@ -60,6 +67,9 @@ struct Options {
     unsigned long long seed = 1;
     bool randomKey = false;
     int keyLength = 16;
+    // The unit configuration source level names are checked against; empty means
+    // <sourceDir>/containers/config.dat.json.
+    std::string unitsSource;
 };
 
 // Compiles every source; messages go to `log` (one line each). False when any source was

@@ -1,4 +1,5 @@
 // content_compiler --src <content dir> --out <assets dir> [--seed N | --key TEXT | --random-key] [--key-length N]
+//                  [--units <config.dat source>]   (the unit names levels are checked against)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +26,12 @@ int main(int argc, char** argv) {
         else if (a == "--key") o.key = value();
         else if (a == "--random-key") o.randomKey = true;
         else if (a == "--key-length") o.keyLength = std::atoi(value().c_str());
+        else if (a == "--units") o.unitsSource = value();
         else if (a == "--quiet") quiet = true;
         else {
             std::fprintf(stderr,
                          "usage: content_compiler --src DIR --out DIR [--seed N | --key TEXT | --random-key] "
-                         "[--key-length N] [--quiet]\n");
+                         "[--key-length N] [--units CONFIG_SOURCE] [--quiet]\n");
             return 2;
         }
     }

@@ -121,6 +121,29 @@ TEST(Obj, TopLevelShapes) {
     EXPECT_EQ(a->toString(), R"([1,"x",2.5])");
 }
 
+// A scalar document used to succeed as an empty map, so a reply of `true` read as {}.
+TEST(Obj, ScalarDocumentsReadAsTheirValue) {
+    struct Case {
+        const char* text;
+        Obj::ObjType type;
+        double number;
+        const char* string;
+    };
+    const Case cases[] = {
+        {"7", Obj::Int64, 7, ""},        {" -2.5 ", Obj::Double, -2.5, ""}, {"true", Obj::Int, 1, ""},
+        {"false", Obj::Int, 0, ""},      {"\"x\"", Obj::String, 0, "x"},   {"null", Obj::Null, 0, ""},
+    };
+    for (const Case& c : cases) {
+        Held v(new Obj());
+        v->add("old", 1);
+        ASSERT_TRUE(v->loadFrom(c.text, static_cast<int>(strlen(c.text)))) << c.text;
+        EXPECT_EQ(v->type, c.type) << c.text;
+        EXPECT_EQ(v->number, c.number) << c.text;
+        EXPECT_EQ(v->string, c.string) << c.text;
+        EXPECT_EQ(v->getMap().size(), 0u) << c.text;
+    }
+}
+
 TEST(Obj, BadJsonFailsAndClears) {
     Held v(new Obj());
     v->add("keep", 1);

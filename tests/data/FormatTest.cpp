@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "core/EntryCrypto.h"
@@ -85,6 +86,10 @@ TEST_F(FormatTest, SmallFormatter) {
     EXPECT_EQ(entry::formatString("%s and %s", "one"), "one and %s");
     EXPECT_EQ(entry::formatString("%d", "text"), "%d");
     EXPECT_EQ(entry::formatString("%s", 42), "42");
+    // Doubles outside the 64-bit range, or NaN, saturate (a server's number may be anything).
+    EXPECT_EQ(entry::formatString("%d %lld %d", 1e300, -1e300, std::nan("")),
+              "9223372036854775807 -9223372036854775808 0");
+    EXPECT_EQ(entry::formatString("%s", 1e20), "100000000000000000000.000000");
 }
 
 TEST_F(FormatTest, Printf) {

@@ -122,6 +122,23 @@ TEST(SocketIOClient, UnreadableFrameIsReportedAndTheConnectionLives) {
     EXPECT_EQ(c.rec.count("close"), 0u);
 }
 
+// A peer must not forge packets through binary frames or raise the life-cycle handlers.
+TEST(SocketIOClient, BinaryFramesAndReservedEventsAreRefused) {
+    NodePeer peer(kPeer);
+    Connected c(peer.url());
+    ASSERT_TRUE(pumpUntil([&] { return c.rec.count("connect") == 1; }));
+    c.client->emit("binary", "{}");
+    c.client->emit("reserved", "{}");
+    c.client->emit("echo", "3");
+    ASSERT_TRUE(pumpUntil([&] { return c.rec.count("echo:3") == 1; }));
+    EXPECT_EQ(c.rec.count("error:binary frame refused"), 3u);
+    EXPECT_EQ(c.rec.count("error:unreadable frame: reserved event name"), 2u);
+    EXPECT_EQ(c.rec.count("echo:forged"), 0u);
+    EXPECT_EQ(c.rec.count("connect"), 1u);
+    EXPECT_EQ(c.rec.count("disconnect"), 0u);
+    EXPECT_TRUE(c.client->isConnected());
+}
+
 TEST(SocketIOClient, LargeMessagesUpToTheCap) {
     NodePeer peer(kPeer);
     {

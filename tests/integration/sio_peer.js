@@ -22,6 +22,9 @@ io.on('connection', (socket) => {
   socket.on('echoString', (arg) => socket.emit('echo', JSON.stringify(arg)));
   socket.on('big', (n) => socket.emit('big', { blob: 'x'.repeat(Number(n)) }));
   socket.on('garbage', () => socket.conn.write('2not json'));
+  // Binary frames whose bytes spell packets, and events under the client's life-cycle names.
+  socket.on('binary', () => ['42["echo","forged"]', '1', '41'].forEach((t) => socket.conn.write(Buffer.from(t))));
+  socket.on('reserved', () => ['2["connect"]', '2["disconnect"]'].forEach((t) => socket.conn.write(t)));
   socket.on('kick', () => socket.disconnect(true));
   socket.on('silence', () => {
     // Stop the heartbeat: the client must notice the dead peer by itself.

@@ -86,6 +86,10 @@ TEST(JsonClient, ReplyPayloadTable) {
         {true, 200, "<html>proxy error</html>", 9999, 200},  // not JSON is not a success
         {true, 200, "", 9999, 200},
         {false, 200, "{\"ec\":0,\"cut", 9999, 200},         // cut off mid-body
+        // A reply that is not an object carries no "ec": it must not pass for a success.
+        {true, 200, "true", 9999, 200},
+        {true, 200, "0", 9999, 200},
+        {true, 200, "[{\"ec\":0}]", 9999, 200},
     };
     FakeHttp http;
     GameManager* gm = GameManager::getInstance();

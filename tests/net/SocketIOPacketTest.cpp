@@ -29,7 +29,13 @@ TEST(SocketIOPacket, DecodeTable) {
         {"42/,[\"api\",[1,2]]", K::Event, "api", "[1,2]"},
         {"42/admin,[\"api\",1]", K::Ignored, "", ""},
         {"43[1]", K::Ignored, "", ""},
-        {"451-[\"bin\",{\"_placeholder\":true,\"num\":0}]", K::Ignored, "", ""},
+        // The game never sends attachments: placeholders are refused, not read as data.
+        {"451-[\"bin\",{\"_placeholder\":true,\"num\":0}]", K::Malformed, "", nullptr},
+        {"461-[{\"_placeholder\":true,\"num\":0}]", K::Malformed, "", nullptr},
+        // Life-cycle names belong to the connection, never to the peer.
+        {"42[\"connect\"]", K::Malformed, "", nullptr},
+        {"42[\"disconnect\",{}]", K::Malformed, "", nullptr},
+        {"42/,[\"connect_error\",1]", K::Malformed, "", nullptr},
         {"44{\"message\":\"Invalid namespace\"}", K::ConnectError, "", "Invalid namespace"},
         {"", K::Malformed, "", nullptr},
         {"9", K::Malformed, "", nullptr},
@@ -49,6 +55,25 @@ TEST(SocketIOPacket, DecodeTable) {
             EXPECT_EQ(p.data, c.data) << c.frame;
         }
     }
+}
+
+// Hostile nesting must be refused without recursing: 100,000 levels used to exhaust the stack.
+TEST(SocketIOPacket, DeepNestingIsRefusedAndShallowPasses) {
+    auto nested = [](const std::string& head, int depth, const std::string& tail) {
+        return head + std::string(depth, '[') + std::string(depth, ']') + tail;
+    };
+    for (const std::string& f : {nested("42[\"api\",", 100000, "]"), nested("0", 100000, ""),
+                                 nested("44", 100000, ""), nested("42[\"api\",\"]\",", 600, "]")}) {
+        SocketIOPacket p = SocketIOPacket::decode(f);
+        EXPECT_TRUE(p.kind == K::Malformed || p.kind == K::ConnectError) << f.substr(0, 20);
+    }
+    SocketIOPacket ok = SocketIOPacket::decode(nested("42[\"api\",", 500, "]"));
+    ASSERT_EQ(ok.kind, K::Event);
+    EXPECT_EQ(ok.data.size(), 1000u);
+    // Brackets inside strings do not count.
+    EXPECT_EQ(SocketIOPacket::decode("42[\"api\",\"" + std::string(2000, '[') + "\"]").kind, K::Event);
+    // A zero byte ends nothing: the rest of the frame still has to be read.
+    EXPECT_EQ(SocketIOPacket::decode(std::string("42[\"api\",1]\0[\"x\"]", 18)).kind, K::Malformed);
 }
 
 TEST(SocketIOPacket, OpenCarriesHeartbeatTiming) {
@@ -77,6 +102,8 @@ TEST(SocketIOPacket, EncodeEventRoundTrips) {
         // Not JSON: travels as a string, so it can never break out of the array.
         {"api", "1],[\"evil\"", "42[\"api\",\"1],[\\\"evil\\\"\"]"},
         {"quo\"te", "2", "42[\"quo\\\"te\",2]"},
+        // Accepted by a lenient reader, but not one whole JSON text: these go as strings.
+        {"api", "\xEF\xBB\xBF{}", "42[\"api\",\"\xEF\xBB\xBF{}\"]"},
     };
     for (const Case& c : cases) {
         std::string f = SocketIOPacket::encodeEvent(c.name, c.arg);
@@ -86,6 +113,12 @@ TEST(SocketIOPacket, EncodeEventRoundTrips) {
         EXPECT_EQ(p.name, c.name);
         EXPECT_EQ(p.data, c.arg);
     }
+    // Stray bytes that no peer could read as UTF-8 travel as U+FFFD.
+    EXPECT_EQ(SocketIOPacket::encodeEvent("api", "\xEF{}"), "42[\"api\",\"\xEF\xBF\xBD{}\"]");
+    EXPECT_EQ(SocketIOPacket::encodeEvent("api", "\xBF" "1\xBB"), "42[\"api\",\"\xEF\xBF\xBD" "1\xEF\xBF\xBD\"]");
+    std::string zero("1\0junk", 6);
+    EXPECT_EQ(SocketIOPacket::encodeEvent("api", zero), "42[\"api\",\"1\\u0000junk\"]");
+    EXPECT_EQ(SocketIOPacket::decode(SocketIOPacket::encodeEvent("api", zero)).data, zero);
     EXPECT_EQ(SocketIOPacket::encodePong("probe"), "3probe");
     EXPECT_EQ(SocketIOPacket::encodeConnect(), "40");
 }

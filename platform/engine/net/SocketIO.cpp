@@ -347,7 +347,13 @@ private:
             }
             std::string frame = beast::buffers_to_string(self->buffer_.data());
             self->buffer_.consume(self->buffer_.size());
-            self->onFrame(frame);
+            if (self->ws_.got_binary()) {
+                // The game sends no attachments: binary bytes are never read as packets.
+                if (self->opened_) self->armHeartbeat();
+                self->impl_->postError("binary frame refused");
+            } else {
+                self->onFrame(frame);
+            }
             if (!self->ended_) self->read();
         });
     }

@@ -1,8 +1,11 @@
 #include "platform/engine/net/SocketIOPacket.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/memorystream.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+
+#include <cstring>
 
 namespace engine {
 
@@ -20,6 +23,77 @@ std::string toJson(const rapidjson::Value& v) {
     rapidjson::Writer<rapidjson::StringBuffer> w(sb);
     v.Accept(w);
     return std::string(sb.GetString(), sb.GetSize());
+}
+
+// Deepest nesting a peer may send, as for every other reader of outside JSON.
+constexpr int kMaxDepth = 512;
+
+// Counts bracket nesting outside strings without recursing, so a hostile text never reaches the
+// (recursive) parser or writer deeper than kMaxDepth.
+bool nestingWithin(const char* p, size_t n, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < n; ++i) {
+        char c = p[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+// The whole text must be one JSON value (no trailing bytes, no byte-order mark, no zero byte).
+bool parseWhole(rapidjson::Document& d, const char* p, size_t n) {
+    // The stream reads a zero byte as the end of the text, so one inside would hide what follows.
+    if (std::memchr(p, 0, n) || !nestingWithin(p, n, kMaxDepth)) return false;
+    rapidjson::MemoryStream ms(p, n);
+    // Reads the bytes as they are: the encoded stream would skip a leading byte-order mark.
+    d.ParseStream<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag, rapidjson::UTF8<>>(ms);
+    return !d.HasParseError();
+}
+
+// Invalid UTF-8 would make the whole text frame unreadable for the peer: each bad byte becomes
+// U+FFFD instead.
+std::string validUtf8(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0, n = s.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3 : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+        bool ok = len && i + len <= n;
+        for (size_t k = 1; ok && k < len; ++k) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+        if (ok && len > 2) {
+            unsigned char d = static_cast<unsigned char>(s[i + 1]);
+            ok = !((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F));
+        }
+        if (ok) {
+            out.append(s, i, len);
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool reservedName(const std::string& name) {
+    // Names the client's life cycle uses: only the connection itself may raise them.
+    static const char* const kReserved[] = {"connect", "connect_error", "disconnect", "disconnecting",
+                                            "newListener", "removeListener"};
+    for (const char* r : kReserved)
+        if (name == r) return true;
+    return false;
 }
 
 int intField(const rapidjson::Value& obj, const char* key, int fallback) {
@@ -57,11 +131,13 @@ SocketIOPacket decodeMessage(const std::string& frame) {
         case '2': {
             while (pos < frame.size() && frame[pos] >= '0' && frame[pos] <= '9') ++pos;  // ack id
             rapidjson::Document d;
-            d.Parse(frame.data() + pos, frame.size() - pos);
-            if (d.HasParseError() || !d.IsArray() || d.Empty() || !d[0].IsString())
-                return malformed("event is not a JSON array led by a name");
+            if (!parseWhole(d, frame.data() + pos, frame.size() - pos) || !d.IsArray() || d.Empty() ||
+                !d[0].IsString())
+                return malformed("event is not a JSON array led by a name (or nests too deep)");
+            std::string name(d[0].GetString(), d[0].GetStringLength());
+            if (reservedName(name)) return malformed(("reserved event name from the peer: " + name).c_str());
             p.kind = SocketIOPacket::Kind::Event;
-            p.name.assign(d[0].GetString(), d[0].GetStringLength());
+            p.name = std::move(name);
             if (d.Size() > 1) {
                 const rapidjson::Value& a = d[1];
                 if (a.IsString())
@@ -74,18 +150,20 @@ SocketIOPacket decodeMessage(const std::string& frame) {
         case '4': {
             p.kind = SocketIOPacket::Kind::ConnectError;
             rapidjson::Document d;
-            d.Parse(frame.data() + pos, frame.size() - pos);
-            if (!d.HasParseError() && d.IsObject() && d.HasMember("message") && d["message"].IsString())
+            if (parseWhole(d, frame.data() + pos, frame.size() - pos) && d.IsObject() && d.HasMember("message") &&
+                d["message"].IsString())
                 p.data = d["message"].GetString();
             else
                 p.data = frame.substr(pos);
             return p;
         }
         case '3':
-        case '5':
-        case '6':
             p.kind = SocketIOPacket::Kind::Ignored;
             return p;
+        case '5':
+        case '6':
+            // The game never sends attachments; their placeholders must not pass for data.
+            return malformed("binary attachment refused");
         default:
             return malformed("unknown packet type");
     }
@@ -99,13 +177,16 @@ SocketIOPacket SocketIOPacket::decode(const std::string& frame) {
     switch (frame[0]) {
         case '0': {
             rapidjson::Document d;
-            d.Parse(frame.data() + 1, frame.size() - 1);
-            if (d.HasParseError() || !d.IsObject()) return malformed("open packet is not a JSON object");
+            if (!parseWhole(d, frame.data() + 1, frame.size() - 1) || !d.IsObject())
+                return malformed("open packet is not a JSON object");
             p.kind = Kind::Open;
             p.pingInterval = intField(d, "pingInterval", p.pingInterval);
             p.pingTimeout = intField(d, "pingTimeout", p.pingTimeout);
             auto it = d.FindMember("maxPayload");
-            if (it != d.MemberEnd() && it->value.IsNumber()) p.maxPayload = (long long)it->value.GetDouble();
+            if (it != d.MemberEnd() && it->value.IsNumber()) {
+                double v = it->value.GetDouble();  // saturated: the peer's number may be any size
+                p.maxPayload = !(v > 0) ? 0 : v >= 9.0e18 ? 9000000000000000000LL : (long long)v;
+            }
             return p;
         }
         case '1':
@@ -138,14 +219,14 @@ std::string SocketIOPacket::encodeEvent(const std::string& name, const std::stri
     std::string out = "42[";
     out.append(sb.GetString(), sb.GetSize());
     rapidjson::Document d;
-    d.Parse(jsonArg.data(), jsonArg.size());
-    if (!d.HasParseError()) {
+    if (parseWhole(d, jsonArg.data(), jsonArg.size())) {
         out += ',';
-        out += jsonArg;  // one complete value: the parser refuses trailing text
+        out += jsonArg;  // one whole value: it cannot break out of the array
     } else {
+        std::string text = validUtf8(jsonArg);
         sb.Clear();
         w.Reset(sb);
-        w.String(jsonArg.data(), rapidjson::SizeType(jsonArg.size()));
+        w.String(text.data(), rapidjson::SizeType(text.size()));
         out += ',';
         out.append(sb.GetString(), sb.GetSize());
     }

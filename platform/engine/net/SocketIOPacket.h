@@ -16,8 +16,10 @@ struct SocketIOPacket {
         Disconnect,    // "41"
         Event,         // "42[...]": a named event
         ConnectError,  // "44{...}"
-        Ignored,       // acknowledgements, binary packets and other namespaces
-        Malformed,     // anything this client cannot read
+        Ignored,       // acknowledgements and other namespaces
+        // Anything this client cannot or will not read: bad JSON, nesting deeper than 512,
+        // binary attachments, events under the life-cycle names ("connect", "disconnect", ...).
+        Malformed,
     };
 
     Kind kind = Kind::Malformed;
@@ -32,7 +34,8 @@ struct SocketIOPacket {
 
     static SocketIOPacket decode(const std::string& frame);
 
-    // "42[name,arg]": a valid JSON text is sent as the value itself, anything else as a string.
+    // "42[name,arg]": an argument that is one whole, valid JSON text is sent as the value itself,
+    // anything else as a string.
     static std::string encodeEvent(const std::string& name, const std::string& jsonArg);
     static std::string encodeConnect() { return "40"; }
     static std::string encodeDisconnect() { return "41"; }
