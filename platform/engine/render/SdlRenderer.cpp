@@ -205,7 +205,7 @@ bool SdlRenderer::useBatch(SDL_Texture* texture, const BlendFunc& blend) {
     key.clip[2] = int(std::lround(b.x)) - key.clip[0];
     key.clip[3] = int(std::lround(b.y)) - key.clip[1];
     if (key.clip[2] <= 0 || key.clip[3] <= 0) return false;
-    if (batchOpen_ && key == batch_) return true;
+    if (batchOpen_ && key == batch_ && (batching_ || vertices_.empty())) return true;
     flush();
     batch_ = key;
     batchOpen_ = true;

@@ -58,6 +58,8 @@ public:
         size_t vertices = 0;
     };
     const Stats& lastFrame() const { return last_; }
+    // Off: every command gets its own geometry call (to measure what batching saves).
+    void setBatching(bool on) { batching_ = on; }
     size_t uploadedTextureCount() const { return uploaded_.size(); }
 
     // The output as drawn so far (RGBA8).
@@ -97,6 +99,7 @@ private:
 
     SDL_Renderer* target_;
     bool software_ = false;
+    bool batching_ = true;
     SDL_Surface* ownSurface_ = nullptr;  // offscreen only
     SDL_Renderer* ownRenderer_ = nullptr;
     Size design_;
