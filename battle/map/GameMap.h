@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "battle/map/MapRecorder.h"
+#include "battle/map/RPGMap.h"
 #include "battle/map/PathFinder.h"
 #include "battle/map/SmartSound.h"
 #include "battle/map/WayPointFinder.h"
 #include "battle/units/SkeletonListener.h"
 #include "platform/engine/base/Rand48.h"
-#include "ui/SmTouchGroup.h"
 
 class BattleHost;
 class GameObject;
@@ -21,7 +21,7 @@ class Sprite;
 }
 
 // The node the battlefield is drawn in: the camera's touch group.
-using GameMapBase = SmTouchGroup;
+using GameMapBase = RPGMap;
 
 // The battlefield of one battle: the lists of living units by group (1 monsters, 2 soldiers and
 // heroes, 4 towers and buildings), the projectiles in flight, the nodes playing out, the two
