@@ -263,6 +263,8 @@ TEST(SkeletonData, BadFilesAreRefusedWithAReason) {
         {R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"a": {"rotate": [[1, 0], [0.5, 1]]}}}}})", "back"},
         {R"({"bones": [{"name": "a"}], "boxes": [{"name": "hit", "vertices": [0, 0, 1]}]})", "hit"},
         {R"({"bones": [{"name": "a", "x": "far"}]})", "number"},
+        {R"({"bones": [{"name": "a"}], "images": [{"name": "body", "color": "red"}]})", "RRGGBBAA"},
+        {R"({"bones": [{"name": "a"}], "images": [{"name": "body", "color": "ff00ff0g"}]})", "RRGGBBAA"},
     };
     for (const auto& c : cases) {
         Loaded l;
