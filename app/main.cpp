@@ -1,29 +1,49 @@
-// The desktop build of the game. It runs headless for now: it launches, steps
-// frames at a fixed dt, and prints what happened.
+// The desktop build of the game. With a display it opens a window and runs until the window
+// closes; with none (or with --snapshot) it draws offscreen and saves frames as PNG files.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <unistd.h>
 
 #include "app/AppDelegate.h"
+#include "app/DemoScene.h"
+#include "app/DesktopDisplay.h"
 #include "app/PlayShowcase.h"
+#include "app/SnapshotWriter.h"
 #include "net/GameManager.h"
 #include "platform/engine/audio/AudioEngine.h"
 #include "platform/engine/audio/DesktopAudio.h"
 #include "platform/engine/base/Director.h"
+#include "platform/engine/input/EventDispatcher.h"
 #include "platform/engine/io/FileUtils.h"
+#include "platform/engine/render/SdlRenderer.h"
 #include "platform/host/DesktopHost.h"
 
 namespace {
+constexpr int kDefaultHeadlessFrames = 180;
+constexpr int kDefaultSnapshotEvery = 60;
+
 struct Options {
-    int frames = 180;
+    int frames = -1;  // -1: until the window closes, or kDefaultHeadlessFrames offscreen
     float dt = 1.0f / 60;
-    bool paced = true;  // frames at the pace of the wall clock, as on a device
+    bool paced = true;  // headless frames at the pace of the wall clock, as on a device
     bool mute = false;
+    bool headless = false;
+    std::string snapshotDir;
+    int every = 0;
+    int width = 1280, height = 720;
 };
+
+bool parseSize(const char* text, int& w, int& h) {
+    int a = 0, b = 0;
+    if (std::sscanf(text, "%dx%d", &a, &b) != 2 || a < 16 || b < 16 || a > 8192 || b > 8192) return false;
+    w = a;
+    h = b;
+    return true;
+}
 
 Options parse(int argc, char** argv) {
     Options o;
@@ -32,8 +52,21 @@ Options parse(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--dt") && i + 1 < argc) o.dt = static_cast<float>(std::atof(argv[++i]));
         else if (!std::strcmp(argv[i], "--fast")) o.paced = false;
         else if (!std::strcmp(argv[i], "--mute")) o.mute = true;
+        else if (!std::strcmp(argv[i], "--headless")) o.headless = true;
+        else if (!std::strcmp(argv[i], "--snapshot") && i + 1 < argc) o.snapshotDir = argv[++i];
+        else if (!std::strcmp(argv[i], "--every") && i + 1 < argc) o.every = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
+            if (!parseSize(argv[++i], o.width, o.height)) std::fprintf(stderr, "--size wants WxH (16..8192); keeping %dx%d\n", o.width, o.height);
+        } else std::fprintf(stderr, "unknown option %s (ignored)\n", argv[i]);
     }
+    if (o.dt <= 0 || o.dt > 1) o.dt = 1.0f / 60;
     return o;
+}
+
+bool displayPresent() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
 }
 }  // namespace
 
@@ -50,25 +83,86 @@ int main(int argc, char** argv) {
     if (soundDevice && !options.mute)
         if (auto backend = engine::createDesktopAudioBackend()) engine::AudioEngine::getInstance()->setBackend(std::move(backend));
 
+    // The window when there is a display, unless frames are wanted as files.
+    bool wantWindow = !options.headless && options.snapshotDir.empty() && displayPresent();
+    DesktopDisplay display;
+    std::string how;
+    const engine::Size design(1920, 1080);
+    if (!display.open(wantWindow, options.width, options.height, design, how)) {
+        std::fprintf(stderr, "display: %s\n", how.c_str());
+        return 1;
+    }
+    if (!wantWindow && !options.headless && options.snapshotDir.empty()) how = "no display; " + how;
+    std::printf("display: %s\n", how.c_str());
+    auto* director = engine::Director::getInstance();
+
     AppDelegate app;
     app.applicationDidFinishLaunching();
     for (const auto& line : app.log()) std::printf("start-up: %s\n", line.c_str());
 
-    auto* director = engine::Director::getInstance();
     director->getScheduler()->scheduleUpdate(&app, 0, [](float dt) { GameManager::getInstance()->step(dt); });
     showcase::showDemoScreen();
     showcase::startBackgroundLoads();
     showcase::logIn();
-    auto next = std::chrono::steady_clock::now();
-    for (int i = 0; i < options.frames; ++i) {
-        director->mainLoop(options.dt);
-        if (!options.paced) continue;
-        next += std::chrono::microseconds(static_cast<long>(options.dt * 1e6f));
-        std::this_thread::sleep_until(next);
+    showLiveDemo([] {
+        std::printf("demo: Play tapped at frame %llu\n",
+                    static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()));
+        std::fflush(stdout);
+    });
+    director->setRenderer(display.renderer());
+
+    // Offscreen frames always go somewhere: the folder asked for, else the writable one.
+    std::string snapshotDir = options.snapshotDir;
+    if (snapshotDir.empty() && !display.isWindow())
+        snapshotDir = engine::FileUtils::getInstance()->getWritablePath() + "snapshots";
+    SnapshotWriter snapshots(snapshotDir, options.every > 0 ? options.every : kDefaultSnapshotEvery);
+
+    int frames = options.frames >= 0 ? options.frames : (display.isWindow() ? -1 : kDefaultHeadlessFrames);
+    if (display.isWindow()) {
+        bool quit = false;
+        DesktopDisplay::Host host;
+        host.quit = [&quit] { quit = true; };
+        host.background = [&app] { app.applicationDidEnterBackground(); };
+        host.foreground = [&app] { app.applicationWillEnterForeground(); };
+        using clock = std::chrono::steady_clock;
+        const auto period = std::chrono::microseconds(1000000 / display.refreshRate());
+        auto last = clock::now(), next = last;
+        for (int i = 0; !quit && !director->isEnded() && (frames < 0 || i < frames);) {
+            display.pollEvents(*director->getEventDispatcher(), host);
+            auto now = clock::now();
+            if (!director->isAnimating()) {
+                // Paused in the background: wait for the window to come back, then start afresh.
+                display.waitForEvents(100);
+                last = next = clock::now();
+                continue;
+            }
+            float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            director->mainLoop(dt > 0.1f ? 0.1f : dt);
+            display.present();
+            ++i;
+            next += period;
+            if (next < now - period * 4) next = now;  // fell far behind: do not rush to catch up
+            std::this_thread::sleep_until(next);
+        }
+    } else {
+        auto next = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) {
+            director->mainLoop(options.dt);
+            snapshots.frameDrawn(director->getTotalFrames(), *display.renderer(), i + 1 == frames);
+            if (!options.paced) continue;
+            next += std::chrono::microseconds(static_cast<long>(options.dt * 1e6f));
+            std::this_thread::sleep_until(next);
+        }
+        const auto& stats = display.renderer()->lastFrame();
+        std::printf("drawing: last frame %d commands in %d draw calls, %d texture uploads; %zu snapshots in %s\n",
+                    stats.commands, stats.drawCalls, stats.textureUploads, snapshots.written().size(),
+                    snapshotDir.c_str());
     }
     std::printf("frames: %llu stepped, %.2f s of game time\n", static_cast<unsigned long long>(director->getTotalFrames()),
                 SuperManager::getGameTime());
 
+    director->setRenderer(nullptr);
     app.applicationWillTerminate();
     return 0;
 }

@@ -22,4 +22,11 @@ check net ui battle screens app
 check ui net battle screens app
 check battle screens app
 check screens app
+# A battle draws only from its own seeded generators, so the process-wide one is off limits.
+hits=$(grep -rn 'Rand48::global' battle --include='*.h' --include='*.cpp' 2>/dev/null)
+if [ -n "$hits" ]; then
+  echo "battle must not use Rand48::global (use the battlefield's battleRandom or lookRandom):"
+  echo "$hits"
+  status=1
+fi
 exit $status

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and plays the game (headless when there is no display). The dev game
-# server runs on loopback for as long as the game does.
+# Sets up, builds and plays the game: a window where a display exists, else frames drawn
+# offscreen and saved as PNG files (their paths printed). The dev game server runs on
+# loopback for as long as the game does.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" "$here/build"

@@ -15,12 +15,10 @@ public:
     int size() const { return static_cast<int>(paths.size()); }
     // Null outside the group.
     WayPointPath* at(int index) const;
-    // A uniformly drawn lane (null for a group without lanes). The draws come from the
-    // given generator, or from the process-wide one.
-    WayPointPath* random() const { return random(engine::Rand48::global()); }
+    // A uniformly drawn lane (null for a group without lanes), drawn from the battle's
+    // generator: the lane choice is gameplay.
     WayPointPath* random(engine::Rand48& rng) const;
     // Also a uniformly drawn lane: the position does not choose it.
-    WayPointPath* findWay(const engine::Vec2& position) const { return random(); }
     WayPointPath* findWay(const engine::Vec2& position, engine::Rand48& rng) const { return random(rng); }
     // Distance to the reference lane (lane 0 when there is no lane 1; 9999 without lanes).
     float getDistance(const engine::Vec2& position) const;

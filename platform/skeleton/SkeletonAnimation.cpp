@@ -72,8 +72,9 @@ void SkeletonAnimation::draw(engine::Renderer& renderer, const engine::AffineTra
         engine::DrawCommand cmd;
         std::vector<engine::Vertex>& out = renderer.geometry().vertices;
         cmd.node = this;
-        cmd.texture = texture;
-        cmd.what = img.name;
+        // A page that did not load shows as a placeholder, named after the page.
+        cmd.texture = texture ? texture : engine::Texture2D::missing();
+        cmd.what = texture ? img.name : atlas->getDirectory() + page.file;
         cmd.color = engine::Color4B(displayedColor_, displayedOpacity_);
         const Bone& bone = bones[img.bone];
         float r = img.rotation * kDegToRad, cs = std::cos(r), sn = std::sin(r);

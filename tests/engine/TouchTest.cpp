@@ -93,6 +93,26 @@ TEST(Touch, ListenersMayRemoveThemselvesDuringDispatch) {
     EXPECT_EQ(static_cast<int>(KeyCode::Back), 6);
 }
 
+TEST(MouseScroll, ReachesListenersInOrderWithItsAmountAndPointUntilOneStopsIt) {
+    EventDispatcher ed;
+    std::vector<std::string> log;
+    auto make = [&log](const std::string& name, bool stop) {
+        auto* l = EventListenerMouse::create();
+        l->onMouseScroll = [&log, name, stop](float amount, const Vec2& at, Event* e) {
+            log.push_back(name + " " + std::to_string(int(amount)) + " at " + std::to_string(int(at.x)) + "," +
+                          std::to_string(int(at.y)));
+            if (stop) e->stopPropagation();
+        };
+        return l;
+    };
+    ed.addEventListenerWithFixedPriority(make("camera", true), 1);
+    ed.addEventListenerWithFixedPriority(make("hud", false), -1);
+    ed.addEventListenerWithFixedPriority(make("never", false), 2);
+    ed.touchBegan(1, Vec2(1, 1));  // touches do not reach mouse listeners, nor the wheel touch ones
+    ed.dispatchScroll(Vec2(300, 200), -2);
+    EXPECT_EQ(log, (std::vector<std::string>{"hud -2 at 300,200", "camera -2 at 300,200"}));
+}
+
 TEST(FontMetricsReal, FreeTypeMeasuresDejaVu) {
     FreeTypeMetrics ft;
     ASSERT_TRUE(ft.isReady());

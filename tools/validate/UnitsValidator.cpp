@@ -77,7 +77,8 @@ private:
             return nullptr;
         }
         for (const auto& page : atlas->getPages()) {
-            if (!fs::exists(raw_ / page.file)) {
+            // A page missing from raw/ may be placeholder art drawn by this run.
+            if (!fs::exists(raw_ / page.file) && !content::isGenerated(page.file)) {
                 why = "atlas \"" + key + ".atlas\" names the missing picture \"" + page.file + "\"";
                 atlas->release();
                 return nullptr;

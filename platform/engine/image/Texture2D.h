@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/engine/image/Image.h"
 #include "platform/engine/base/Ref.h"
@@ -26,6 +27,20 @@ public:
     void setAntiAliasTexParameters() { linear_ = true; }
     void setAliasTexParameters() { linear_ = false; }
     bool isLinearFilter() const { return linear_; }
+
+    // A texture with no picture, shared, standing for one that could not be loaded: drawing
+    // back ends show it as a placeholder so the gap is visible.
+    static Texture2D* missing();
+
+    // Told when a texture is destroyed, so a drawing back end frees what it uploaded for it.
+    // Main thread only, like textures themselves.
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        virtual void textureDestroyed(const Texture2D* texture) = 0;
+    };
+    static void addObserver(Observer* observer);
+    static void removeObserver(Observer* observer);
 
 private:
     Image* image_ = nullptr;

@@ -21,6 +21,12 @@ EventListenerKeyboard* EventListenerKeyboard::create() {
     return l;
 }
 
+EventListenerMouse* EventListenerMouse::create() {
+    auto* l = new EventListenerMouse();
+    l->autorelease();
+    return l;
+}
+
 namespace {
 // Never destroyed: the Director's dispatcher outlives every other static at exit.
 std::vector<EventDispatcher*>& liveDispatchers() {
@@ -192,6 +198,19 @@ void EventDispatcher::dispatchKey(KeyCode key, bool pressed) {
         auto* kl = static_cast<EventListenerKeyboard*>(l);
         auto cb = pressed ? kl->onKeyPressed : kl->onKeyReleased;
         if (cb) cb(key, &event);
+        if (event.isStopped()) break;
+    }
+    for (auto* l : targets) l->release();
+}
+
+void EventDispatcher::dispatchScroll(const Vec2& location, float amount) {
+    std::vector<EventListener*> targets = ordered(EventListener::Type::Mouse);
+    for (auto* l : targets) l->retain();
+    Event event;
+    for (auto* l : targets) {
+        if (!l->registered_ || !l->enabled_) continue;
+        auto cb = static_cast<EventListenerMouse*>(l)->onMouseScroll;
+        if (cb) cb(amount, location, &event);
         if (event.isStopped()) break;
     }
     for (auto* l : targets) l->release();

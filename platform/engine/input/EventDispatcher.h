@@ -44,6 +44,8 @@ public:
     void dispatchKey(KeyCode key, bool pressed);
     // Pressed and released.
     void pressBack();
+    // A turn of the mouse wheel at `location` (world points), in notches, positive away from the user.
+    void dispatchScroll(const Vec2& location, float amount);
     size_t getActiveTouchCount() const { return active_.size(); }
 
 private:

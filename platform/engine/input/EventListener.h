@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/engine/base/Ref.h"
+#include "platform/engine/base/Types.h"
 
 namespace engine {
 
@@ -30,7 +31,7 @@ enum class KeyCode {
 
 class EventListener : public Ref {
 public:
-    enum class Type { TouchAllAtOnce, Keyboard };
+    enum class Type { TouchAllAtOnce, Keyboard, Mouse };
     Type getType() const { return type_; }
     void setEnabled(bool on) { enabled_ = on; }
     bool isEnabled() const { return enabled_; }
@@ -74,6 +75,19 @@ public:
 
 private:
     EventListenerKeyboard() : EventListener(Type::Keyboard) {}
+};
+
+// The desktop's mouse wheel (phones have none): a camera may zoom with it.
+class EventListenerMouse : public EventListener {
+public:
+    // `amount` in wheel notches, positive when the wheel turns away from the user; `location`
+    // is the pointer in world points.
+    using ScrollCallback = std::function<void(float amount, const Vec2& location, Event*)>;
+    static EventListenerMouse* create();
+    ScrollCallback onMouseScroll;
+
+private:
+    EventListenerMouse() : EventListener(Type::Mouse) {}
 };
 
 }  // namespace engine

@@ -74,6 +74,7 @@ struct DrawCommand {
     std::string_view font;
     float fontSize = 0;
     Rect bounds;                         // world box of the drawn content
+    AffineTransform transform;           // text: the label's node-to-world, for laying out glyphs
     Color4B color;                       // shown colour and opacity
     Span<Vertex> vertices;
     Span<uint16_t> indices;              // triangles; empty for text

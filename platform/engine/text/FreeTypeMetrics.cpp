@@ -13,6 +13,7 @@ namespace engine {
 
 struct FreeTypeMetrics::Face {
     FT_Face face = nullptr;
+    std::string path;  // the file actually opened (the fallback when the named one failed)
     // Advances in font units, so any size is a multiplication away.
     std::unordered_map<char32_t, long> advance;
 };
@@ -65,15 +66,26 @@ FreeTypeMetrics::Face* FreeTypeMetrics::faceFor(const std::string& font) {
     }
     auto it = faces_.find(path);
     if (it != faces_.end()) return it->second;
+    std::string opened = path;
     auto face = static_cast<FT_Face>(openFace(path));
-    if (!face && path != kFallbackRegular) face = static_cast<FT_Face>(openFace(kFallbackRegular));
+    if (!face && path != kFallbackRegular) {
+        face = static_cast<FT_Face>(openFace(kFallbackRegular));
+        opened = kFallbackRegular;
+    }
     Face* f = nullptr;
     if (face) {
         f = new Face();
         f->face = face;
+        f->path = opened;
     }
     faces_[path] = f;
     return f;
+}
+
+std::string FreeTypeMetrics::fontPath(const std::string& font) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Face* f = faceFor(font);
+    return f ? f->path : std::string();
 }
 
 float FreeTypeMetrics::measureWidth(const std::string& text, const std::string& font, float size) {

@@ -19,6 +19,9 @@ public:
     bool isReady() const { return library_ != nullptr; }
     float measureWidth(const std::string& text, const std::string& font, float size) override;
     float lineHeight(const std::string& font, float size) override;
+    // The TrueType file that measures `font` (the drawing side opens the same face), or
+    // empty when none loads.
+    std::string fontPath(const std::string& font);
 
     static constexpr const char* kFallbackRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     static constexpr const char* kFallbackBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";

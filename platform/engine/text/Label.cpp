@@ -227,6 +227,7 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform, uint32_t)
     Rect local(0, 0, contentSize_.width, contentSize_.height);
     if (hasVisibleRect_) local = Rect(textOffsetX_, 0, visibleRect_.size.width, contentSize_.height);
     cmd.bounds = transform.apply(local);
+    cmd.transform = transform;
     renderer.submit(cmd);
 }
 

@@ -79,6 +79,7 @@ public:
     void setAlignment(TextHAlignment h) { hAlign_ = h; }
     void setAlignment(TextHAlignment h, TextVAlignment v) { hAlign_ = h; vAlign_ = v; }
     TextHAlignment getHorizontalAlignment() const { return hAlign_; }
+    TextVAlignment getVerticalAlignment() const { return vAlign_; }
     float getLineHeight() const;
     const std::vector<std::string>& getLines() const { return lines_; }
     int getStringNumLines() const { return static_cast<int>(lines_.size()); }

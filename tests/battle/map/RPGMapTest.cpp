@@ -6,6 +6,7 @@
 #include "battle/map/RPGMap.h"
 #include "tests/ui/TouchProbe.h"
 #include "tests/ui/UiFixture.h"
+#include "ui/SmPopup.h"
 
 using engine::Size;
 using engine::Vec2;
@@ -237,4 +238,29 @@ TEST_F(MapTest, ATouchThatNeverEndsDoesNotJamTheCamera) {
     map->removeFromParent();
     frames(1);
     input()->touchEnded(2, Vec2(10, 10));
+}
+
+TEST_F(MidZoomTest, MouseWheelZoomsAboutThePointer) {
+    Vec2 pointer(600, 300);
+    Vec2 under = map->locationOnMap(pointer);
+    input()->dispatchScroll(pointer, 2);
+    glide(120);
+    EXPECT_NEAR(map->getZoom(), 0.7f * 1.1f * 1.1f, 1e-3f);
+    Vec2 now = map->locationOnMap(pointer);
+    EXPECT_NEAR(now.x, under.x, 1);
+    EXPECT_NEAR(now.y, under.y, 1);
+    input()->dispatchScroll(pointer, 40);
+    glide(200);
+    EXPECT_NEAR(map->getZoom(), 1.0f, 1e-4f);
+    // A popup over the battlefield keeps the wheel.
+    engine::RefPtr<SmPopup> popup(SmPopup::create());
+    popup->show();
+    input()->dispatchScroll(pointer, -5);
+    glide(200);
+    EXPECT_NEAR(map->getZoom(), 1.0f, 1e-4f);
+    popup->hide();
+    frames(10);
+    input()->dispatchScroll(pointer, -40);
+    glide(200);
+    EXPECT_NEAR(map->getZoom(), 0.5f, 1e-4f);
 }

@@ -1,0 +1,204 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "battle/map/MapRecorder.h"
+#include "battle/map/RPGMap.h"
+#include "battle/map/PathFinder.h"
+#include "battle/map/SmartSound.h"
+#include "battle/map/WayPointFinder.h"
+#include "battle/units/SkeletonListener.h"
+#include "platform/engine/base/Rand48.h"
+
+class BattleHost;
+class GameObject;
+namespace engine {
+class ActionManager;
+class Sprite;
+}
+
+// The node the battlefield is drawn in: the camera's touch group.
+using GameMapBase = RPGMap;
+
+// The battlefield of one battle: the lists of living units by group (1 monsters, 2 soldiers and
+// heroes, 4 towers and buildings), the projectiles in flight, the nodes playing out, the two
+// action managers, the battle's clocks and random generators, the spatial queries units and
+// projectiles ask, and the building footprints on the path grid. One battlefield exists at a
+// time (getInstance); it owns its units and projectiles. Main thread only, apart from the path
+// finder's workers, which read cell occupants.
+//
+// Topic files: GameMap.cpp (life, host, clocks, randoms), GameMapRegistry.cpp (lists, walks,
+// removal, recycling), GameMapQueries.cpp (range and nearest queries, free cells),
+// GameMapFootprints.cpp (grid marking), GameMapEffects.cpp (coins, after-images, red flash),
+// GameMapLoop.cpp (the frame stages).
+//
+// Walking and removal: stages and queries walk the lists with forEach. A unit removed during a
+// walk is only marked (isOnMap false) and skipped by every walk from then on; the lists are
+// compacted, order kept, when the outermost walk ends. A unit added during a walk is first
+// visited by the next walk.
+class GameMap : public GameMapBase,
+                public PathFinder,
+                public WayPointFinder,
+                public MapRecorder,
+                public SmartSound,
+                public SkeletonListener {
+public:
+    using Found = std::multimap<float, GameObject*>;
+    static constexpr int kGroups[3] = {1, 2, 4};
+    static constexpr int kAllGroups = 7;
+    static constexpr int kBulletDepth = 9999;
+    static constexpr int kCoinDepth = 999;
+    static constexpr float kFixedStep = 1.0f / 60;
+
+    // The battlefield, or null while no battle exists.
+    static GameMap* getInstance();
+    // Autoreleased; it becomes the instance.
+    static GameMap* create();
+    GameMap();
+    ~GameMap() override;
+
+    // --- host, clocks, randoms ---
+    void setHost(BattleHost* host);
+    BattleHost& getHost() { return *host; }
+    // Gameplay draws (damage, criticals, misses, lanes, rewards): reproducible from the seed.
+    engine::Rand48& getBattleRandom() { return battleRandom; }
+    // Cosmetic draws (sounds, animation offsets); never changes a battle's outcome.
+    engine::Rand48& getLookRandom() { return lookRandom; }
+    // Reseeds both generators; the seed goes into the battle record.
+    void setSeed(uint64_t seed);
+    uint64_t getSeed() const { return seed; }
+    float getGameTime() const { return gameTime; }
+    void setMapSize(const engine::Size& size) { mapSize = size; }
+    const engine::Size& getMapSize() const { return mapSize; }
+    engine::ActionManager* getNormalActionManager() { return normalActions; }
+    engine::ActionManager* getFixedActionManager() { return fixedActions; }
+    // Runs an action on a node under one of the battlefield's managers, also before the map
+    // is in a running scene.
+    static void runOn(engine::ActionManager* manager, engine::Node* node, engine::Action* action);
+
+    // --- registry (GameMapRegistry.cpp) ---
+    void addObject(GameObject* unit, const engine::Vec2& point);
+    // Idempotent: a unit that is not on the map is ignored.
+    void removeObject(GameObject* unit);
+    void addBullet(engine::Node* bullet);
+    void removeBullet(engine::Node* bullet, float delay, float fade);
+    const std::vector<engine::Node*>& getBullets() const { return bullets; }
+    void recycleItem(engine::Node* node, float delay, bool remove, float fade);
+    const std::vector<engine::Node*>& getRecycled() const { return recycled; }
+    void addItem(engine::Node* node, const engine::Vec2& point, float lifetime);
+    void updateOrder(engine::Node* node, float y);
+    int depthFor(float y) const;
+    void postAction(std::function<void()> callback);
+    // Runs the callbacks queued so far; those posted meanwhile wait for the next call.
+    void runPostedActions();
+    // A group's list; during a walk it may still hold units marked removed (isOnMap false).
+    const std::vector<GameObject*>& getObjects(int group);
+    const std::map<int, std::vector<GameObject*>>& getObjects() const { return objects; }
+    // Visits the units on the map of every group in the mask: groups ascending, list order.
+    template <class Fn>
+    void forEach(int mask, Fn&& fn);
+    int countObjects(int mask);
+    void killAll(int group);
+    GameObject* getLastObject() const { return lastObject; }
+    void setLastObject(GameObject* unit) { lastObject = unit; }
+    int getRewardBase() const { return rewardBase; }
+    uint64_t getSerialsIssued() const { return nextSerial - 1; }
+
+    // --- queries (GameMapQueries.cpp) ---
+    // Units of the masked groups within range of a physics point (distance to the unit or to
+    // its hit rectangle, whichever is smaller), ordered by distance; `first` (when in range and
+    // not protected) comes under key -1.
+    Found findObjects(const engine::Vec2& point, int mask, float range, GameObject* first, int limit);
+    // Units whose edge is closer than range to the unit's physics position; stops at limit.
+    Found findObjects(GameObject* unit, int mask, float range, GameObject* first, int limit);
+    // The nearest unit of the masked groups, or null.
+    GameObject* find(GameObject* unit, int mask);
+    bool findBestPoint(engine::Vec2& point);
+    bool findBestPoint(engine::Vec2& point, const engine::Vec2& centre, float reach);
+    engine::Vec2 validPosition(const engine::Vec2& point) const;
+
+    // --- footprints (GameMapFootprints.cpp) ---
+    void onObjectChanged(GameObject* unit, bool removing);
+
+    // --- looks and coins (GameMapEffects.cpp) ---
+    void requestShadow(GameObject* unit);
+    void addMoreCoin(int coins, const engine::Vec2& point);
+    virtual void onCoinChanged(int coins);
+    void showRed();
+    void setRedFlash(engine::Node* sprite) { redFlash = sprite; }
+
+    // --- commands (extended by the player's commands) ---
+    virtual void notifyHpChanged(GameObject* unit) {}
+    virtual void onItemClick(GameObject* unit) {}
+    virtual void clearPending();
+    GameObject* getSelected() const { return selected; }
+    void setSelected(GameObject* unit) { selected = unit; }
+    std::vector<GameObject*>& getSelectedSoldiers() { return selectedSoldiers; }
+
+    // --- frame stages (GameMapLoop.cpp) ---
+    // One frame: dt times the speed factor of battle time; nothing at speed 0.
+    void update(float dt, float speed);
+    using GameMapBase::update;
+    // Per-frame work: recycled nodes, normal actions, path results, projectiles, units.
+    void updateFrame(float t);
+    // One fixed step: fixed actions, then every unit's action scaled by its own time factor.
+    void fixedStep(float s);
+    void setPaused(bool p) { paused = p; }
+    bool isPaused() const { return paused; }
+
+    void onSkeletonLoaded(const std::string& name) override {}
+
+protected:
+    struct WalkGuard {
+        explicit WalkGuard(GameMap& m) : map(m) { ++map.walking; }
+        ~WalkGuard() { if (--map.walking == 0) map.compact(); }
+        GameMap& map;
+    };
+    void compact();
+
+    std::map<int, std::vector<GameObject*>> objects;  // each unit retained
+    std::vector<engine::Node*> bullets;                // retained
+    std::vector<engine::Node*> recycled;               // retained
+    std::vector<std::function<void()>> postedActions;
+    std::unordered_map<uint64_t, float> shadowTimes;  // by serial
+    engine::ActionManager* normalActions = nullptr;
+    engine::ActionManager* fixedActions = nullptr;
+    GameObject* lastObject = nullptr;
+    GameObject* selected = nullptr;
+    std::vector<GameObject*> selectedSoldiers;
+    engine::Node* redFlash = nullptr;
+    BattleHost* host;
+    engine::Rand48 battleRandom;
+    engine::Rand48 lookRandom;
+    uint64_t seed = 0;
+    uint64_t nextSerial = 1;
+    engine::Size mapSize;
+    float gameTime = 0;
+    int rewardBase = 0;
+    bool paused = false;
+    int walking = 0;
+    bool dirty = false;
+    int bulletWalk = 0;
+    bool bulletsDirty = false;
+
+private:
+    static GameMap* instance_;
+};
+
+bool gameObjectOnMap(const GameObject* unit);
+
+template <class Fn>
+void GameMap::forEach(int mask, Fn&& fn) {
+    WalkGuard guard(*this);
+    for (auto& entry : objects) {
+        if (!(entry.first & mask)) continue;
+        const size_t n = entry.second.size();  // units added meanwhile wait for the next walk
+        for (size_t i = 0; i < n; ++i) {
+            GameObject* unit = entry.second[i];
+            if (gameObjectOnMap(unit)) fn(unit);
+        }
+    }
+}

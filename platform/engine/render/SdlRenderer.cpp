@@ -1,0 +1,426 @@
+// SdlRenderer: viewport and frame, textures (upload, grey look, placeholder), batching,
+// triangles, text, read-back.
+#include "platform/engine/render/SdlRenderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/engine/image/Image.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/render/GlyphAtlas.h"
+#include "platform/engine/text/BitmapFont.h"  // utf8ToCodePoints
+#include "platform/engine/text/Label.h"
+
+namespace engine {
+
+namespace {
+
+// Pictures are straight alpha (as decoded), so both alpha blends draw as SDL's blend; a
+// destination factor of one adds. SDL's software renderer knows no other modes.
+SDL_BlendMode blendMode(const BlendFunc& b) {
+    if (b.dst == BlendFunc::One) return SDL_BLENDMODE_ADD;
+    if (b.src == BlendFunc::One && b.dst == BlendFunc::Zero) return SDL_BLENDMODE_NONE;
+    return SDL_BLENDMODE_BLEND;
+}
+
+uint8_t luminance(uint8_t r, uint8_t g, uint8_t b) {
+    return uint8_t((299 * r + 587 * g + 114 * b + 500) / 1000);
+}
+
+Color4B greyOf(const Color4B& c) {
+    uint8_t l = luminance(c.r, c.g, c.b);
+    return Color4B(l, l, l, c.a);
+}
+
+SDL_Texture* createTexture(SDL_Renderer* target, const unsigned char* rgba, int w, int h) {
+    SDL_Texture* t = SDL_CreateTexture(target, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) return nullptr;
+    if (SDL_UpdateTexture(t, nullptr, rgba, w * 4) != 0) {
+        SDL_DestroyTexture(t);
+        return nullptr;
+    }
+    return t;
+}
+
+}  // namespace
+
+// --- viewport and frame ---
+
+SdlRenderer::SdlRenderer(SDL_Renderer* target, Size design)
+    : target_(target), design_(design), glyphs_(std::make_unique<GlyphAtlas>(target)) {
+    Texture2D::addObserver(this);
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+SdlRenderer::~SdlRenderer() {
+    Texture2D::removeObserver(this);
+    for (auto& kv : uploaded_) {
+        if (kv.second.normal) SDL_DestroyTexture(kv.second.normal);
+        if (kv.second.grey) SDL_DestroyTexture(kv.second.grey);
+    }
+    if (placeholder_) SDL_DestroyTexture(placeholder_);
+    glyphs_.reset();
+    if (ownRenderer_) SDL_DestroyRenderer(ownRenderer_);
+    if (ownSurface_) SDL_FreeSurface(ownSurface_);
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height, Size design, std::string* error) {
+    if (width <= 0 || height <= 0 || width > Image::kMaxDimension || height > Image::kMaxDimension) {
+        if (error) *error = "offscreen size " + std::to_string(width) + "x" + std::to_string(height) + " is out of range";
+        return nullptr;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!renderer) {
+        if (error) *error = std::string("software renderer: ") + SDL_GetError();
+        if (surface) SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    auto r = std::make_unique<SdlRenderer>(renderer, design);
+    r->ownSurface_ = surface;
+    r->ownRenderer_ = renderer;
+    return r;
+}
+
+Vec2 SdlRenderer::toWorld(float px, float py) const {
+    float s = viewport_.scale > 0 ? viewport_.scale : 1;
+    return Vec2((px - viewport_.x) / s, design_.height - (py - viewport_.y) / s);
+}
+
+void SdlRenderer::beginFrame() {
+    Renderer::beginFrame();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(target_, &w, &h);
+    viewport_.outputWidth = w;
+    viewport_.outputHeight = h;
+    if (design_.width > 0 && design_.height > 0 && w > 0 && h > 0) {
+        viewport_.scale = std::min(float(w) / design_.width, float(h) / design_.height);
+        viewport_.x = (float(w) - design_.width * viewport_.scale) / 2;
+        viewport_.y = (float(h) - design_.height * viewport_.scale) / 2;
+    }
+    SDL_RenderSetClipRect(target_, nullptr);
+    SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
+    SDL_RenderClear(target_);
+    current_ = Stats();
+    batchOpen_ = false;
+    vertices_.clear();
+    indices_.clear();
+}
+
+void SdlRenderer::endFrame() {
+    flush();
+    current_.glyphUploads += glyphs_->takeUploads();
+    last_ = current_;
+}
+
+// --- textures ---
+
+void SdlRenderer::textureDestroyed(const Texture2D* texture) {
+    auto it = uploaded_.find(texture);
+    if (it == uploaded_.end()) return;
+    // A batch still holding the texture is drawn before it goes.
+    if (batchOpen_ && (batch_.texture == it->second.normal || batch_.texture == it->second.grey)) flush();
+    if (it->second.normal) SDL_DestroyTexture(it->second.normal);
+    if (it->second.grey) SDL_DestroyTexture(it->second.grey);
+    uploaded_.erase(it);
+}
+
+SDL_Texture* SdlRenderer::placeholder() {
+    if (!placeholder_) {
+        const unsigned char magenta[4 * 4] = {255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255};
+        placeholder_ = createTexture(target_, magenta, 2, 2);
+    }
+    return placeholder_;
+}
+
+void SdlRenderer::reportBroken(const std::string& what, const std::string& why) {
+    if (!reported_.insert(what).second) return;
+    std::fprintf(stderr, "warning: picture '%s' cannot be drawn (%s); shown in magenta\n", what.c_str(), why.c_str());
+}
+
+SDL_Texture* SdlRenderer::textureFor(const DrawCommand& command) {
+    const Texture2D* texture = command.texture;
+    Uploaded& up = uploaded_[texture];
+    const std::string name = texture->getPath().empty() ? std::string(command.what) : texture->getPath();
+    if (up.broken) {
+        reportBroken(name, "not loaded");
+        return placeholder();
+    }
+    const Image* image = texture->getImage();
+    if (!up.normal) {
+        if (!image || !image->isValid()) {
+            up.broken = true;
+            reportBroken(name.empty() ? "unnamed" : name, "no picture");
+            return placeholder();
+        }
+        up.normal = createTexture(target_, image->getData(), image->getWidth(), image->getHeight());
+        if (!up.normal) {
+            up.broken = true;
+            reportBroken(name, SDL_GetError());
+            return placeholder();
+        }
+        ++current_.textureUploads;
+        up.linear = !texture->isLinearFilter();  // forces the scale mode below
+    }
+    if (up.linear != texture->isLinearFilter()) {
+        up.linear = texture->isLinearFilter();
+        SDL_ScaleMode mode = up.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+        SDL_SetTextureScaleMode(up.normal, mode);
+        if (up.grey) SDL_SetTextureScaleMode(up.grey, mode);
+    }
+    if (command.look != ShaderLook::Greyscale) return up.normal;
+    if (!up.grey) {
+        std::vector<unsigned char> grey(image->getData(), image->getData() + image->getDataLen());
+        for (size_t i = 0; i + 3 < grey.size(); i += 4) grey[i] = grey[i + 1] = grey[i + 2] = luminance(grey[i], grey[i + 1], grey[i + 2]);
+        up.grey = createTexture(target_, grey.data(), image->getWidth(), image->getHeight());
+        if (!up.grey) return up.normal;
+        SDL_SetTextureScaleMode(up.grey, up.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        ++current_.textureUploads;
+    }
+    return up.grey;
+}
+
+// --- batching ---
+
+bool SdlRenderer::BatchKey::operator==(const BatchKey& o) const {
+    return texture == o.texture && blend == o.blend && clip[0] == o.clip[0] && clip[1] == o.clip[1] &&
+           clip[2] == o.clip[2] && clip[3] == o.clip[3];
+}
+
+bool SdlRenderer::useBatch(SDL_Texture* texture, const BlendFunc& blend) {
+    // Everything is clipped to the design area, so nothing spills into the letterbox bars.
+    Rect area(0, 0, design_.width, design_.height);
+    Rect clip = hasScissor() ? currentScissor().intersection(area) : area;
+    if (clip.isEmpty()) return false;
+    BatchKey key;
+    key.texture = texture;
+    key.blend = int(blendMode(blend));
+    Vec2 a = toPixels(Vec2(clip.getMinX(), clip.getMaxY())), b = toPixels(Vec2(clip.getMaxX(), clip.getMinY()));
+    key.clip[0] = int(std::lround(a.x));
+    key.clip[1] = int(std::lround(a.y));
+    key.clip[2] = int(std::lround(b.x)) - key.clip[0];
+    key.clip[3] = int(std::lround(b.y)) - key.clip[1];
+    if (key.clip[2] <= 0 || key.clip[3] <= 0) return false;
+    if (batchOpen_ && key == batch_ && (batching_ || vertices_.empty())) return true;
+    flush();
+    batch_ = key;
+    batchOpen_ = true;
+    return true;
+}
+
+void SdlRenderer::flush() {
+    if (!batchOpen_) return;
+    batchOpen_ = false;
+    if (indices_.empty()) {
+        vertices_.clear();
+        return;
+    }
+    SDL_Rect clip{batch_.clip[0], batch_.clip[1], batch_.clip[2], batch_.clip[3]};
+    SDL_RenderSetClipRect(target_, &clip);
+    auto mode = SDL_BlendMode(batch_.blend);
+    if (batch_.texture) SDL_SetTextureBlendMode(batch_.texture, mode);
+    else SDL_SetRenderDrawBlendMode(target_, mode);
+    // engine::Vertex is read in place: position, colour (r, g, b, a bytes like SDL_Color), uv.
+    const Vertex* v = vertices_.data();
+    SDL_RenderGeometryRaw(target_, batch_.texture, &v->position.x, int(sizeof(Vertex)),
+                          reinterpret_cast<const SDL_Color*>(&v->color), int(sizeof(Vertex)),
+                          batch_.texture ? &v->uv.x : nullptr, int(sizeof(Vertex)), int(vertices_.size()),
+                          indices_.data(), int(indices_.size()), int(sizeof(int)));
+    ++current_.drawCalls;
+    current_.vertices += vertices_.size();
+    vertices_.clear();
+    indices_.clear();
+}
+
+// --- commands ---
+
+void SdlRenderer::submit(const DrawCommand& command) {
+    ++current_.commands;
+    if (command.kind == DrawCommand::Kind::Text) {
+        appendText(command);
+        return;
+    }
+    if (command.vertices.empty()) return;
+    SDL_Texture* texture = command.texture ? textureFor(command) : nullptr;
+    if (!useBatch(texture, command.blend)) return;
+    appendTriangles(command, texture);
+}
+
+void SdlRenderer::appendTriangles(const DrawCommand& command, SDL_Texture* texture) {
+    int base = int(vertices_.size());
+    // A grey texture keeps a tint's colour, so the tint is greyed as well.
+    bool grey = command.look == ShaderLook::Greyscale;
+    for (const Vertex& v : command.vertices) {
+        Vertex p = v;
+        p.position = toPixels(v.position);
+        if (grey) p.color = greyOf(v.color);
+        vertices_.push_back(p);
+    }
+    int n = int(command.vertices.size());
+    if (command.indices.empty()) {
+        for (int i = 0; i + 2 < n; i += 3)
+            for (int k = 0; k < 3; ++k) indices_.push_back(base + i + k);
+        return;
+    }
+    const Span<uint16_t>& idx = command.indices;
+    for (size_t q = 0; q + 2 < idx.size(); q += 3) {
+        if (idx[q] >= n || idx[q + 1] >= n || idx[q + 2] >= n) continue;  // a stray index: that triangle only
+        if (software_ && texture && q + 5 < idx.size() && idx[q + 3] == idx[q] && idx[q + 4] == idx[q + 2] &&
+            idx[q + 5] < n && isTurnedQuad(&vertices_[size_t(base)], idx[q], idx[q + 1], idx[q + 2])) {
+            // SDL's software renderer copies an upright quad as a rectangle, which loses a
+            // picture turned by a quarter: a centre vertex keeps it four plain triangles.
+            int corners[4] = {base + idx[q], base + idx[q + 1], base + idx[q + 2], base + idx[q + 5]};
+            Vertex centre = vertices_[size_t(corners[0])];
+            centre.position = (vertices_[size_t(corners[0])].position + vertices_[size_t(corners[2])].position) * 0.5f;
+            centre.uv = (vertices_[size_t(corners[0])].uv + vertices_[size_t(corners[2])].uv) * 0.5f;
+            int mid = int(vertices_.size());
+            vertices_.push_back(centre);
+            for (int k = 0; k < 4; ++k) {
+                indices_.push_back(corners[k]);
+                indices_.push_back(corners[(k + 1) % 4]);
+                indices_.push_back(mid);
+            }
+            q += 3;
+            continue;
+        }
+        for (int k = 0; k < 3; ++k) indices_.push_back(base + int(idx[q + size_t(k)]));
+    }
+}
+
+// An upright quad whose picture runs across it: the edge from its first to its second corner
+// is level on screen while the picture moves along v (or upright while it moves along u).
+bool SdlRenderer::isTurnedQuad(const Vertex* v, int a, int b, int c) {
+    constexpr float eps = 1e-4f;
+    const Vertex &p = v[a], &q = v[b], &r = v[c];
+    auto level = [](const Vertex& s, const Vertex& t) { return std::fabs(s.position.y - t.position.y) < 0.01f; };
+    auto upright = [](const Vertex& s, const Vertex& t) { return std::fabs(s.position.x - t.position.x) < 0.01f; };
+    bool aligned = (level(p, q) && upright(q, r)) || (upright(p, q) && level(q, r));
+    if (!aligned) return false;
+    return (level(p, q) && std::fabs(p.uv.x - q.uv.x) < eps) || (upright(p, q) && std::fabs(p.uv.y - q.uv.y) < eps);
+}
+
+void SdlRenderer::appendText(const DrawCommand& command) {
+    const auto* label = dynamic_cast<const Label*>(command.node);
+    std::vector<std::string> split;
+    const std::vector<std::string>* lines = &split;
+    if (label) {
+        lines = &label->getLines();
+    } else {
+        size_t start = 0;
+        for (;;) {
+            size_t nl = command.what.find('\n', start);
+            split.emplace_back(command.what.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+            if (nl == std::string::npos) break;
+            start = nl + 1;
+        }
+    }
+    const AffineTransform& t = command.transform;
+    Size box = label ? label->getContentSize() : command.bounds.size;
+    float outline = label ? float(label->getOutlineSize()) : 0;
+    float size = command.fontSize > 0 ? command.fontSize : 12;
+    if (label && label->getKind() == Label::Kind::BMFont) {
+        // Bitmap fonts draw with the system face, sized to the line their layout gives.
+        size = label->getLineHeight() / 1.2f;
+    }
+    GlyphAtlas::LineMetrics m = glyphs_->lineMetrics(command.font, size);
+    float lineHeight = label ? label->getLineHeight() : m.lineHeight;
+    float total = lineHeight * float(lines->size());
+    float top = box.height - outline;
+    if (label && label->getDimensions().height > 0) {
+        if (label->getVerticalAlignment() == TextVAlignment::Center) top = (box.height + total) / 2;
+        else if (label->getVerticalAlignment() == TextVAlignment::Bottom) top = total + outline;
+    }
+    float pixelsPerPoint = viewport_.scale * std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
+    float shift = 0;
+    bool clipped = label && label->hasTextVisibleRect();
+    if (clipped) {
+        shift = label->getTextOffsetX() - label->getTextVisibleRect().getMinX();
+        pushScissor(command.bounds);
+    }
+    Color4B color = command.look == ShaderLook::Greyscale ? greyOf(command.color) : command.color;
+    Color4B outlineColor;
+    if (outline > 0) {
+        outlineColor = label->getOutlineColor();
+        outlineColor.a = uint8_t(outlineColor.a * command.color.a / 255);
+        if (command.look == ShaderLook::Greyscale) outlineColor = greyOf(outlineColor);
+    }
+    std::vector<GlyphAtlas::Placed> placed;
+    SDL_Texture* page = nullptr;
+    bool visible = true;
+    for (size_t i = 0; i < lines->size() && visible; ++i) {
+        const std::string& line = (*lines)[i];
+        placed.clear();
+        float width = glyphs_->layoutLine(command.font, size, pixelsPerPoint, utf8ToCodePoints(line), placed);
+        float measured = label ? label->measure(line) : width;
+        float x = outline + shift;
+        TextHAlignment h = label ? label->getHorizontalAlignment() : TextHAlignment::Left;
+        if (h == TextHAlignment::Center) x = (box.width - measured) / 2 + shift;
+        else if (h == TextHAlignment::Right) x = box.width - outline - measured + shift;
+        // The face's line sits in the middle of the layout's line when the two differ.
+        float baseline = top - lineHeight * float(i) - (lineHeight - m.lineHeight) / 2 - m.ascender;
+        // The outline is the glyph drawn around itself in eight directions, under the glyph.
+        const int rings = outline > 0 ? 9 : 1;
+        for (int ring = 0; ring < rings; ++ring) {
+            float ox = 0, oy = 0;
+            Color4B c = color;
+            if (ring < rings - 1) {
+                const int dirs[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+                ox = float(dirs[ring][0]) * outline;
+                oy = float(dirs[ring][1]) * outline;
+                c = outlineColor;
+            }
+            for (const GlyphAtlas::Placed& g : placed) {
+                if (g.glyph->page != page) {
+                    page = g.glyph->page;
+                    visible = useBatch(page, BlendFunc::ALPHA_PREMULTIPLIED);
+                    if (!visible) break;
+                }
+                float x0 = x + g.x + ox, y0 = baseline + g.y + oy, x1 = x0 + g.w, y1 = y0 + g.h;
+                int base = int(vertices_.size());
+                const GlyphAtlas::Glyph& gl = *g.glyph;
+                vertices_.push_back(Vertex{toPixels(t.apply(Vec2(x0, y0))), c, Vec2(gl.u0, gl.v1)});
+                vertices_.push_back(Vertex{toPixels(t.apply(Vec2(x0, y1))), c, Vec2(gl.u0, gl.v0)});
+                vertices_.push_back(Vertex{toPixels(t.apply(Vec2(x1, y1))), c, Vec2(gl.u1, gl.v0)});
+                vertices_.push_back(Vertex{toPixels(t.apply(Vec2(x1, y0))), c, Vec2(gl.u1, gl.v1)});
+                const int quad[6] = {0, 1, 2, 0, 2, 3};
+                for (int q : quad) indices_.push_back(base + q);
+            }
+        }
+    }
+    if (clipped) popScissor();
+}
+
+// --- read-back ---
+
+bool SdlRenderer::readPixels(Image& out, std::string* error) {
+    flush();
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(target_, &w, &h);
+    std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4);
+    if (w <= 0 || h <= 0 ||
+        SDL_RenderReadPixels(target_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) != 0) {
+        if (error) *error = std::string("cannot read the frame: ") + SDL_GetError();
+        return false;
+    }
+    // The frame is opaque wherever it was cleared; keep it so in the picture.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    return out.initWithRawData(rgba.data(), w, h);
+}
+
+bool SdlRenderer::saveSnapshot(const std::string& path, std::string* error) {
+    Image frame;
+    if (!readPixels(frame, error)) return false;
+    std::vector<unsigned char> png = frame.encodePng();
+    std::string bytes(png.begin(), png.end());
+    if (png.empty() || !FileUtils::getInstance()->writeStringToFile(bytes, path)) {
+        if (error) *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,120 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/engine/image/Texture2D.h"
+#include "platform/engine/render/Renderer.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace engine {
+
+class GlyphAtlas;
+class Image;
+
+// The drawing back end on an SDL renderer: a window's, or a software renderer drawing into a
+// surface of its own (offscreen snapshots). The design area is letterboxed into the output
+// and y is flipped (world y grows upwards). Commands that follow each other with the same
+// texture, blend, look and clip are merged into one geometry call; the painter's order is
+// kept. Textures are uploaded on first use and freed with their Texture2D; glyphs come from a
+// FreeType atlas. A picture that cannot be drawn shows in magenta and is reported once.
+// Main thread only.
+class SdlRenderer : public Renderer, private Texture2D::Observer {
+public:
+    // Draws into `target`, which the caller keeps alive for as long as this renderer.
+    SdlRenderer(SDL_Renderer* target, Size design);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // A software renderer on a width x height surface it owns; null, with `error` set, when
+    // SDL refuses. Needs no display.
+    static std::unique_ptr<SdlRenderer> createOffscreen(int width, int height, Size design, std::string* error = nullptr);
+
+    void beginFrame() override;
+    void endFrame() override;
+    void submit(const DrawCommand& command) override;
+
+    // Where the design area lands in the output: `scale` pixels per point, offset by the bars.
+    struct Viewport {
+        float x = 0, y = 0, scale = 1;
+        int outputWidth = 0, outputHeight = 0;
+    };
+    const Viewport& viewport() const { return viewport_; }
+    Size getDesignSize() const { return design_; }
+    // Output pixel (y down, from the top-left corner) to world point.
+    Vec2 toWorld(float px, float py) const;
+
+    struct Stats {
+        int commands = 0;
+        int drawCalls = 0;       // geometry calls after batching
+        int textureUploads = 0;  // pictures (and their grey looks) uploaded this frame
+        int glyphUploads = 0;    // glyph bitmaps added to the atlas this frame
+        size_t vertices = 0;
+    };
+    const Stats& lastFrame() const { return last_; }
+    // Off: every command gets its own geometry call (to measure what batching saves).
+    void setBatching(bool on) { batching_ = on; }
+    size_t uploadedTextureCount() const { return uploaded_.size(); }
+
+    // The output as drawn so far (RGBA8).
+    bool readPixels(Image& out, std::string* error = nullptr);
+    // Writes the output as a PNG file; false with `error` when it cannot be written.
+    bool saveSnapshot(const std::string& path, std::string* error = nullptr);
+    SDL_Renderer* target() const { return target_; }
+
+private:
+    struct Uploaded {
+        SDL_Texture* normal = nullptr;
+        SDL_Texture* grey = nullptr;
+        bool linear = true;
+        bool broken = false;
+    };
+    struct BatchKey {
+        SDL_Texture* texture = nullptr;
+        int blend = 0;  // SDL_BlendMode
+        int clip[4] = {0, 0, 0, 0};
+        bool operator==(const BatchKey& o) const;
+    };
+
+    void textureDestroyed(const Texture2D* texture) override;
+    SDL_Texture* textureFor(const DrawCommand& command);
+    SDL_Texture* placeholder();
+    void reportBroken(const std::string& what, const std::string& why);
+    // The batch the next vertices go to; flushes the current one when the state differs.
+    // False when the clip leaves nothing visible.
+    bool useBatch(SDL_Texture* texture, const BlendFunc& blend);
+    void flush();
+    void appendTriangles(const DrawCommand& command, SDL_Texture* texture);
+    void appendText(const DrawCommand& command);
+    static bool isTurnedQuad(const Vertex* v, int a, int b, int c);
+    Vec2 toPixels(const Vec2& world) const {
+        return Vec2(viewport_.x + world.x * viewport_.scale, viewport_.y + (design_.height - world.y) * viewport_.scale);
+    }
+
+    SDL_Renderer* target_;
+    bool software_ = false;
+    bool batching_ = true;
+    SDL_Surface* ownSurface_ = nullptr;  // offscreen only
+    SDL_Renderer* ownRenderer_ = nullptr;
+    Size design_;
+    Viewport viewport_;
+    std::unique_ptr<GlyphAtlas> glyphs_;
+    std::unordered_map<const Texture2D*, Uploaded> uploaded_;
+    SDL_Texture* placeholder_ = nullptr;
+    std::unordered_set<std::string> reported_;
+
+    // Frame buffers, emptied (not freed) every batch.
+    std::vector<Vertex> vertices_;
+    std::vector<int> indices_;
+    BatchKey batch_;
+    bool batchOpen_ = false;
+    Stats current_, last_;
+};
+
+}  // namespace engine

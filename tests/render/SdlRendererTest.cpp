@@ -1,0 +1,293 @@
+// The SDL back end drawn through its software renderer, checked at sample pixels: layers and
+// blending, sprites (rotation, tint, grey look), nine-slices, labels, scissors, skeleton poses,
+// placeholders for missing pictures, batching and texture uploads, letterboxing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/engine/base/Ref.h"
+#include "platform/engine/image/Image.h"
+#include "platform/engine/image/SpriteFrame.h"
+#include "platform/engine/image/Texture2D.h"
+#include "platform/engine/image/TextureCache.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/render/SdlRenderer.h"
+#include "platform/engine/scene/LayerColor.h"
+#include "platform/engine/scene/Node.h"
+#include "platform/engine/scene/Scale9Sprite.h"
+#include "platform/engine/scene/Sprite.h"
+#include "platform/engine/text/FontMetrics.h"
+#include "platform/engine/text/FreeTypeMetrics.h"
+#include "platform/engine/text/Label.h"
+#include "platform/skeleton/Atlas.h"
+#include "platform/skeleton/SkeletonAnimation.h"
+#include "platform/skeleton/SkeletonData.h"
+
+using namespace engine;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A picture made of horizontal bands or a frame; `paint` decides each pixel (x, row from top).
+template <typename F>
+RefPtr<Texture2D> makeTexture(int w, int h, F paint, const std::string& key = "") {
+    std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Rgb c = paint(x, y);
+            unsigned char* p = &rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+            p[0] = uint8_t(c.r);
+            p[1] = uint8_t(c.g);
+            p[2] = uint8_t(c.b);
+            p[3] = 255;
+        }
+    RefPtr<Image> img = RefPtr<Image>::adopt(new Image());
+    img->initWithRawData(rgba.data(), w, h);
+    return RefPtr<Texture2D>::adopt(new Texture2D(img.get(), key));
+}
+
+class Pixels : public ::testing::Test {
+protected:
+    void SetUp() override { renderer_ = SdlRenderer::createOffscreen(200, 100, Size(200, 100)); ASSERT_TRUE(renderer_); }
+
+    // Draws `root` as one frame and reads it back.
+    void draw(Node* root) {
+        renderer_->beginFrame();
+        root->visit(*renderer_, AffineTransform::IDENTITY, 0);
+        renderer_->endFrame();
+        ASSERT_TRUE(renderer_->readPixels(frame_));
+    }
+    // World point (y up) to the frame's pixel.
+    Image::Pixel at(int x, int y) const { return frame_.pixel(x, frame_.getHeight() - 1 - y); }
+    void expectNear(int x, int y, Rgb want, int tolerance = 3) const {
+        Image::Pixel p = at(x, y);
+        EXPECT_NEAR(p.r, want.r, tolerance) << "at " << x << "," << y;
+        EXPECT_NEAR(p.g, want.g, tolerance) << "at " << x << "," << y;
+        EXPECT_NEAR(p.b, want.b, tolerance) << "at " << x << "," << y;
+    }
+    bool lit(int x, int y) const {
+        Image::Pixel p = at(x, y);
+        return p.r + p.g + p.b > 60;
+    }
+
+    std::unique_ptr<SdlRenderer> renderer_;
+    Image frame_;
+    RefPtr<Node> root_ = RefPtr<Node>(Node::create());
+};
+
+TEST_F(Pixels, ColourLayersBlendWithTheirOpacity) {
+    root_->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 100, 50));
+    auto* over = LayerColor::create(Color4B(0, 0, 255, 255), 50, 100);
+    over->setOpacity(128);
+    root_->addChild(over);
+    draw(root_.get());
+    expectNear(75, 25, {255, 0, 0});
+    expectNear(25, 25, {127, 0, 128});  // half blue over red
+    expectNear(25, 75, {0, 0, 128});    // half blue over the black clear
+    expectNear(150, 80, {0, 0, 0});
+}
+
+TEST_F(Pixels, SpriteRotatesAndTintsItsPicture) {
+    // Left half red, right half white, 40 x 10.
+    auto tex = makeTexture(40, 10, [](int x, int) { return x < 20 ? Rgb{255, 0, 0} : Rgb{255, 255, 255}; });
+    auto* s = Sprite::createWithTexture(tex.get());
+    s->setPosition(100, 50);
+    s->setColor(Color3B(255, 255, 0));
+    root_->addChild(s);
+    draw(root_.get());
+    expectNear(90, 50, {255, 0, 0});
+    expectNear(110, 50, {255, 255, 0});
+    s->setFlippedX(true);
+    draw(root_.get());
+    expectNear(90, 50, {255, 255, 0});
+    expectNear(110, 50, {255, 0, 0});
+    s->setFlippedX(false);
+    s->setRotation(90);  // clockwise: the left half ends up on top
+    draw(root_.get());
+    expectNear(100, 60, {255, 0, 0});
+    expectNear(100, 40, {255, 255, 0});
+    expectNear(80, 50, {0, 0, 0});  // 40 wide no more: it stands upright
+    // The grey look of the same sprite, untinted.
+    s->setColor(Color3B::WHITE);
+    s->setShaderLook(ShaderLook::Greyscale);
+    draw(root_.get());
+    expectNear(100, 60, {76, 76, 76});
+    expectNear(100, 40, {255, 255, 255});
+}
+
+TEST_F(Pixels, NineSliceKeepsItsBordersWhileTheMiddleStretches) {
+    // 30 x 30: a 10-pixel blue frame around green.
+    auto tex = makeTexture(30, 30, [](int x, int y) {
+        bool border = x < 10 || x >= 20 || y < 10 || y >= 20;
+        return border ? Rgb{0, 0, 255} : Rgb{0, 255, 0};
+    });
+    auto* s = Scale9Sprite::createWithSpriteFrame(SpriteFrame::create(tex.get(), Rect(0, 0, 30, 30)));
+    s->setAnchorPoint(Vec2(0, 0));
+    s->setContentSize(Size(160, 80));
+    s->setPosition(20, 10);
+    root_->addChild(s);
+    draw(root_.get());
+    expectNear(25, 15, {0, 0, 255});    // corner
+    expectNear(100, 14, {0, 0, 255});   // bottom edge, still 10 thick
+    expectNear(100, 25, {0, 255, 0});   // middle
+    expectNear(175, 50, {0, 0, 255});   // right edge
+    expectNear(165, 50, {0, 255, 0});
+    expectNear(100, 85, {0, 0, 255});   // top edge
+    expectNear(10, 50, {0, 0, 0});      // outside
+}
+
+TEST_F(Pixels, LabelDrawsItsGlyphsInsideTheMeasuredBox) {
+    FontMetrics::install(std::make_shared<FreeTypeMetrics>());
+    auto* label = Label::createWithSystemFont("HHHH", "Arial", 30);
+    label->setTextColor(Color4B(0, 255, 0, 255));
+    label->setAnchorPoint(Vec2(0, 0));
+    label->setPosition(20, 20);
+    root_->addChild(label);
+    draw(root_.get());
+    Size box = label->getContentSize();
+    int lit = 0, minX = 1000, maxX = -1, maxG = 0, maxR = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            Image::Pixel p = at(x, y);
+            if (p.g < 100) continue;
+            ++lit;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            maxG = std::max(maxG, int(p.g));
+            maxR = std::max(maxR, int(p.r));
+            EXPECT_TRUE(y >= 19 && y <= 20 + box.height) << "glyph pixel outside the box at " << x << "," << y;
+        }
+    EXPECT_GT(lit, 200);
+    EXPECT_GE(maxG, 250);
+    EXPECT_EQ(maxR, 0);
+    // The strokes of the H's start near the pen origin and end near the measured width.
+    EXPECT_NEAR(minX, 20, 4);
+    EXPECT_NEAR(maxX, 20 + box.width, 5);
+    FontMetrics::install(nullptr);
+}
+
+TEST_F(Pixels, ScissorClipsChildrenAndNests) {
+    auto* outer = ClippingRectangleNode::create(Rect(0, 0, 100, 60));
+    auto* inner = ClippingRectangleNode::create(Rect(50, 30, 100, 60));
+    outer->addChild(LayerColor::create(Color4B(255, 255, 255, 255), 200, 100));
+    outer->addChild(inner);
+    inner->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 200, 100));
+    root_->addChild(outer);
+    root_->addChild(LayerColor::create(Color4B(0, 0, 255, 255), 10, 10));  // after both: unclipped
+    draw(root_.get());
+    expectNear(25, 20, {255, 255, 255});
+    expectNear(75, 45, {255, 0, 0});    // inside both
+    expectNear(120, 45, {0, 0, 0});     // inside the inner only
+    expectNear(75, 80, {0, 0, 0});
+    expectNear(5, 5, {0, 0, 255});
+}
+
+TEST_F(Pixels, SkeletonImagesSitOnTheirBonesInDrawOrder) {
+    auto page = makeTexture(8, 4, [](int x, int) { return x < 4 ? Rgb{255, 0, 0} : Rgb{0, 255, 0}; });
+    auto* files = FileUtils::getInstance();
+    std::string dir = files->getWritablePath() + "skel/";
+    std::vector<unsigned char> png = page->getImage()->encodePng();
+    ASSERT_TRUE(files->writeDataToFile(png.data(), png.size(), dir + "page.png"));
+    std::string error;
+    RefPtr<skeleton::Atlas> atlas = RefPtr<skeleton::Atlas>::adopt(skeleton::Atlas::createFromText(
+        R"({"pages": [{"file": "page.png", "width": 8, "height": 4, "regions": {"red": [0, 0, 4, 4], "green": [4, 0, 4, 4]}}]})",
+        dir, &error));
+    ASSERT_TRUE(atlas) << error;
+    // The arm bone turns 90 degrees counter-clockwise: its image, 40 along the bone, lands above.
+    skeleton::SkeletonJson json(atlas.get());
+    RefPtr<skeleton::SkeletonData> data = RefPtr<skeleton::SkeletonData>::adopt(json.readSkeletonData(R"({
+      "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "rotation": 90}],
+      "images": [{"name": "body", "region": "red", "width": 40, "height": 40},
+                 {"name": "hand", "bone": "arm", "region": "green", "x": 40, "width": 20, "height": 20},
+                 {"name": "patch", "region": "green", "x": 15, "width": 10, "height": 10}]})"));
+    ASSERT_TRUE(data) << json.getError();
+    auto* node = skeleton::SkeletonAnimation::createWithData(data.get());
+    node->setPosition(100, 30);
+    node->setColor(Color3B(128, 255, 255));  // the tint reaches the pictures: red halves
+    node->update(0);
+    root_->addChild(node);
+    draw(root_.get());
+    expectNear(95, 30, {128, 0, 0});     // body on the root
+    expectNear(115, 30, {0, 255, 0});    // the later patch over the body
+    expectNear(100, 70, {0, 255, 0});    // the hand, turned up with its bone
+    expectNear(140, 30, {0, 0, 0});      // not to the right, where an unturned bone would put it
+}
+
+TEST_F(Pixels, MissingAndBrokenPicturesShowMagentaAndAreReportedOnce) {
+    auto* missing = Sprite::create("no-such-picture.png");
+    missing->setContentSize(Size(40, 40));
+    missing->setAnchorPoint(Vec2(0, 0));
+    root_->addChild(missing);
+    RefPtr<Texture2D> broken = RefPtr<Texture2D>::adopt(new Texture2D(nullptr, "broken.png"));
+    auto* b = Sprite::createWithTexture(broken.get(), Rect(0, 0, 20, 20));
+    b->setPosition(150, 50);
+    root_->addChild(b);
+    testing::internal::CaptureStderr();
+    draw(root_.get());
+    draw(root_.get());
+    std::string err = testing::internal::GetCapturedStderr();
+    expectNear(20, 20, {255, 0, 255});
+    expectNear(150, 50, {255, 0, 255});
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t p = err.find(what); p != std::string::npos; p = err.find(what, p + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("'no-such-picture.png' cannot be drawn"), 1u) << err;
+    EXPECT_EQ(count("'broken.png' cannot be drawn"), 1u) << err;
+}
+
+TEST_F(Pixels, SpritesOfOneTextureShareADrawCallAndUploadOnce) {
+    auto a = makeTexture(4, 4, [](int, int) { return Rgb{255, 255, 255}; });
+    auto b = makeTexture(4, 4, [](int, int) { return Rgb{255, 0, 0}; });
+    for (int i = 0; i < 100; ++i) {
+        auto* s = Sprite::createWithTexture(a.get());
+        s->setPosition(float(i * 2), 50);
+        root_->addChild(s);
+    }
+    draw(root_.get());
+    EXPECT_EQ(renderer_->lastFrame().drawCalls, 1);
+    EXPECT_EQ(renderer_->lastFrame().textureUploads, 1);
+    draw(root_.get());
+    EXPECT_EQ(renderer_->lastFrame().textureUploads, 0);
+    // Alternating textures cannot merge without changing what is on top.
+    int i = 0;
+    for (Node* child : root_->getChildren()) static_cast<Sprite*>(child)->setTexture(i++ % 2 ? a.get() : b.get());
+    draw(root_.get());
+    EXPECT_EQ(renderer_->lastFrame().drawCalls, 100);
+    // A texture that goes away takes its upload with it.
+    root_->removeAllChildren();
+    AutoreleasePool::getInstance()->clear();
+    size_t before = renderer_->uploadedTextureCount();
+    b = RefPtr<Texture2D>();
+    EXPECT_EQ(renderer_->uploadedTextureCount(), before - 1);
+}
+
+TEST(SdlRendererViewport, DesignAreaIsLetterboxedAndPointsMapBack) {
+    auto r = SdlRenderer::createOffscreen(400, 100, Size(200, 100));
+    ASSERT_TRUE(r);
+    RefPtr<Node> root(Node::create());
+    root->addChild(LayerColor::create(Color4B(255, 255, 255, 255), 400, 400));  // larger than the design area
+    r->beginFrame();
+    root->visit(*r, AffineTransform::IDENTITY, 0);
+    r->endFrame();
+    Image frame;
+    ASSERT_TRUE(r->readPixels(frame));
+    EXPECT_EQ(frame.pixel(50, 50).r, 0);    // left bar
+    EXPECT_EQ(frame.pixel(150, 50).r, 255);
+    EXPECT_EQ(frame.pixel(350, 50).r, 0);   // right bar
+    Vec2 w = r->toWorld(100, 0);
+    EXPECT_FLOAT_EQ(w.x, 0);
+    EXPECT_FLOAT_EQ(w.y, 100);
+    std::string error;
+    EXPECT_FALSE(r->saveSnapshot("/proc/no-such-dir/frame.png", &error));
+    EXPECT_NE(error.find("cannot write"), std::string::npos);
+    EXPECT_FALSE(SdlRenderer::createOffscreen(0, 10, Size(1, 1), &error));
+}
+
+}  // namespace
