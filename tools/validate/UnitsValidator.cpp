@@ -19,19 +19,12 @@ namespace {
 
 using content::childKey;
 using content::Report;
+using content::unitKey;
 
 const std::set<std::string> kTypes = {"tower", "home", "monster", "boss", "hero", "soldier"};
 const std::vector<std::string> kRarities = {"common", "rare", "epic", "legendary"};
 const std::set<std::string> kSoundKinds = {"attack", "die", "unit", "bulletfly", "bulletexp",
                                            "move", "upgrade", "dieEffect", "effect"};
-
-// The unit's asset name, as the game derives it from "nameID".
-std::string unitKey(const std::string& nameID) {
-    std::string key;
-    for (char c : nameID)
-        if (c != ' ') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
-}
 
 // The raw/ folder beside the containers/ folder the source came from.
 fs::path rawFolder(const Report& report) {
@@ -75,7 +68,8 @@ private:
             return nullptr;
         }
         for (const auto& page : atlas->getPages()) {
-            if (!fs::exists(raw_ / page.file)) {
+            // A page missing from raw/ may be placeholder art drawn by this run.
+            if (!fs::exists(raw_ / page.file) && !content::isGenerated(page.file)) {
                 why = "atlas \"" + key + ".atlas\" names the missing picture \"" + page.file + "\"";
                 atlas->release();
                 return nullptr;
