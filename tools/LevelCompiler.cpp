@@ -250,8 +250,13 @@ bool compileLevel(const std::string& jsonPath, const std::string& pictureFolder,
     Obj* record = new Obj(Obj::Map);
     out.record = record;
     record->add("bgr", pictureFolder + "/" + out.name + ".png");
-    if (src.at("gold")) record->add("gold", new Obj(src.at("gold")));  // checked with the record
-    else record->add("gold", 0);
+    if (src.at("gold")) {  // checked with the record
+        Obj* gold = new Obj(src.at("gold"));
+        record->add("gold", gold);
+        gold->release();
+    } else {
+        record->add("gold", 0);
+    }
     const Obj* flag = src.at("flag");
     if (flag && (!flag->is(Obj::Array) || flag->size() != 2 || !flag->at(0)->is(Obj::Int) || !flag->at(1)->is(Obj::Int)))
         report.error("flag", "must be [x, y], the flag's place on the world map");
