@@ -71,6 +71,7 @@ public:
     void setSeed(uint64_t seed);
     uint64_t getSeed() const { return seed; }
     float getGameTime() const { return gameTime; }
+    // The map's size in map points (the camera's, set again by its setupView).
     void setMapSize(const engine::Size& size) { mapSize = size; }
     const engine::Size& getMapSize() const { return mapSize; }
     engine::ActionManager* getNormalActionManager() { return normalActions; }
@@ -175,7 +176,6 @@ protected:
     engine::Rand48 lookRandom;
     uint64_t seed = 0;
     uint64_t nextSerial = 1;
-    engine::Size mapSize;
     float gameTime = 0;
     int rewardBase = 0;
     bool paused = false;
