@@ -1,6 +1,7 @@
 #include "tools/ContentCompiler.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -201,6 +202,13 @@ std::set<std::string>& generated() {
     return files;
 }
 }  // namespace
+
+std::string unitKey(const std::string& nameID) {
+    std::string key;
+    for (char c : nameID)
+        if (c != ' ') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
 
 void noteGenerated(const std::string& asset) { generated().insert(asset); }
 bool isGenerated(const std::string& asset) { return generated().count(asset) != 0; }

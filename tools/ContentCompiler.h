@@ -52,6 +52,8 @@ bool writeSourceFile(const std::string& path, const std::string& bytes);
 // validators can tell a picture that will exist from a missing one.
 void noteGenerated(const std::string& asset);
 bool isGenerated(const std::string& asset);
+// A unit's asset name ("Archer Tower" -> "archertower"), as the game derives it from "nameID".
+std::string unitKey(const std::string& nameID);
 // Parses a source text (comments allowed) and converts it; false with the reasons in report.
 bool parseSource(const std::string& text, Obj& out, Report& report);
 

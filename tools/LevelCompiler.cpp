@@ -250,8 +250,13 @@ bool compileLevel(const std::string& jsonPath, const std::string& pictureFolder,
     Obj* record = new Obj(Obj::Map);
     out.record = record;
     record->add("bgr", pictureFolder + "/" + out.name + ".png");
-    if (src.at("gold")) record->add("gold", new Obj(src.at("gold")));  // checked with the record
-    else record->add("gold", 0);
+    if (src.at("gold")) {  // checked with the record
+        Obj* gold = new Obj(src.at("gold"));
+        record->add("gold", gold);
+        gold->release();
+    } else {
+        record->add("gold", 0);
+    }
     const Obj* flag = src.at("flag");
     if (flag && (!flag->is(Obj::Array) || flag->size() != 2 || !flag->at(0)->is(Obj::Int) || !flag->at(1)->is(Obj::Int)))
         report.error("flag", "must be [x, y], the flag's place on the world map");
@@ -397,6 +402,21 @@ bool compileLevel(const std::string& jsonPath, const std::string& pictureFolder,
     Obj* waves = src.at("wave") ? new Obj(src.at("wave")) : new Obj(Obj::Array);
     record->add("wave", waves);
     waves->release();
+    // The monster monitor announces the kinds of a wave listed in its "new"; unless the source
+    // says otherwise, that is every kind the wave sends.
+    for (int i = 0; waves->is(Obj::Array) && i < waves->size(); ++i) {
+        Obj* w = waves->at(i);
+        const Obj* groups = w->is(Obj::Map) ? w->at("group") : nullptr;
+        if (!groups || !groups->is(Obj::Array) || w->contain("new")) continue;
+        Obj* kinds = new Obj(Obj::Array);
+        std::set<std::string> listed;
+        for (int j = 0; j < groups->size(); ++j) {
+            std::string name = groups->at(j)->is(Obj::Map) ? groups->at(j)->getString("name", "") : "";
+            if (units.isMonster(name) && listed.insert(name).second) kinds->add(name);
+        }
+        w->add("new", kinds);
+        kinds->release();
+    }
 
     checkLevelRecord(*record, "", units, report);
     return report.ok();

@@ -95,6 +95,10 @@ TEST(LevelTool, RefusesLevelsTheBattleCannotPlay) {
          "key \"wave[0].group[0].path\": road group 1 is not in the level's \"path\" list (1 roads)"},
         {"spawn of an unknown monster", replaced(level, "Goblin", "Dragon"), grid, "key \"wave[0].group[0].name\": \"Dragon\" is no monster"},
         {"spawn of a soldier", replaced(level, "Goblin", "Footman"), grid, "\"Footman\" is no monster"},
+        {"misspelt spawn key", replaced(level, R"("path": 0)", R"("path": 0, "dealy": 3)"), grid,
+         "key \"wave[0].group[0].dealy\": is not a key the battle reads"},
+        {"announced kind that is no monster", replaced(level, "{\"group\"", R"({"new": ["Knight"], "group")"), grid,
+         "key \"wave[0].new[0]\": \"Knight\" is no monster"},
         {"wave without groups", replaced(level, R"([{"name": "Goblin", "count": 1, "path": 0}])", "[]"), grid,
          "key \"wave[0].group\": a wave needs at least one spawn group"},
         {"road pointer out of range", replaced(level, R"("via": "ab@")", R"("via": "ab@", "point": 1)"), grid,
@@ -122,7 +126,13 @@ TEST(LevelTool, RefusesLevelsTheBattleCannotPlay) {
     write(dir("lv/levels/one.json"), level);
     write(dir("lv/levels/one.txt"), grid);
     ToolRun ok = compile(dir("lv"), dir("lvout"));
-    EXPECT_EQ(ok.status, 0) << ok.output;
+    ASSERT_EQ(ok.status, 0) << ok.output;
+    // Without a "new" list the wave announces the kinds it sends.
+    Obj list = levelList(dir("lvout/map.dat"));
+    ASSERT_EQ(list.size(), 1);
+    const Obj* announced = list.at(0)->at("wave")->at(0)->at("new");
+    ASSERT_TRUE(announced && announced->size() == 1);
+    EXPECT_EQ(announced->getString(0), "Goblin");
 }
 
 TEST(LevelTool, HandWrittenLevelListsAreCheckedToo) {

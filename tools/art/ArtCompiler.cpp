@@ -1,5 +1,7 @@
 #include "tools/art/ArtCompiler.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "core/Obj.h"
@@ -78,8 +80,41 @@ bool writePicture(const fs::path& out, const std::string& rel, const std::vector
     return true;
 }
 
+// World page `page` (0-based) in the box: land, and the road between the flags of the levels
+// that stand on it (flag places are map units, 1150 per page height, pages side by side).
+void paintWorldPage(Canvas& c, int bx, int by, int bw, int bh, int page, const Obj* levels, bool numbers) {
+    c.fillRect(bx, by, bw, bh, Colour(96, 150, 70));
+    for (int k = 0; k < 12; ++k)
+        c.fillEllipse(bx + static_cast<float>((k * 397 + page * 131) % bw), by + static_cast<float>((k * 223 + page * 71) % bh),
+                      bw * 0.07f, bh * 0.07f, Colour(78, 128, 58));
+    const double unit = bh / 1150.0, pageWidth = 1150.0 * 1280 / 720;
+    std::vector<std::pair<float, float>> flags;
+    std::vector<int> numbersOf;
+    for (int i = 0; levels && i < levels->size(); ++i) {
+        double mx = levels->at(i)->getInt("x", 0) - page * pageWidth, my = levels->at(i)->getInt("y", 0);
+        if (mx < 0 || mx >= pageWidth) continue;
+        flags.emplace_back(static_cast<float>(bx + mx * unit), static_cast<float>(by + bh - my * unit));
+        numbersOf.push_back(i + 1);
+    }
+    float road = std::max(3.0f, bh / 72.0f), dot = std::max(4.0f, bh / 33.0f);
+    for (size_t i = 1; i < flags.size(); ++i)
+        c.line(flags[i - 1].first, flags[i - 1].second, flags[i].first, flags[i].second, road, Colour(200, 176, 120));
+    for (size_t i = 0; i < flags.size(); ++i) {
+        c.fillCircle(flags[i].first, flags[i].second, dot, Colour(180, 60, 50));
+        if (numbers)
+            c.textCentred(static_cast<int>(flags[i].first), static_cast<int>(flags[i].second), std::to_string(numbersOf[i]),
+                          std::max(1, bh / 240), static_cast<int>(dot * 1.8f), Colour(250, 250, 245));
+    }
+}
+
+// The page number in a world page skeleton's name ("worldmap2_point" -> 1), or -1.
+int worldPageOf(const std::string& name) {
+    size_t d = name.find_first_of("0123456789");
+    return d == std::string::npos ? -1 : std::atoi(name.c_str() + d) - 1;
+}
+
 // Atlas pages missing from raw/: each region in its pose.
-void drawAtlasPages(const fs::path& raw, const fs::path& out, const Obj* styles, Report& styleReport,
+void drawAtlasPages(const fs::path& raw, const fs::path& out, const Obj* styles, const Obj* levels, Report& styleReport,
                     std::vector<std::string>& log, bool& ok) {
     std::error_code ec;
     if (!fs::is_directory(raw, ec)) return;
@@ -109,7 +144,11 @@ void drawAtlasPages(const fs::path& raw, const fs::path& out, const Obj* styles,
                 if (const Obj* regions = page->at("regions"); regions && regions->is(Obj::Map))
                     for (const auto& kv : regions->getMap()) {
                         const Obj* r = kv.second;
-                        if (r->is(Obj::Array) && r->size() == 4)
+                        if (!r->is(Obj::Array) || r->size() != 4) continue;
+                        if (style.shape == "worldpage")
+                            paintWorldPage(canvas, r->getInt(0), r->getInt(1), r->getInt(2), r->getInt(3),
+                                           std::max(0, worldPageOf(a.stem().string())), levels, false);
+                        else
                             drawFigure(canvas, r->getInt(0), r->getInt(1), r->getInt(2), r->getInt(3), style, kv.first);
                     }
                 if (writePicture(out, rel.generic_string(), canvas.png(), report)) log.push_back("art " + rel.generic_string());
@@ -132,7 +171,7 @@ bool compileArt(const Options& o, const Obj* levels, std::vector<std::string>& l
     readJson(art / "units.json", units, unitReport, false);
     readJson(art / "ui.json", ui, uiReport, false);
     const Obj* styles = units.at("styles");
-    drawAtlasPages(raw, out, styles, unitReport, log, ok);
+    drawAtlasPages(raw, out, styles, levels, unitReport, log, ok);
 
     // Pictures by name: the configuration's image table, then the extra files.
     Style base = styleFrom(ui.at("default"), Style(), "default", uiReport);
@@ -171,16 +210,25 @@ bool compileArt(const Options& o, const Obj* levels, std::vector<std::string>& l
             draw(kv.first, kv.second, s, childKey("files", kv.first));
             ++drawn;
         }
-    // Per-unit pictures ("game_%s.png" and the like) for every unit style.
-    if (const Obj* perUnit = ui.at("unitFiles"); perUnit && perUnit->is(Obj::Map) && styles)
+    // Per-unit pictures ("game_%s.png" and the like) for every unit and skill of the unit
+    // configuration, in the unit's colours.
+    std::vector<std::string> keys;
+    Obj unitConfig(Obj::Map);
+    Report unitConfigReport((src / "containers" / "config.dat.json").string());
+    if (ui.at("unitFiles") && readJson(src / "containers" / "config.dat.json", unitConfig, unitConfigReport, false))
+        for (const char* list : {"objects", "skill"})
+            if (const Obj* defs = unitConfig.at(list); defs && defs->is(Obj::Array))
+                for (int i = 0; i < defs->size(); ++i)
+                    if (defs->at(i)->is(Obj::Map))
+                        keys.push_back(unitKey(defs->at(i)->getString("nameID", defs->at(i)->getString("name", ""))));
+    if (const Obj* perUnit = ui.at("unitFiles"); perUnit && perUnit->is(Obj::Map))
         for (const auto& kv : perUnit->getMap())
-            for (const auto& st : styles->getMap()) {
-                if (st.first.find('*') != std::string::npos) continue;
+            for (const std::string& key : keys) {
                 std::string name = kv.first;
                 size_t at = name.find("%s");
-                if (at == std::string::npos) continue;
-                name.replace(at, 2, st.first);
-                Style s = styleOf(styles, st.first, unitReport);
+                if (key.empty() || at == std::string::npos) continue;
+                name.replace(at, 2, key);
+                Style s = styleOf(styles, key, unitReport);
                 s.shape = "icon";
                 draw(name, kv.second, s, childKey("unitFiles", kv.first));
                 ++drawn;
@@ -192,22 +240,9 @@ bool compileArt(const Options& o, const Obj* levels, std::vector<std::string>& l
     Report worldReport((raw / "world.json").string());
     if (readJson(raw / "world.json", world, worldReport, false) && world.is(Obj::Array)) {
         const int tw = 1280, th = 720;
-        const double unit = th / 1150.0;  // flag places are in map units of 1150 per page height
         for (int page = 0; page < world.size(); ++page) {
-            Canvas c(tw, th, Colour(96, 150, 70));
-            for (int k = 0; k < 12; ++k)
-                c.fillEllipse(static_cast<float>((k * 397 + page * 131) % tw), static_cast<float>((k * 223 + page * 71) % th), 90, 50, Colour(78, 128, 58));
-            std::vector<std::pair<float, float>> flags;
-            for (int i = 0; levels && i < levels->size(); ++i) {
-                double x = levels->at(i)->getInt("x", 0) * unit - page * tw, y = th - levels->at(i)->getInt("y", 0) * unit;
-                if (x >= 0 && x < tw) flags.emplace_back(static_cast<float>(x), static_cast<float>(y));
-            }
-            for (size_t i = 1; i < flags.size(); ++i)
-                c.line(flags[i - 1].first, flags[i - 1].second, flags[i].first, flags[i].second, 10, Colour(200, 176, 120));
-            for (size_t i = 0; i < flags.size(); ++i) {
-                c.fillCircle(flags[i].first, flags[i].second, 22, Colour(180, 60, 50));
-                c.textCentred(static_cast<int>(flags[i].first), static_cast<int>(flags[i].second), std::to_string(i + 1), 3, 40, Colour(250, 250, 245));
-            }
+            Canvas c(tw, th);
+            paintWorldPage(c, 0, 0, tw, th, page, levels, true);
             char name[64];
             std::snprintf(name, sizeof name, "world_map_bg_%02d_thumb.jpg", page + 1);
             if (writePicture(out, name, encodeJpeg(c.pixels().data(), tw, th, 85), worldReport)) log.push_back(std::string("art ") + name);

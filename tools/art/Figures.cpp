@@ -162,6 +162,13 @@ void drawFigure(Canvas& c, int x, int y, int w, int h, const Style& s, const std
             c.fillTriangle(cx, cy, cx + std::cos(a + 0.45f) * r * 0.45f, cy + std::sin(a + 0.45f) * r * 0.45f, cx + std::cos(a) * r, cy + std::sin(a) * r, s.colour);
         }
         label(c, x, y, w, h, s, 0.55f);
+    } else if (k == "clouds") {
+        for (int i = 0; i < 9; ++i) {
+            float fx = (i % 3) * 0.5f, fy = (i / 3) * 0.5f;
+            if (i == 4) continue;  // the middle of the screen stays clear
+            c.fillEllipse(x + w * fx, y + h * fy, w * 0.2f, h * 0.14f, Colour(255, 255, 255, 110));
+            c.fillEllipse(x + w * (fx + 0.08f), y + h * (fy + 0.04f), w * 0.14f, h * 0.1f, Colour(255, 255, 255, 90));
+        }
     } else if (k == "icon") {
         c.roundRect(x, y, w, h, std::min(w, h) / 5, s.colour, s.colour.scaled(0.5f), std::max(2, std::min(w, h) / 16));
         label(c, x, y, w, h, s, 0.5f);
