@@ -292,13 +292,12 @@ TEST_F(Shots, MissingProjectileSkeletonIsReportedOnceAndTheBattleGoesOn) {
 }
 
 TEST_F(Shots, IceFliesStraightWithShardsFromTheShootersBones) {
-    battlefixture::write("ice1.png", "not a picture");  // present; the sprite stays empty
     GameObject* frost = spawn("Frost", 5, 5);
     Target* target = dummy(500, 120);
     Bullet* b = shoot(frost, target);
     auto* ice = dynamic_cast<SwordBullet*>(b);
     ASSERT_NE(ice, nullptr);
-    EXPECT_EQ(ice->getShards().size(), 1u) << "ice2 has no picture, ice3..9 no bone";
+    EXPECT_EQ(ice->getShards().size(), 2u) << "ice3..ice9 have no bone";
     EXPECT_EQ(b->getControl(), b->getStart() + (b->getEnd() - b->getStart()) / 2 +
                                    Vec2(0, (b->getEnd() - b->getStart()).length() / 2));
     land(b);
