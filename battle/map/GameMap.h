@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "battle/map/MapRecorder.h"
+#include "battle/map/RPGMap.h"
 #include "battle/map/PathFinder.h"
 #include "battle/map/SmartSound.h"
 #include "battle/map/WayPointFinder.h"
 #include "battle/units/SkeletonListener.h"
 #include "platform/engine/base/Rand48.h"
-#include "ui/SmTouchGroup.h"
 
 class BattleHost;
 class GameObject;
@@ -21,7 +21,7 @@ class Sprite;
 }
 
 // The node the battlefield is drawn in: the camera's touch group.
-using GameMapBase = SmTouchGroup;
+using GameMapBase = RPGMap;
 
 // The battlefield of one battle: the lists of living units by group (1 monsters, 2 soldiers and
 // heroes, 4 towers and buildings), the projectiles in flight, the nodes playing out, the two
@@ -71,6 +71,7 @@ public:
     void setSeed(uint64_t seed);
     uint64_t getSeed() const { return seed; }
     float getGameTime() const { return gameTime; }
+    // The map's size in map points (the camera's, set again by its setupView).
     void setMapSize(const engine::Size& size) { mapSize = size; }
     const engine::Size& getMapSize() const { return mapSize; }
     engine::ActionManager* getNormalActionManager() { return normalActions; }
@@ -175,7 +176,6 @@ protected:
     engine::Rand48 lookRandom;
     uint64_t seed = 0;
     uint64_t nextSerial = 1;
-    engine::Size mapSize;
     float gameTime = 0;
     int rewardBase = 0;
     bool paused = false;

@@ -4,8 +4,12 @@
 #include <cmath>
 
 #include "core/EntryScale.h"
+#include "core/SuperManager.h"
 #include "platform/engine/base/Director.h"
+#include "platform/engine/input/EventDispatcher.h"
+#include "platform/engine/input/EventListener.h"
 #include "platform/engine/input/Touch.h"
+#include "ui/SmScreen.h"
 
 using engine::Size;
 using engine::Touch;
@@ -36,15 +40,51 @@ RPGMap* RPGMap::create() {
     return m;
 }
 
-RPGMap::RPGMap() = default;
+// Placed by its corner: position = screen centre - scaled centre.
+RPGMap::RPGMap() { setAnchorPoint(Vec2()); }
 
 RPGMap::~RPGMap() {
     for (Touch* t : fingers) t->release();
+    if (wheelListener) {
+        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(wheelListener);
+        wheelListener->release();
+    }
+}
+
+void RPGMap::onEnter() {
+    SmTouchGroup::onEnter();
+    if (wheelListener) return;
+    wheelListener = engine::EventListenerMouse::create();
+    wheelListener->retain();
+    wheelListener->onMouseScroll = [this](float notches, const Vec2& at, engine::Event*) { onMouseScroll(notches, at); };
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(wheelListener, this);
+}
+
+void RPGMap::onExit() {
+    if (wheelListener) {
+        engine::Director::getInstance()->getEventDispatcher()->removeEventListener(wheelListener);
+        wheelListener->release();
+        wheelListener = nullptr;
+    }
+    SmTouchGroup::onExit();
+}
+
+void RPGMap::onMouseScroll(float notches, const Vec2& location) {
+    if (!std::isfinite(notches) || notches == 0 || fingers.size() >= 2) return;
+    auto* screen = dynamic_cast<SmScreen*>(SuperManager::getInstance()->getScreen());
+    if (screen && screen->getPopupCount() > 0) return;
+    // Anchored like a pinch whose centre is the pointer.
+    zoomAnchor = location - getPosition();
+    pinchCentre = location;
+    float from = (flags & kGlideZoom) ? targetZoom : getScale();
+    zoom = getScale();
+    targetZoom = from * std::pow(kWheelStep, std::max(-20.0f, std::min(notches, 20.0f)));
+    checkBound(targetZoom);
+    flags |= kGlideZoom;
 }
 
 bool RPGMap::init() {
     flags = 0;
-    setAnchorPoint(Vec2());
     return true;
 }
 

@@ -6,6 +6,10 @@
 #include "ui/SmTouchGroup.h"
 #include "ui/SmVelocity.h"
 
+namespace engine {
+class EventListenerMouse;
+}
+
 // The battlefield's camera: a node carrying the map that pans with one finger (with inertia),
 // zooms with two about the pinch centre, turns short taps into clicks in map coordinates, and
 // still lets child widgets (building spots, wave pointers) take their own touches. The view
@@ -13,9 +17,9 @@
 // the scaled centre c (the map point under the screen centre times the zoom), so
 // position = screen size / 2 - c.
 //
-// Main thread only. The owner (the battlefield) drives the glide with update() once per battle
-// step (at most 1/60 s of battle time); a step of zero does nothing, so the camera stands
-// still while the battle is paused and glides faster at higher speeds.
+// Main thread only. The owner (the battlefield) drives the glide with update() once per frame
+// with the battle's scaled time; a step of zero does nothing, so the camera stands still while
+// the battle's speed is 0.
 class RPGMap : public SmTouchGroup {
 public:
     using ClickCallback = std::function<void(const engine::Vec2& mapPoint)>;
@@ -50,6 +54,12 @@ public:
     // One glide step towards the target centre and zoom; dt only says whether time moved.
     void update(float dt) override;
 
+    // The desktop's mouse wheel zooms about the pointer, one notch by kWheelStep, unless a
+    // pinch is on or a popup covers the screen.
+    void onMouseScroll(float notches, const engine::Vec2& location);
+    void onEnter() override;
+    void onExit() override;
+
     bool onTouchBegan(engine::Touch* touch) override;
     void onTouchMoved(engine::Touch* touch) override;
     void onTouchEnded(engine::Touch* touch) override;
@@ -66,6 +76,7 @@ public:
 
 protected:
     enum Flag { kGlideCentre = 1, kGlideZoom = 2 };
+    static constexpr float kWheelStep = 1.1f;
 
     bool prepareFly();
     bool prepareZoom();
@@ -86,4 +97,5 @@ protected:
     engine::Vec2 zoomAnchor, pinchCentre;
     float lastEndTime = 0;
     ClickCallback onClick;
+    engine::EventListenerMouse* wheelListener = nullptr;  // retained while in the scene
 };

@@ -1,7 +1,5 @@
 #pragma once
-// What the unit validators share: the asset names units derive and the skeletons of raw/,
-// read once per compile.
-#include <cctype>
+// What the unit validators share: the raw/ folder and its skeletons, read once per compile.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -11,14 +9,6 @@
 #include "tools/ContentCompiler.h"
 
 namespace content {
-
-// The unit's asset name, as the game derives it from "nameID".
-inline std::string unitKey(const std::string& nameID) {
-    std::string key;
-    for (char c : nameID)
-        if (c != ' ') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return key;
-}
 
 // The raw/ folder beside the containers/ folder the source came from.
 inline std::filesystem::path rawFolder(const Report& report) {
@@ -62,7 +52,8 @@ private:
             return nullptr;
         }
         for (const auto& page : atlas->getPages()) {
-            if (!std::filesystem::exists(raw_ / page.file)) {
+            // A page missing from raw/ may be placeholder art drawn by this run.
+            if (!std::filesystem::exists(raw_ / page.file) && !isGenerated(page.file)) {
                 why = "atlas \"" + key + ".atlas\" names the missing picture \"" + page.file + "\"";
                 atlas->release();
                 return nullptr;

@@ -1,7 +1,9 @@
 // Rules of the unit configuration "config.dat" and the battle sound lengths "audio.dat": the
 // names the battle looks up exist, every unit's skeleton is installed and has the animations and
 // events the battle plays, and levels and research steps stay inside the data.
+#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -202,11 +204,27 @@ void checkDefinition(const Obj* def, const std::string& key, bool skill, const s
     checkSteps(listOfMaps(def, "baseUpgrade", key, report), levelCount, false, childKey(key, "baseUpgrade"), report);
 }
 
+// The game scales unit values in float and reads them back as int: beyond 2^24 a whole number
+// is no longer exact, and near 2^31 the conversion overflows.
+constexpr double kMaxUnitValue = 16777216;
+
+void checkRanges(const Obj& v, const std::string& key, Report& report) {
+    if (v.is(Obj::Int) || v.is(Obj::Int64) || v.is(Obj::Double)) {
+        if (!(std::fabs(v.getDouble()) <= kMaxUnitValue))
+            report.error(key, "is beyond +-16777216, the largest value the level scaling holds exactly");
+    } else if (v.is(Obj::Array)) {
+        for (int i = 0; i < v.size(); ++i) checkRanges(*v.at(i), childKey(key, i), report);
+    } else if (v.is(Obj::Map)) {
+        for (const auto& kv : v.getMap()) checkRanges(*kv.second, childKey(key, kv.first), report);
+    }
+}
+
 void validateUnits(const Obj& root, Report& report) {
     if (!root.is(Obj::Map)) {
         report.error("", "the root must be a map");
         return;
     }
+    checkRanges(root, "", report);
     fs::path raw = rawFolder(report);
     if (raw.empty()) {
         report.error("", "the source is not in a containers/ folder, so its skeletons cannot be found");

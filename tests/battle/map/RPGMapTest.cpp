@@ -3,9 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/map/GameMap.h"
 #include "battle/map/RPGMap.h"
 #include "tests/ui/TouchProbe.h"
 #include "tests/ui/UiFixture.h"
+#include "ui/SmPopup.h"
 
 using engine::Size;
 using engine::Vec2;
@@ -237,4 +239,49 @@ TEST_F(MapTest, ATouchThatNeverEndsDoesNotJamTheCamera) {
     map->removeFromParent();
     frames(1);
     input()->touchEnded(2, Vec2(10, 10));
+}
+
+TEST_F(MidZoomTest, MouseWheelZoomsAboutThePointer) {
+    Vec2 pointer(600, 300);
+    Vec2 under = map->locationOnMap(pointer);
+    input()->dispatchScroll(pointer, 2);
+    glide(120);
+    EXPECT_NEAR(map->getZoom(), 0.7f * 1.1f * 1.1f, 1e-3f);
+    Vec2 now = map->locationOnMap(pointer);
+    EXPECT_NEAR(now.x, under.x, 1);
+    EXPECT_NEAR(now.y, under.y, 1);
+    input()->dispatchScroll(pointer, 40);
+    glide(200);
+    EXPECT_NEAR(map->getZoom(), 1.0f, 1e-4f);
+    // A popup over the battlefield keeps the wheel.
+    engine::RefPtr<SmPopup> popup(SmPopup::create());
+    popup->show();
+    input()->dispatchScroll(pointer, -5);
+    glide(200);
+    EXPECT_NEAR(map->getZoom(), 1.0f, 1e-4f);
+    popup->hide();
+    frames(10);
+    input()->dispatchScroll(pointer, -40);
+    glide(200);
+    EXPECT_NEAR(map->getZoom(), 0.5f, 1e-4f);
+}
+
+TEST_F(UiTest, TheBattlefieldGlidesItsCameraInBattleTime) {
+    screen->setSingleTouch(false);
+    engine::RefPtr<GameMap> field(GameMap::create());
+    screen->addChild(field.get());
+    field->setupView(Size(3840, 2160), Vec2(1920, 1080), 0, 0.5f, 0.5f);
+    input()->touchBegan(0, Vec2(1200, 500));
+    for (int i = 1; i <= 6; ++i) {
+        frames(1);
+        input()->touchMoved(0, Vec2(1200 - 40 * i, 500));
+    }
+    input()->touchEnded(0, Vec2(960, 500));
+    Vec2 at = field->getCentre();
+    for (int i = 0; i < 30; ++i) field->update(kDt, 0);
+    EXPECT_EQ(field->getCentre(), at);
+    for (int i = 0; i < 300; ++i) field->update(kDt, 3);
+    EXPECT_NEAR(field->getCentre().x, field->getTargetCentre().x, 1);
+    EXPECT_GT(field->getCentre().x, at.x + 100);
+    screen->removeChild(field.get());
 }

@@ -1,0 +1,183 @@
+// The desktop window under a virtual X server: it opens, mouse clicks pushed through SDL's
+// event queue tap the demo's "Play" button (also after a resize that letterboxes the design
+// area), keys, the wheel and window events reach their listeners and the host, and the drawn
+// window is saved as a PNG snapshot.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/DemoScene.h"
+#include "app/DesktopDisplay.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/image/Image.h"
+#include "platform/engine/input/EventDispatcher.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/render/SdlRenderer.h"
+
+namespace {
+
+std::string findXvfb() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        std::string candidate = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start) + "/Xvfb";
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return "";
+}
+
+// A virtual X server on a display number it picks itself, stopped when the fixture ends.
+class VirtualDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string xvfb = findXvfb();
+        if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the window test needs it";
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_ = ::fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        std::string number;
+        char c;
+        while (::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        ::close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not report its display";
+        ::setenv("DISPLAY", (":" + number).c_str(), 1);
+    }
+    void TearDown() override {
+        display_.reset();
+        engine::Director::getInstance()->setRenderer(nullptr);
+        engine::Director::getInstance()->reset();
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // Opens the window and puts the demo screen in it.
+    void openWithDemo(int& clicks) {
+        display_ = std::make_unique<DesktopDisplay>();
+        std::string message;
+        ASSERT_TRUE(display_->open(true, 960, 540, engine::Size(1920, 1080), message)) << message;
+        ASSERT_TRUE(display_->isWindow()) << message;
+        showLiveDemo([&clicks] { ++clicks; });
+        engine::Director::getInstance()->setRenderer(display_->renderer());
+        frames(3);
+    }
+    void frames(int n) {
+        auto* director = engine::Director::getInstance();
+        for (int i = 0; i < n; ++i) {
+            display_->pollEvents(*director->getEventDispatcher(), host_);
+            director->mainLoop(1.0f / 60);
+            display_->present();
+        }
+    }
+    // A left click at a window point, through SDL's queue.
+    static void click(int x, int y) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = x;
+            e.button.y = y;
+            ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        }
+    }
+
+    pid_t pid_ = -1;
+    std::unique_ptr<DesktopDisplay> display_;
+    DesktopDisplay::Host host_;
+};
+
+TEST_F(VirtualDisplay, ClicksTapTheDemoButtonAndTheWindowIsSaved) {
+    int clicks = 0;
+    openWithDemo(clicks);
+    // 960 x 540 shows the design area at half size: the button centre (960, 420) is at (480, 330).
+    engine::Vec2 button = demoPlayButtonPosition();
+    click(int(button.x / 2), int((1080 - button.y) / 2));
+    frames(2);
+    EXPECT_EQ(clicks, 1);
+    // Wider than 16:9: bars left and right, 120 points each at half scale.
+    SDL_SetWindowSize(display_->window(), 1200, 540);
+    frames(3);
+    click(120 + int(button.x / 2), int((1080 - button.y) / 2));
+    frames(2);
+    EXPECT_EQ(clicks, 2);
+
+    // The window as drawn, saved and read back: the panel's blue inside, black bars outside.
+    auto* director = engine::Director::getInstance();
+    director->drawScene();
+    std::string path = engine::FileUtils::getInstance()->getWritablePath() + "window.png", error;
+    ASSERT_TRUE(display_->renderer()->saveSnapshot(path, &error)) << error;
+    engine::Image shot;
+    ASSERT_TRUE(shot.initWithImageFile(path)) << shot.getError();
+    EXPECT_EQ(shot.getWidth(), 1200);
+    EXPECT_EQ(shot.getHeight(), 540);
+    engine::Image::Pixel bar = shot.pixel(60, 270), panel = shot.pixel(600, 200);
+    EXPECT_EQ(bar.r + bar.g + bar.b, 0);
+    EXPECT_GT(panel.b, panel.r);
+    EXPECT_GT(panel.b, 90);
+}
+
+TEST_F(VirtualDisplay, KeysWheelAndWindowEventsReachListenersAndTheHost) {
+    int clicks = 0;
+    openWithDemo(clicks);
+    std::vector<std::string> log;
+    host_.background = [&log] { log.push_back("background"); };
+    host_.foreground = [&log] { log.push_back("foreground"); };
+    host_.quit = [&log] { log.push_back("quit"); };
+    auto* input = engine::Director::getInstance()->getEventDispatcher();
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyPressed = [&log](engine::KeyCode k, engine::Event*) {
+        log.push_back(k == engine::KeyCode::Back ? "back" : "key");
+    };
+    input->addEventListenerWithFixedPriority(keys, -100);
+    auto* mouse = engine::EventListenerMouse::create();
+    mouse->onMouseScroll = [&log](float amount, const engine::Vec2&, engine::Event*) {
+        log.push_back("scroll " + std::to_string(int(amount)));
+    };
+    input->addEventListenerWithFixedPriority(mouse, 1);
+
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&e);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = 1;
+    e.wheel.preciseY = 1;
+    SDL_PushEvent(&e);
+    for (Uint8 w : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}) {
+        e = SDL_Event{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = w;
+        e.window.windowID = SDL_GetWindowID(display_->window());
+        SDL_PushEvent(&e);
+    }
+    e = SDL_Event{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    frames(2);
+    // Losing focus and then minimising pause once; coming back resumes once.
+    EXPECT_EQ(log, (std::vector<std::string>{"back", "scroll 1", "background", "foreground", "quit"}));
+    input->removeEventListener(keys);
+    input->removeEventListener(mouse);
+}
+
+}  // namespace
