@@ -20,6 +20,7 @@ void GameMap::update(float dt, float speed) {
     updateFrame(t);
     for (float r = t; r > kStepEpsilon; r -= kFixedStep) fixedStep(std::min(r, kFixedStep));
     runPostedActions();
+    checkDeploy(t);
     popSound();
 }
 
