@@ -1,6 +1,8 @@
 #include "platform/skeleton/SkeletonData.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 
 #include <rapidjson/document.h>
@@ -68,7 +70,18 @@ float number(const Value& obj, const char* key, float def) {
     if (!it->value.IsNumber()) fail(std::string("\"") + key + "\" must be a number");
     double d = it->value.GetDouble();
     if (!std::isfinite(d)) fail(std::string("\"") + key + "\" is not finite");
+    if (std::fabs(d) > double(FLT_MAX)) fail(std::string("\"") + key + "\" is out of range");
     return float(d);
+}
+
+// An event's integer: refused outside the int range rather than converted out of range.
+int integer(const Value& obj, const char* key, int def) {
+    auto it = obj.FindMember(key);
+    if (it == obj.MemberEnd()) return def;
+    if (!it->value.IsNumber()) fail(std::string("\"") + key + "\" must be a number");
+    double d = it->value.GetDouble();
+    if (!(d >= double(INT_MIN) && d <= double(INT_MAX))) fail(std::string("\"") + key + "\" is out of range");
+    return static_cast<int>(d);
 }
 
 std::string text(const Value& obj, const char* key, const std::string& def) {
@@ -170,7 +183,7 @@ void readEvents(const Value& root, SkeletonData& data) {
         if (!it->value.IsObject()) fail("an event's defaults must be an object");
         EventData e;
         e.name = it->name.GetString();
-        e.intValue = static_cast<int>(number(it->value, "int", 0));
+        e.intValue = integer(it->value, "int", 0);
         e.floatValue = number(it->value, "float", 0);
         e.stringValue = text(it->value, "string", "");
         data.events.push_back(e);
@@ -243,7 +256,7 @@ void readAnimations(const Value& root, SkeletonData& data, float scale) {
                 key.event = static_cast<int>(def - data.events.data());
                 key.time = number(e, "time", 0);
                 if (key.time < 0) fail("animation " + anim.name + ": an event time is negative");
-                key.intValue = static_cast<int>(number(e, "int", float(def->intValue)));
+                key.intValue = integer(e, "int", def->intValue);
                 key.floatValue = number(e, "float", def->floatValue);
                 key.stringValue = text(e, "string", def->stringValue);
                 duration = std::max(duration, key.time);

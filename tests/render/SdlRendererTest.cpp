@@ -268,6 +268,30 @@ TEST_F(Pixels, SpritesOfOneTextureShareADrawCallAndUploadOnce) {
     EXPECT_EQ(renderer_->uploadedTextureCount(), before - 1);
 }
 
+TEST_F(Pixels, BatchesJoinAcrossOtherPicturesOnlyWhereNothingBetweenOverlaps) {
+    auto red = makeTexture(10, 10, [](int, int) { return Rgb{255, 0, 0}; });
+    auto blue = makeTexture(10, 10, [](int, int) { return Rgb{0, 0, 255}; });
+    auto sprite = [&](Texture2D* t, float x, float y) {
+        auto* s = Sprite::createWithTexture(t);
+        s->setPosition(x, y);
+        root_->addChild(s);
+    };
+    // A row of icons under their own frames: red, blue over it, red, blue over it...
+    for (int i = 0; i < 8; ++i) {
+        sprite(red.get(), 10 + 20 * float(i), 20);
+        sprite(blue.get(), 14 + 20 * float(i), 20);
+    }
+    draw(root_.get());
+    EXPECT_EQ(renderer_->lastFrame().drawCalls, 2);
+    expectNear(7, 20, {255, 0, 0});
+    expectNear(12, 20, {0, 0, 255});  // the blue stays over the red it overlaps
+    // A red that overlaps a blue drawn before it must come after that blue: its own batch.
+    sprite(red.get(), 18, 20);
+    draw(root_.get());
+    EXPECT_EQ(renderer_->lastFrame().drawCalls, 3);
+    expectNear(16, 20, {255, 0, 0});
+}
+
 TEST(SdlRendererViewport, DesignAreaIsLetterboxedAndPointsMapBack) {
     auto r = SdlRenderer::createOffscreen(400, 100, Size(200, 100));
     ASSERT_TRUE(r);
