@@ -144,22 +144,26 @@ void SdlRenderer::reportBroken(const std::string& what, const std::string& why) 
 SDL_Texture* SdlRenderer::textureFor(const DrawCommand& command) {
     const Texture2D* texture = command.texture;
     Uploaded& up = uploaded_[texture];
-    const std::string name = texture->getPath().empty() ? std::string(command.what) : texture->getPath();
+    // Named only when something is wrong: the usual path builds no text.
+    auto nameOf = [&] {
+        std::string name = texture->getPath().empty() ? std::string(command.what) : texture->getPath();
+        return name.empty() ? std::string("unnamed") : name;
+    };
     if (up.broken) {
-        reportBroken(name, "not loaded");
+        reportBroken(nameOf(), "not loaded");
         return placeholder();
     }
     const Image* image = texture->getImage();
     if (!up.normal) {
         if (!image || !image->isValid()) {
             up.broken = true;
-            reportBroken(name.empty() ? "unnamed" : name, "no picture");
+            reportBroken(nameOf(), "no picture");
             return placeholder();
         }
         up.normal = createTexture(target_, image->getData(), image->getWidth(), image->getHeight());
         if (!up.normal) {
             up.broken = true;
-            reportBroken(name, SDL_GetError());
+            reportBroken(nameOf(), SDL_GetError());
             return placeholder();
         }
         ++current_.textureUploads;
@@ -386,7 +390,7 @@ void SdlRenderer::appendText(const DrawCommand& command) {
         outlineColor.a = uint8_t(outlineColor.a * command.color.a / 255);
         if (command.look == ShaderLook::Greyscale) outlineColor = greyOf(outlineColor);
     }
-    std::vector<GlyphAtlas::Placed> placed;
+    std::vector<GlyphAtlas::Placed>& placed = placed_;
     SDL_Texture* page = nullptr;
     // Glyphs and outlines stay inside the label's box, give or take the outline and overhangs.
     Rect covered = pixelBox(command.bounds);
