@@ -102,11 +102,16 @@ void SdlRenderer::beginFrame() {
         viewport_.x = (float(w) - design_.width * viewport_.scale) / 2;
         viewport_.y = (float(h) - design_.height * viewport_.scale) / 2;
     }
+    // Anything submitted outside a frame is dropped, as the clear would hide it anyway.
+    for (size_t i = 0; i < pending_; ++i) {
+        batches_[i].vertices.clear();
+        batches_[i].indices.clear();
+    }
+    pending_ = 0;
+    open_ = nullptr;
     SDL_RenderSetClipRect(target_, nullptr);
     SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
     SDL_RenderClear(target_);
-    current_ = Stats();
-    flush();  // anything drawn outside a frame is dropped with the clear
     current_ = Stats();
 }
 
@@ -360,7 +365,9 @@ void SdlRenderer::appendText(const DrawCommand& command) {
             start = nl + 1;
         }
     }
-    const AffineTransform& t = command.transform;
+    // Text that is not a label's is laid out upright in its bounds.
+    const AffineTransform t =
+        label ? command.transform : AffineTransform{1, 0, 0, 1, command.bounds.origin.x, command.bounds.origin.y};
     Size box = label ? label->getContentSize() : command.bounds.size;
     float outline = label ? float(label->getOutlineSize()) : 0;
     float size = command.fontSize > 0 ? command.fontSize : 12;
