@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/engine/input/EventDispatcher.h"
@@ -10,6 +11,11 @@
 namespace {
 enum Phase { kBegan, kMoved, kEnded };
 constexpr int kMouseTouch = 0, kPinchTouch = 1;
+
+bool isInvisibleDriver(const char* name) {
+    std::string n = name ? name : "";
+    return n == "offscreen" || n == "dummy" || n == "evdev";
+}
 }  // namespace
 
 DesktopDisplay::~DesktopDisplay() {
@@ -24,6 +30,10 @@ bool DesktopDisplay::open(bool wantWindow, int width, int height, engine::Size d
         std::string why;
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             why = SDL_GetError();
+        } else if (isInvisibleDriver(SDL_GetCurrentVideoDriver())) {
+            // SDL falls back to drivers that show nothing when the display does not answer.
+            why = std::string("no display answers; SDL chose its '") + SDL_GetCurrentVideoDriver() + "' video driver";
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
         } else {
             videoStarted_ = true;
             window_ = SDL_CreateWindow("Brennvale", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,

@@ -102,13 +102,13 @@ int main(int argc, char** argv) {
 
     director->getScheduler()->scheduleUpdate(&app, 0, [](float dt) { GameManager::getInstance()->step(dt); });
     showcase::showDemoScreen();
-    showcase::startBackgroundLoads();
-    showcase::logIn();
     showLiveDemo([] {
         std::printf("demo: Play tapped at frame %llu\n",
                     static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()));
         std::fflush(stdout);
     });
+    showcase::startBackgroundLoads();
+    showcase::logIn();  // after the demo screen: its console then takes the replies
     director->setRenderer(display.renderer());
 
     // Offscreen frames always go somewhere: the folder asked for, else the writable one.

@@ -23,3 +23,21 @@ static void BM_Request200AndScan(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Request200AndScan);
+
+// What the battle's sound scheduler hands the audio manager in one frame: 15 sounds of a small
+// catalogue, most of them without a file (a demo build ships few sounds), then stopped again.
+static void BM_BattleFrameSounds(benchmark::State& state) {
+    engine::FileUtils::getInstance()->addSearchPath(BV_ASSETS_DIR);
+    engine::FileUtils::getInstance()->setPopupNotify(false);
+    SmAudioManager* am = SmAudioManager::getInstance();
+    am->setSoundExt(".ogg");
+    const std::vector<std::string> names = {"click", "arrow_hit", "orc_die", "upgrade", "cannon_fly"};
+    for (auto _ : state) {
+        for (int i = 0; i < 15; ++i) benchmark::DoNotOptimize(am->playSound(names[i % names.size()]));
+        state.PauseTiming();
+        am->stopAllSound();
+        state.ResumeTiming();
+    }
+    engine::FileUtils::getInstance()->setPopupNotify(true);
+}
+BENCHMARK(BM_BattleFrameSounds);

@@ -72,10 +72,16 @@ bool decryptContainer(const char* bytes, int count, Obj* target) {
     std::string key(keyBytes, keyLength);
     int start = buffer.getPosition();
     xorDecrypt(buffer.getData() + start, count - start, key);
-    // Read into a fresh value so a broken body leaves the target as it was.
+    // Read into a fresh value so a broken body leaves the target as it was; a good one is then
+    // added to what the target holds, as reading straight into it would.
     Obj value(Obj::Map);
     if (!buffer.readObj(&value)) return false;
-    *target = value;
+    target->setObjType(value.getObjType());
+    if (value.is(Obj::Map)) {
+        for (auto& entry : value.getMap()) target->add(entry.first, entry.second);
+    } else {
+        for (Obj* child : value.getArray()) target->add(child);
+    }
     return true;
 }
 

@@ -9,7 +9,8 @@ namespace entry {
 
 int playSound(const std::string& name, bool loop) {
     if (!SuperManager::getInstance()->sound || name.empty()) return -1;
-    return engine::AudioEngine::getInstance()->play2d(name, loop, 1.0f);
+    const std::string& path = SmAudioManager::getInstance()->resolveFile(name);
+    return engine::AudioEngine::getInstance()->play2d(name, path, loop, 1.0f);
 }
 
 void stopSound(int id) {

@@ -4,6 +4,7 @@
 
 #include "core/SuperManager.h"
 #include "platform/engine/audio/AudioEngine.h"
+#include "platform/engine/io/FileUtils.h"
 #include "platform/engine/io/UserDefault.h"
 
 using engine::AudioEngine;
@@ -45,9 +46,27 @@ bool SmAudioManager::soundAllowed(const std::string& name) const {
     return soundVolume != 0.f && SuperManager::getInstance()->sound && !name.empty();
 }
 
+const std::string& SmAudioManager::resolveFile(const std::string& file) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    const std::vector<std::string>& paths = files->getSearchPaths();
+    bool same = resolvedFor.size() == paths.size() + 1 && resolvedFor.back() == files->getDefaultResourceRootPath() &&
+                std::equal(paths.begin(), paths.end(), resolvedFor.begin());
+    if (!same) {
+        resolved.clear();
+        resolvedFor = paths;
+        resolvedFor.push_back(files->getDefaultResourceRootPath());
+    }
+    auto it = resolved.find(file);
+    if (it != resolved.end()) return it->second;
+    // The engine reports a file it cannot find; remembering the answer reports it once.
+    return resolved.emplace(file, files->fullPathForFilename(file)).first->second;
+}
+
 int SmAudioManager::startEffect(const std::string& file, bool loop) {
     AudioEngine* audio = AudioEngine::getInstance();
-    int id = audio->play2d(file, loop, soundVolume);
+    const std::string& path = resolveFile(file);
+    if (path.empty()) return -1;
+    int id = audio->play2d(file, path, loop, soundVolume);
     if (id == AudioEngine::INVALID_AUDIO_ID) return -1;
     playing.push_back(id);
     audio->setFinishCallback(id, [](int done, const std::string&) {

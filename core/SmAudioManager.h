@@ -1,6 +1,7 @@
 #pragma once
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // Music and sound effects on the engine's audio engine. Honours the player's sound and music
@@ -31,6 +32,11 @@ public:
     float getSoundVolume() const { return soundVolume; }
     void setMusicVolume(float v);
     float getMusicVolume() const { return musicVolume; }
+
+    // Where a sound file is along the engine's search paths, "" when it is not there. Each name
+    // is looked up once (a missing one reported once) and remembered until the search paths
+    // change: a battle asks for the same few files every frame.
+    const std::string& resolveFile(const std::string& file);
 
     // Stops that effect and sets id to -1.
     void stopSound(int& id);
@@ -72,6 +78,9 @@ private:
     bool soundAllowed(const std::string& name) const;
     int startEffect(const std::string& file, bool loop);
     std::string withExt(const std::string& name) const;
+
+    std::unordered_map<std::string, std::string> resolved;  // file name -> path, "" = missing
+    std::vector<std::string> resolvedFor;                   // the search paths, then the root
 
     std::mutex preloadMutex;
     static SmAudioManager* instance_;

@@ -10,4 +10,7 @@ corpus="$here/build-fuzz/corpus-$target"
 mkdir -p "$corpus"
 seeds="$here/fuzz/seeds/$target"
 [ -d "$seeds" ] && cp -n "$seeds"/* "$corpus"/ 2>/dev/null || true
+# Any undefined behaviour or memory fault ends the run and leaves crash-<hash> in the current folder.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export ASAN_OPTIONS="halt_on_error=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 "$here/build-fuzz/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 "$corpus"

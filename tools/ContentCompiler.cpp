@@ -1,9 +1,11 @@
 #include "tools/ContentCompiler.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -17,6 +19,7 @@
 #include "platform/engine/io/FileUtils.h"
 #include "platform/engine/base/Rand48.h"
 #include "tools/LevelCompiler.h"
+#include "tools/art/ArtCompiler.h"
 #include "tools/LevelRecord.h"
 
 namespace fs = std::filesystem;
@@ -185,6 +188,31 @@ bool readText(const fs::path& p, std::string& out);
 
 bool readSourceFile(const std::string& path, std::string& out) { return readText(fs::path(path), out); }
 
+bool writeSourceFile(const std::string& path, const std::string& bytes) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(path, ec);
+    if (ec) return false;
+    fs::create_directories(abs.parent_path(), ec);
+    return entry::writeFile(abs.string(), bytes.data(), static_cast<int>(bytes.size()));
+}
+
+namespace {
+std::set<std::string>& generated() {
+    static std::set<std::string> files;
+    return files;
+}
+}  // namespace
+
+std::string unitKey(const std::string& nameID) {
+    std::string key;
+    for (char c : nameID)
+        if (c != ' ') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+void noteGenerated(const std::string& asset) { generated().insert(asset); }
+bool isGenerated(const std::string& asset) { return generated().count(asset) != 0; }
+
 namespace {
 bool readText(const fs::path& p, std::string& out) {
     std::error_code ec;
@@ -221,7 +249,7 @@ bool writeBytes(const fs::path& p, const std::vector<unsigned char>& bytes) {
 
 // Every level source in name order becomes one record of "map.dat"; the list is written only
 // when every level compiles.
-bool compileLevels(const Options& o, const fs::path& levels, const fs::path& out, std::vector<std::string>& log) {
+bool compileLevels(const Options& o, const fs::path& levels, const fs::path& out, Obj& list, std::vector<std::string>& log) {
     const fs::path src(o.sourceDir);
     Report setup(levels.string());
     if (fs::exists(src / "containers" / "map.dat.json"))
@@ -234,7 +262,6 @@ bool compileLevels(const Options& o, const fs::path& levels, const fs::path& out
         return false;
     }
     bool ok = true;
-    Obj list(Obj::Array);
     for (const fs::path& p : filesUnder(levels)) {
         if (p.extension() != ".json" || p.parent_path() != levels) continue;
         Report report(p.string());
@@ -244,6 +271,8 @@ bool compileLevels(const Options& o, const fs::path& levels, const fs::path& out
             if (!writeBytes(maps / (level.name + ".png"), backgroundPicture(level.grid, o.seed).png()) ||
                 !writeBytes(maps / (level.name + "_collision.png"), collisionPicture(level.grid).png()))
                 report.error("", "cannot write its pictures under " + maps.string());
+            noteGenerated("maps/" + level.name + ".png");
+            noteGenerated("maps/" + level.name + "_collision.png");
         }
         if (!report.ok()) {
             ok = false;
@@ -310,6 +339,11 @@ bool compileAll(const Options& o, std::vector<std::string>& log) {
     const fs::path src(o.sourceDir), out(o.outputDir);
     std::error_code ec;
     fs::create_directories(out, ec);
+    // Levels and pictures first: validators of the containers look for the pictures drawn.
+    const fs::path levels = src / "levels";
+    Obj levelList(Obj::Array);
+    if (fs::is_directory(levels)) ok = compileLevels(o, levels, out, levelList, log) && ok;
+    ok = compileArt(o, &levelList, log) && ok;
     const fs::path containers = src / "containers";
     for (const fs::path& p : filesUnder(containers)) {
         if (p.extension() != ".json") continue;
@@ -333,8 +367,6 @@ bool compileAll(const Options& o, std::vector<std::string>& log) {
         }
         log.push_back("container " + asset + " <- " + p.string());
     }
-    const fs::path levels = src / "levels";
-    if (fs::is_directory(levels)) ok = compileLevels(o, levels, out, log) && ok;
     const fs::path raw = src / "raw";
     for (const fs::path& p : filesUnder(raw)) {
         fs::path rel = fs::relative(p, raw);

@@ -46,6 +46,14 @@ std::string childKey(const std::string& parent, int index);
 bool fromJson(const rapidjson::Value& json, Obj& out, const std::string& key, Report& report, int depth = 0);
 // Reads a whole source file (a relative path is the working directory's).
 bool readSourceFile(const std::string& path, std::string& out);
+// Writes a whole file, making its folder.
+bool writeSourceFile(const std::string& path, const std::string& bytes);
+// Files drawn by the art and level steps of this run (asset paths, "goblin.png"), so that
+// validators can tell a picture that will exist from a missing one.
+void noteGenerated(const std::string& asset);
+bool isGenerated(const std::string& asset);
+// A unit's asset name ("Archer Tower" -> "archertower"), as the game derives it from "nameID".
+std::string unitKey(const std::string& nameID);
 // Parses a source text (comments allowed) and converts it; false with the reasons in report.
 bool parseSource(const std::string& text, Obj& out, Report& report);
 

@@ -45,7 +45,8 @@ void SmAvatar::setImage(const std::string& address, const std::string& name) {
 
 void SmAvatar::setImage(const std::string& path) {
     picture->setImage(path);
-    if (onDone && !picture->isEmpty()) {
+    // A picture shown under the name it was asked by was there already: nothing to report.
+    if (onDone && path != requested) {
         auto cb = onDone;
         cb();
     }

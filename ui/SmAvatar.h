@@ -27,8 +27,8 @@ public:
 
     void setImage(Obj* reference, const std::string& name, bool isAvatar);
     void setImage(const std::string& address, const std::string& name);
-    // The picture is available at `path`: shown fitted in the border; onDone is told when it
-    // could be shown.
+    // The picture is available at `path`: shown fitted in the border; onDone is told when the
+    // path differs from the requested name.
     void setImage(const std::string& path);
     SmSprite* getPicture() const { return picture; }
     const std::string& getRequestedName() const { return requested; }

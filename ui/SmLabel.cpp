@@ -128,7 +128,7 @@ void SmLabel::setTarget(long long value, bool animate) {
         return;
     }
     if (value != displayed && bounce) {
-        stopAllActionsByTag(kBounceTag);
+        stopAllActions();
         auto* pulse = engine::Sequence::create({engine::EaseSineOut::create(engine::ScaleTo::create(0.25f, 1.1f)),
                                                 engine::EaseSineIn::create(engine::ScaleTo::create(0.25f, 1.0f))});
         pulse->setTag(kBounceTag);

@@ -110,9 +110,7 @@ void SmProgress::setRange(float startDegrees, float sweepDegrees, const Vec2& ce
     else if (std::fabs(startDegrees) > 720) startDegrees = std::fmod(startDegrees, 360.f);
     while (startDegrees > 360) startDegrees -= 360;
     while (startDegrees < -360) startDegrees += 360;
-    // More than one turn cannot be drawn with the fan.
-    sweepDegrees = std::max(-360.f, std::min(360.f, sweepDegrees));
-    sweep = sweepDegrees * kPi / 180;
+    sweep = std::isfinite(sweepDegrees) ? sweepDegrees * kPi / 180 : 0;
     float w = size.width, h = size.height;
     center = Vec2(w * centre.x, h * centre.y);
     corners[0].point = Vec2(w, h);
@@ -132,7 +130,11 @@ void SmProgress::setRange(float startDegrees, float sweepDegrees, const Vec2& ce
     start.angle = wrapPositive(std::atan2(start.point.y - center.y, start.point.x - center.x));
     start.left = first;
     start.right = neighbour;
-    if (count > 0) updatePercent(percent, true);
+    // The shape follows the new range; the value did not change, so nothing is reported.
+    if (count > 0) {
+        updateFlow();
+        reshape();
+    }
 }
 
 void SmProgress::setPercent(float value, bool animated) {
@@ -197,6 +199,10 @@ void SmProgress::updatePercent(float p, bool force) {
     }
     percent = p;
     updateFlow();
+    reshape();
+}
+
+void SmProgress::reshape() {
     float w = size.width, h = size.height;
     if (isBar) {
         float x = w * percent;
@@ -216,8 +222,9 @@ void SmProgress::updatePercent(float p, bool force) {
         recolour();
         return;
     }
-    // Pie: walk the corners from the start point until the swept angle is reached.
-    float goal = sweep * percent;
+    // Pie: walk the corners from the start point until the swept angle is reached. A sweep of
+    // more than one turn shows the whole picture once the share passes one turn.
+    float goal = std::max(-kTwoPi, std::min(kTwoPi, sweep * percent));
     float sum = 0, angle = start.angle;
     int passed[6];
     int npassed = 0;

@@ -88,6 +88,8 @@ public:
 
 private:
     void updatePercent(float p, bool force = false);
+    // Recomputes the vertices for the current percent, range and size.
+    void reshape();
     void updateFlow();
     void setVertex(int i, const engine::Vec2& p);
     void rebuildIndices();

@@ -334,14 +334,15 @@ void SmScreen::setBackground(const std::string& image) {
         Size s = engine::Director::getInstance()->getVisibleSize();
         background->setPosition(s.width / 2, s.height / 2);
         addChild(background, -5);
+        fitBackground();
     } else {
+        // Later pictures keep the first one's scale: screens change between pictures of one size.
         background->setImage(image);
     }
-    fitBackground();
 }
 
 void SmScreen::fitBackground() {
-    // Recomputed for each picture; a picture of no size keeps the scale it has.
+    // A picture of no size keeps the scale it has.
     Size s = engine::Director::getInstance()->getVisibleSize();
     Size p = background->getContentSize();
     if (p.width <= 0 || p.height <= 0) return;

@@ -46,6 +46,7 @@ GameMap::GameMap() : host(&BattleHost::none()) {
 GameMap::~GameMap() {
     // Only the battlefield that is the instance may clear it: a newer one may have taken over.
     if (instance_ == this) instance_ = nullptr;
+    releaseWaveParts();
     normalActions->removeAllActions();
     fixedActions->removeAllActions();
     // Units hold each other through their targets; break the rings before letting go.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/map/CrowdGrid.h"
+#include "battle/map/GameWaveManager.h"
 #include "battle/map/MapRecorder.h"
 #include "battle/map/RPGMap.h"
 #include "battle/map/PathFinder.h"
@@ -16,6 +17,9 @@
 
 class BattleHost;
 class GameObject;
+class GameWavePointer;
+class MapHole;
+class WavePreview;
 namespace engine {
 class ActionManager;
 class Sprite;
@@ -45,6 +49,7 @@ class GameMap : public GameMapBase,
                 public WayPointFinder,
                 public MapRecorder,
                 public SmartSound,
+                public GameWaveManager,
                 public SkeletonListener {
 public:
     using Found = std::multimap<float, GameObject*>;
@@ -72,6 +77,7 @@ public:
     void setSeed(uint64_t seed);
     uint64_t getSeed() const { return seed; }
     float getGameTime() const { return gameTime; }
+    // The map's size in map points (the camera's, set again by its setupView).
     void setMapSize(const engine::Size& size) { mapSize = size; }
     const engine::Size& getMapSize() const { return mapSize; }
     engine::ActionManager* getNormalActionManager() { return normalActions; }
@@ -141,6 +147,30 @@ public:
     void setSelected(GameObject* unit) { selected = unit; }
     std::vector<GameObject*>& getSelectedSoldiers() { return selectedSoldiers; }
 
+    // --- waves, holes and wave pointers (GameMapWaves.cpp) ---
+    // One wave per element of the record's "wave" array, appended to the waiting ones; groups
+    // naming a road or pointer the level does not have are dropped with a warning.
+    void createWave(const Obj* records);
+    void addPointer(const engine::Vec2& point);
+    // Null outside the list.
+    GameWavePointer* getPointer(int index) const;
+    const std::vector<GameWavePointer*>& getPointers() const { return pointers; }
+    // Keeps the shown pointers inside the visible part of the map.
+    void refreshPointer();
+    engine::Vec2 closestPointInBound(const engine::Vec2& point) const;
+    // First tap focuses and previews, the second calls the wave early for its reward.
+    void onPointerClick(GameWavePointer* pointer);
+    SmTouchGroup* getPointerLayer();
+    WavePreview* getWavePreview();
+    const std::vector<MapHole*>& getHoles() const { return holes; }
+    // Whether a road root is inside the map far enough for its monsters to rise from a hole.
+    bool isRiseArea(const engine::Vec2& root) const;
+    void onDeploy(GameWaveInfo* group) override;
+    void onPathStart(GameWaveInfo* group) override;
+    void onPathEnd(GameWaveInfo* group) override {}
+    void onAnnounce(GameWaveInfo* group) override;
+    void onDirty() override;
+
     // --- frame stages (GameMapLoop.cpp) ---
     // One frame: dt times the speed factor of battle time; nothing at speed 0.
     void update(float dt, float speed);
@@ -155,6 +185,10 @@ public:
     void onSkeletonLoaded(const std::string& name) override {}
 
 protected:
+    void onWaveNotify(GameWave* wave) override;
+    void onWaveBegin(GameWave* wave) override;
+    void onWaveEnd(GameWave* wave) override;
+    void releaseWaveParts();
     struct WalkGuard {
         explicit WalkGuard(GameMap& m) : map(m) { ++map.walking; }
         ~WalkGuard() { if (--map.walking == 0) map.compact(); }
@@ -173,12 +207,16 @@ protected:
     GameObject* selected = nullptr;
     std::vector<GameObject*> selectedSoldiers;
     engine::Node* redFlash = nullptr;
+    const Obj* waveRecords = nullptr;              // the level's "wave" array (not owned)
+    std::vector<GameWavePointer*> pointers;        // retained, level order
+    SmTouchGroup* pointerLayer = nullptr;          // child
+    WavePreview* wavePreview = nullptr;            // child of the pointer layer
+    std::vector<MapHole*> holes;                   // retained
     BattleHost* host;
     engine::Rand48 battleRandom;
     engine::Rand48 lookRandom;
     uint64_t seed = 0;
     uint64_t nextSerial = 1;
-    engine::Size mapSize;
     float gameTime = 0;
     int rewardBase = 0;
     bool paused = false;

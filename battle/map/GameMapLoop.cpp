@@ -15,10 +15,12 @@ void GameMap::update(float dt, float speed) {
     if (speed == 0 || !(dt > 0)) return;
     const float t = dt * speed;
     gameTime += t;
+    RPGMap::update(t);  // the camera's glide
     if (paused) return;
     updateFrame(t);
     for (float r = t; r > kStepEpsilon; r -= kFixedStep) fixedStep(std::min(r, kFixedStep));
     runPostedActions();
+    checkDeploy(t);
     popSound();
 }
 

@@ -17,9 +17,12 @@ class EventListenerMouse;
 // the scaled centre c (the map point under the screen centre times the zoom), so
 // position = screen size / 2 - c.
 //
-// Main thread only. The owner (the battlefield) drives the glide with update() once per battle
-// step (at most 1/60 s of battle time); a step of zero does nothing, so the camera stands
-// still while the battle is paused and glides faster at higher speeds.
+// Pinches need every finger: the groups above the map must not be single-touch
+// (setSingleTouch(false)), or a second finger cancels the first.
+//
+// Main thread only. The owner (the battlefield) drives the glide with update() once per frame
+// with the battle's scaled time; a step of zero does nothing, so the camera stands still while
+// the battle's speed is 0.
 class RPGMap : public SmTouchGroup {
 public:
     using ClickCallback = std::function<void(const engine::Vec2& mapPoint)>;

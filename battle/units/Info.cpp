@@ -11,6 +11,7 @@
 #include "core/SuperManager.h"
 #include "platform/engine/io/FileUtils.h"
 #include "platform/engine/base/Rand48.h"
+#include "platform/engine/base/Saturate.h"
 #include "platform/skeleton/Skeleton.h"
 
 namespace {
@@ -183,13 +184,13 @@ double Info::applySteps(const std::string& k, double x, int count) const {
 }
 
 float Info::modifyNumber(const std::string& k, double x) const {
-    return static_cast<float>(applySteps(k, x, upgradeLevel));
+    return engine::saturatingFloat(applySteps(k, x, upgradeLevel));
 }
 
 int Info::getInt(const std::string& k, int def, int level) const {
     Obj* v = findDown(k, level, data->at(k));
     double x = v ? v->getInt() : def;
-    return static_cast<int>(std::ceil(modifyNumber(k, x)));
+    return engine::saturatingInt(std::ceil(static_cast<double>(modifyNumber(k, x))));
 }
 
 float Info::getFloat(const std::string& k, float def, int level) const {
@@ -199,7 +200,8 @@ float Info::getFloat(const std::string& k, float def, int level) const {
 }
 
 int Info::getInt(const std::string& k, int count) const {
-    return static_cast<int>(std::ceil(static_cast<float>(applySteps(k, data->getDouble(k, 0), count))));
+    float x = engine::saturatingFloat(applySteps(k, data->getDouble(k, 0), count));
+    return engine::saturatingInt(std::ceil(static_cast<double>(x)));
 }
 
 Obj* Info::getObj(const std::string& k, int level) const {
@@ -283,16 +285,17 @@ int Info::getUpgradeLevel() {
     return upgradeLevel;
 }
 
-int64_t Info::getRemainTime() const { return finishTime - now(); }
+int64_t Info::getRemainTime() const { return engine::saturatingAdd(finishTime, -now()); }
 
 void Info::setRemainTime(int64_t seconds) {
     int64_t before = getRemainTime();
-    finishTime = now() + seconds;
+    finishTime = engine::saturatingAdd(now(), seconds);  // the server's time may be any size
     upgrading = seconds > 0;
     int64_t after = getRemainTime();
     if (group != kBuilding || (before > 0) == (after > 0) || !notifier()) return;
     std::string text = name + " has been finished upgrading. Keep fighting and win the battle!";
-    notifier()(text, after > 0 ? after * 1000 : -1, 0, index + 99);
+    int64_t delayMs = after <= 0 ? -1 : after > INT64_MAX / 1000 ? INT64_MAX : after * 1000;
+    notifier()(text, delayMs, 0, index + 99);
 }
 
 Info* Info::findBestUpgrade() {

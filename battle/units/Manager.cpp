@@ -8,6 +8,7 @@
 #include "core/EventCodes.h"
 #include "core/Obj.h"
 #include "net/GameManager.h"
+#include "platform/engine/base/Saturate.h"
 #include "platform/engine/io/UserDefault.h"
 
 namespace {
@@ -171,8 +172,8 @@ void Manager::setHeroBought(Obj* hero, Obj* heroCard) {
         Info* info = UnitCatalogue::getHeroInfo(kv.first);
         if (!info) continue;
         int level = kv.second->getInt();
-        // A level of 0 would leave a research level of -1 behind.
-        info->setUpgradeLevel(std::max(level - 1, 0));
+        // A level of 0 would leave a research level of -1 behind (and level - 1 must not overflow).
+        info->setUpgradeLevel(level > 1 ? level - 1 : 0);
         // A level-1 hero is owned only with a card.
         info->setBought(level > 1 || info->getRemain() != 0);
     }
@@ -214,7 +215,8 @@ bool enoughEnergy(int amount, const std::string& text) {
 
 int starCount(int levelCount) {
     Manager* m = Manager::getInstance();
-    int total = 0;
+    // Summed wide and saturated: the server's star counts may be any size.
+    long long total = 0;
     for (int level = 1; level <= levelCount; ++level) total += m->getStar(level);
-    return total;
+    return engine::saturatingInt(total);
 }

@@ -1,7 +1,10 @@
 #include "platform/skeleton/SkeletonData.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include <rapidjson/document.h>
 
@@ -68,7 +71,18 @@ float number(const Value& obj, const char* key, float def) {
     if (!it->value.IsNumber()) fail(std::string("\"") + key + "\" must be a number");
     double d = it->value.GetDouble();
     if (!std::isfinite(d)) fail(std::string("\"") + key + "\" is not finite");
+    if (std::fabs(d) > double(FLT_MAX)) fail(std::string("\"") + key + "\" is out of range");
     return float(d);
+}
+
+// An event's integer: refused outside the int range rather than converted out of range.
+int integer(const Value& obj, const char* key, int def) {
+    auto it = obj.FindMember(key);
+    if (it == obj.MemberEnd()) return def;
+    if (!it->value.IsNumber()) fail(std::string("\"") + key + "\" must be a number");
+    double d = it->value.GetDouble();
+    if (!(d >= double(INT_MIN) && d <= double(INT_MAX))) fail(std::string("\"") + key + "\" is out of range");
+    return static_cast<int>(d);
 }
 
 std::string text(const Value& obj, const char* key, const std::string& def) {
@@ -145,6 +159,12 @@ void readImages(const Value& root, SkeletonData& data, Atlas* atlas, float scale
         img.rotation = number(v, "rotation", 0);
         img.width = number(v, "width", img.region->width) * scale;
         img.height = number(v, "height", img.region->height) * scale;
+        std::string color = text(v, "color", "ffffffff");
+        unsigned rgba[4];
+        if (color.size() != 8 || color.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos ||
+            std::sscanf(color.c_str(), "%2x%2x%2x%2x", &rgba[0], &rgba[1], &rgba[2], &rgba[3]) != 4)
+            fail("image " + img.name + ": \"color\" must be eight hex digits, RRGGBBAA");
+        img.color = engine::Color4B(uint8_t(rgba[0]), uint8_t(rgba[1]), uint8_t(rgba[2]), uint8_t(rgba[3]));
         data.images.push_back(img);
     });
 }
@@ -170,7 +190,7 @@ void readEvents(const Value& root, SkeletonData& data) {
         if (!it->value.IsObject()) fail("an event's defaults must be an object");
         EventData e;
         e.name = it->name.GetString();
-        e.intValue = static_cast<int>(number(it->value, "int", 0));
+        e.intValue = integer(it->value, "int", 0);
         e.floatValue = number(it->value, "float", 0);
         e.stringValue = text(it->value, "string", "");
         data.events.push_back(e);
@@ -243,7 +263,7 @@ void readAnimations(const Value& root, SkeletonData& data, float scale) {
                 key.event = static_cast<int>(def - data.events.data());
                 key.time = number(e, "time", 0);
                 if (key.time < 0) fail("animation " + anim.name + ": an event time is negative");
-                key.intValue = static_cast<int>(number(e, "int", float(def->intValue)));
+                key.intValue = integer(e, "int", def->intValue);
                 key.floatValue = number(e, "float", def->floatValue);
                 key.stringValue = text(e, "string", def->stringValue);
                 duration = std::max(duration, key.time);

@@ -253,6 +253,34 @@ TEST_F(AudioFixture, ManagerHonoursOptionsAndPlaysARequestOncePerScan) {
     EXPECT_EQ(AudioEngine::getInstance()->getPlayingAudioCount(), 0);
 }
 
+// A battle asks for the same files every frame: each name is looked up once, a missing one
+// reported once, and a change of search paths looks again.
+TEST_F(AudioFixture, ASoundFileIsLookedUpOnceAndAMissingOneReportedOnce) {
+    auto* files = engine::FileUtils::getInstance();
+    const std::vector<std::string> paths = files->getSearchPaths();
+    SmAudioManager* am = SmAudioManager::getInstance();
+    am->setSoundExt(".wav");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(am->playSound("absent"), -1);
+        am->requestSound("absent");
+        am->scan();
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("absent.wav"), err.rfind("absent.wav")) << err;
+    EXPECT_NE(err.find("absent.wav"), std::string::npos) << err;
+    EXPECT_GE(am->playSound("half"), 0);
+    EXPECT_EQ(am->resolveFile("half.wav"), files->getWritablePath() + "half.wav");
+
+    std::string dir = files->getWritablePath() + "late/";
+    ASSERT_TRUE(files->createDirectory(dir));
+    writeSound("late/late.wav", wav(0.1));
+    EXPECT_EQ(am->playSound("late"), -1);
+    files->addSearchPath(dir);
+    EXPECT_GE(am->playSound("late"), 0);
+    files->setSearchPaths(paths);
+}
+
 TEST_F(AudioFixture, MusicIsNotRestartedAndFollowsItsOption) {
     SmAudioManager* am = SmAudioManager::getInstance();
     writeSound("theme.ogg", ogg(8000, 80000));

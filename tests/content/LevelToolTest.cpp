@@ -87,6 +87,10 @@ TEST(LevelTool, RefusesLevelsTheBattleCannotPlay) {
          "key \"objects[0].name\": \"Castle\" is no unit"},
         {"one lane", replaced(level, R"("via": "ab@")", R"("via": "ab@", "lanes": 1)"), grid, "key \"roads[0].lanes\""},
         {"road of one cell", replaced(level, R"("via": "ab@")", R"("via": "a")"), grid, "key \"roads[0].via\": needs two"},
+        {"road starting inside the map", replaced(level, R"("via": "ab@")", R"("via": "b@")"), grid,
+         "key \"roads[0].via\": 'b' is neither on the map's border nor a hole"},
+        {"hole at the edge", replaced(level, R"("via": "ab@")", R"("via": "1b@")"), replaced(grid, "....#.....", "1...#....."),
+         "hole '1' is too close to the map's edge"},
         {"unknown road cell", replaced(level, R"("via": "ab@")", R"("via": "az@")"), grid, "'z' names no cell"},
         {"road through an obstacle", level, replaced(grid, "a=====b", "a==#==b"),
          "key \"roads[0].via\": the stretch from 'a' to 'b' crosses an obstacle at column 3, row 2"},
@@ -95,6 +99,10 @@ TEST(LevelTool, RefusesLevelsTheBattleCannotPlay) {
          "key \"wave[0].group[0].path\": road group 1 is not in the level's \"path\" list (1 roads)"},
         {"spawn of an unknown monster", replaced(level, "Goblin", "Dragon"), grid, "key \"wave[0].group[0].name\": \"Dragon\" is no monster"},
         {"spawn of a soldier", replaced(level, "Goblin", "Footman"), grid, "\"Footman\" is no monster"},
+        {"misspelt spawn key", replaced(level, R"("path": 0)", R"("path": 0, "dealy": 3)"), grid,
+         "key \"wave[0].group[0].dealy\": is not a key the battle reads"},
+        {"announced kind that is no monster", replaced(level, "{\"group\"", R"({"new": ["Knight"], "group")"), grid,
+         "key \"wave[0].new[0]\": \"Knight\" is no monster"},
         {"wave without groups", replaced(level, R"([{"name": "Goblin", "count": 1, "path": 0}])", "[]"), grid,
          "key \"wave[0].group\": a wave needs at least one spawn group"},
         {"road pointer out of range", replaced(level, R"("via": "ab@")", R"("via": "ab@", "point": 1)"), grid,
@@ -122,7 +130,13 @@ TEST(LevelTool, RefusesLevelsTheBattleCannotPlay) {
     write(dir("lv/levels/one.json"), level);
     write(dir("lv/levels/one.txt"), grid);
     ToolRun ok = compile(dir("lv"), dir("lvout"));
-    EXPECT_EQ(ok.status, 0) << ok.output;
+    ASSERT_EQ(ok.status, 0) << ok.output;
+    // Without a "new" list the wave announces the kinds it sends.
+    Obj list = levelList(dir("lvout/map.dat"));
+    ASSERT_EQ(list.size(), 1);
+    const Obj* announced = list.at(0)->at("wave")->at(0)->at("new");
+    ASSERT_TRUE(announced && announced->size() == 1);
+    EXPECT_EQ(announced->getString(0), "Goblin");
 }
 
 TEST(LevelTool, HandWrittenLevelListsAreCheckedToo) {
@@ -219,6 +233,28 @@ TEST(LevelTool, BuildsAreByteIdentical) {
         EXPECT_FALSE(a.empty()) << f;
         EXPECT_EQ(a, readFile(dir("same2/") + f)) << f;
     }
+}
+
+TEST(LevelTool, BenchmarkMapsBecomeCollisionPictures) {
+    const std::string map = std::string(BV_TEST_DATA) + "/maps/arena.map";
+    ToolRun r = runTool(kTools + "content_compiler --collision " + map + " " + dir("arena.png"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    engine::Image picture;
+    ASSERT_TRUE(picture.initWithImageData(readFile(dir("arena.png"))));
+    std::vector<std::string> lines = gridRows(map);
+    ASSERT_EQ(lines.size(), 53u);  // four header lines, 49 rows
+    ASSERT_EQ(picture.getWidth(), 49);
+    ASSERT_EQ(picture.getHeight(), 49);
+    for (int row = 0; row < 49; ++row)
+        for (int col = 0; col < 49; ++col) {
+            char c = lines[4 + row][col];
+            uint8_t v = c == '.' || c == 'G' ? 255 : 0;
+            ASSERT_EQ(picture.pixel(col, row), (engine::Image::Pixel{v, v, v, 255})) << col << "," << row;
+        }
+    write(dir("short.map"), "type octile\nheight 3\nwidth 2\nmap\n..\n..\n");
+    ToolRun bad = runTool(kTools + "content_compiler --collision " + dir("short.map") + " " + dir("short.png"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.output.find("short.map: key \"map[2]\": must have 2 cells"), std::string::npos) << bad.output;
 }
 
 }  // namespace

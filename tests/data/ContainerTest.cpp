@@ -66,6 +66,20 @@ TEST(Container, RoundTripKeepsTheTree) {
     EXPECT_EQ(back.toString(), tree->toString());
     EXPECT_EQ(back.at("big")->getObjType(), Obj::Int64);
     EXPECT_EQ(back.at("int")->getObjType(), Obj::Int);
+
+    // Reading adds to what the target holds: its own keys stay, the file's win on a clash.
+    Obj small(Obj::Map);
+    small.add("a", 1);
+    small.add("b", "file");
+    ASSERT_TRUE(entry::encryptAndSave(&small, writable("small.bin"), 3));
+    Obj held(Obj::Map);
+    held.add("b", "held");
+    held.add("c", 3);
+    ASSERT_TRUE(entry::openAndDecrypt(&held, writable("small.bin")));
+    EXPECT_EQ(held.size(), 3);
+    EXPECT_EQ(held.getString("b", ""), "file");
+    EXPECT_EQ(held.getInt("c", 0), 3);
+    EXPECT_EQ(held.getInt("a", 0), 1);
 }
 
 TEST(Container, BadContainersFailAndLeaveTheTargetAlone) {

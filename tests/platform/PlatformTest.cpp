@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
+
 #include <thread>
 #include <zlib.h>
 #include <vector>
@@ -164,6 +167,24 @@ TEST(UserDefault, PersistsTypedValuesAndSurvivesACorruptFile) {
     ud->reload();
     EXPECT_TRUE(ud->getBoolForKey("sound", true));
     EXPECT_EQ(fu->getStringFromFile(ud->getFilePath()), "{not json");  // nothing overwritten by a read
+}
+
+// The settings file is outside data: numbers beyond the int or float range saturate, and
+// hostile nesting reads as a corrupt file instead of exhausting the stack.
+TEST(UserDefault, OutOfRangeNumbersSaturateAndDeepFilesAreRefused) {
+    auto* ud = engine::UserDefault::getInstance();
+    auto* fu = engine::FileUtils::getInstance();
+    ASSERT_TRUE(fu->writeStringToFile(R"({"energy":3400000000,"low":-1e300,"scale":1e300})", ud->getFilePath()));
+    ud->reload();
+    EXPECT_EQ(ud->getIntegerForKey("energy", 0), INT_MAX);
+    EXPECT_EQ(ud->getIntegerForKey("low", 0), INT_MIN);
+    EXPECT_EQ(ud->getFloatForKey("scale", 0), FLT_MAX);
+    ASSERT_TRUE(fu->writeStringToFile("{\"a\":" + std::string(200000, '[') + std::string(200000, ']') + "}",
+                                      ud->getFilePath()));
+    ud->reload();
+    EXPECT_EQ(ud->getIntegerForKey("a", 3), 3);
+    ASSERT_TRUE(fu->writeStringToFile("{}", ud->getFilePath()));
+    ud->reload();
 }
 
 TEST(Codec, Base64Md5AndInflate) {

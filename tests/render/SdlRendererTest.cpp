@@ -204,7 +204,8 @@ TEST_F(Pixels, SkeletonImagesSitOnTheirBonesInDrawOrder) {
       "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "rotation": 90}],
       "images": [{"name": "body", "region": "red", "width": 40, "height": 40},
                  {"name": "hand", "bone": "arm", "region": "green", "x": 40, "width": 20, "height": 20},
-                 {"name": "patch", "region": "green", "x": 15, "width": 10, "height": 10}]})"));
+                 {"name": "patch", "region": "green", "x": 15, "width": 10, "height": 10,
+                  "color": "ffffff80"}]})"));
     ASSERT_TRUE(data) << json.getError();
     auto* node = skeleton::SkeletonAnimation::createWithData(data.get());
     node->setPosition(100, 30);
@@ -213,7 +214,7 @@ TEST_F(Pixels, SkeletonImagesSitOnTheirBonesInDrawOrder) {
     root_->addChild(node);
     draw(root_.get());
     expectNear(95, 30, {128, 0, 0});     // body on the root
-    expectNear(115, 30, {0, 255, 0});    // the later patch over the body
+    expectNear(115, 30, {64, 128, 0});   // the later, half-transparent patch over the body
     expectNear(100, 70, {0, 255, 0});    // the hand, turned up with its bone
     expectNear(140, 30, {0, 0, 0});      // not to the right, where an unturned bone would put it
 }
@@ -266,6 +267,30 @@ TEST_F(Pixels, SpritesOfOneTextureShareADrawCallAndUploadOnce) {
     size_t before = renderer_->uploadedTextureCount();
     b = RefPtr<Texture2D>();
     EXPECT_EQ(renderer_->uploadedTextureCount(), before - 1);
+}
+
+TEST_F(Pixels, BatchesJoinAcrossOtherPicturesOnlyWhereNothingBetweenOverlaps) {
+    auto red = makeTexture(10, 10, [](int, int) { return Rgb{255, 0, 0}; });
+    auto blue = makeTexture(10, 10, [](int, int) { return Rgb{0, 0, 255}; });
+    auto sprite = [&](Texture2D* t, float x, float y) {
+        auto* s = Sprite::createWithTexture(t);
+        s->setPosition(x, y);
+        root_->addChild(s);
+    };
+    // A row of icons under their own frames: red, blue over it, red, blue over it...
+    for (int i = 0; i < 8; ++i) {
+        sprite(red.get(), 10 + 20 * float(i), 20);
+        sprite(blue.get(), 14 + 20 * float(i), 20);
+    }
+    draw(root_.get());
+    EXPECT_EQ(renderer_->lastFrame().drawCalls, 2);
+    expectNear(7, 20, {255, 0, 0});
+    expectNear(12, 20, {0, 0, 255});  // the blue stays over the red it overlaps
+    // A red that overlaps a blue drawn before it must come after that blue: its own batch.
+    sprite(red.get(), 18, 20);
+    draw(root_.get());
+    EXPECT_EQ(renderer_->lastFrame().drawCalls, 3);
+    expectNear(16, 20, {255, 0, 0});
 }
 
 TEST(SdlRendererViewport, DesignAreaIsLetterboxedAndPointsMapBack) {

@@ -80,10 +80,12 @@ TEST(Avatar, RequestsItsPictureAndShowsItFittedInTheBorder) {
     a->setOnDone([&] { ++done; });
     a->setImage("http://host/face", "face.png");
     EXPECT_EQ(asked, "http://host/face|face.png");
-    a->setImage(std::string("missing.png"));
+    a->setImage(std::string("face.png"));  // under the requested name: no report
     EXPECT_EQ(done, 0);
-    a->setImage(std::string("face.png"));
-    EXPECT_EQ(done, 1);
     EXPECT_FLOAT_EQ(a->getPicture()->getScale(), 0.5f);  // 200 x 100 inside 100 x 100
+    frame("cache/77.png", 100, 200);
+    a->setImage(std::string("cache/77.png"));  // a downloaded copy
+    EXPECT_EQ(done, 1);
+    EXPECT_FLOAT_EQ(a->getPicture()->getScale(), 0.5f);
     SmAvatar::setRequester(nullptr);
 }

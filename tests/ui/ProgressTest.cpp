@@ -125,6 +125,26 @@ TEST_F(UiTest, PiesSweepCounterClockwiseFromTheStart) {
     SmProgress* far = SmProgress::create(picture("ring.png", 100, 100), "", false, 1e30f, 360, Vec2(0.5f, 0.5f));
     far->setPercent(0.25f, false);  // a start angle too large to step down still ends
     EXPECT_GE(far->getVertexCount(), 3);
+    // Two turns: half of them is the whole picture, a quarter is one turn's half; more than
+    // one turn's share stays whole.
+    SmProgress* twice = SmProgress::create(picture("ring.png", 100, 100), "", false, 0, 720, Vec2(0.5f, 0.5f));
+    twice->setPercent(0.5f, false);
+    expectNear(positions(twice), rows[3].v);
+    twice->setPercent(0.25f, false);
+    expectNear(positions(twice), rows[2].v);
+    twice->setPercent(0.9f, false);
+    expectNear(positions(twice), rows[3].v);
+}
+
+// A new range reshapes the picture but reports nothing: the value did not change.
+TEST_F(UiTest, ANewRangeRedrawsWithoutReporting) {
+    SmProgress* pie = SmProgress::create(picture("ring.png", 100, 100), "", false, 0, 360, Vec2(0.5f, 0.5f));
+    pie->setPercent(0.25f, false);
+    int reports = 0;
+    pie->setOnChanged([&](float) { ++reports; });
+    pie->setRange(0, -360, Vec2(0.5f, 0.5f));
+    EXPECT_EQ(reports, 0);
+    expectNear(positions(pie), {{50, 50}, {100, 50}, {100, 0}, {50, 0}});
 }
 
 TEST_F(UiTest, ProgressColoursFollowTheCascade) {

@@ -199,8 +199,8 @@ TEST_F(UiTest, CountingLabelsEaseOncePerDraw) {
     EXPECT_EQ(l->getString(), "+1,000");
     EXPECT_GT(l->getNumberOfRunningActions(), 0u);  // the bounce
     l->runAction(engine::RepeatForever::create(engine::RotateBy::create(1, 90)));
-    l->setTarget(5000, true);  // a new bounce stops only the old bounce
-    EXPECT_EQ(l->getNumberOfRunningActions(), 2u);
+    l->setTarget(5000, true);  // a new bounce stops every running action first
+    EXPECT_EQ(l->getNumberOfRunningActions(), 1u);
     l->enableSmooth(9, "%d %n %s", false);
     l->setCurrent(5);
     EXPECT_EQ(l->getString(), "%d %n 5");  // only the first %s is filled
@@ -293,10 +293,10 @@ TEST_F(UiTest, TheScreenBackgroundCoversTheScreen) {
     EXPECT_EQ(screen->background, nullptr);
     screen->setBackground(picture("bg.png", 960, 1080));
     EXPECT_FLOAT_EQ(screen->background->getScale(), 2.0f);
-    screen->setBackground(picture("bg2.png", 1920, 540));
-    EXPECT_FLOAT_EQ(screen->background->getScale(), 2.0f);
+    // Later pictures only change the texture; the first picture's fit stays.
     screen->setBackground(picture("bg3.png", 3840, 2160));
-    EXPECT_FLOAT_EQ(screen->background->getScale(), 0.5f);
-    screen->setBackground("missing.png");  // no picture: no division by its zero size
-    EXPECT_FLOAT_EQ(screen->background->getScale(), 0.5f);
+    EXPECT_FLOAT_EQ(screen->background->getScale(), 2.0f);
+    EXPECT_EQ(screen->background->getContentSize(), Size(3840, 2160));
+    screen->setBackground("missing.png");
+    EXPECT_FLOAT_EQ(screen->background->getScale(), 2.0f);
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "battle/units/Info.h"
@@ -17,7 +20,7 @@ const char* kConfig = R"({
  "objects": [
   {"type": "tower", "name": "Archer Tower", "baseUpgrade": [{"level": 3}, {"level": 4}]},
   {"type": "home", "name": "Town Center"},
-  {"type": "monster", "name": "Goblin"},
+  {"type": "monster", "name": "Goblin", "hp": 2147483647, "speed": 1e300},
   {"type": "hero", "name": "Knight"},
   {"type": "hero", "name": "Mage"},
   {"type": "hero", "name": "Rogue"}
@@ -216,6 +219,28 @@ TEST_F(Economy, ProfileWritesOwnershipResearchAndTotals) {
     EXPECT_EQ(UnitCatalogue::getHeroInfo("Knight")->getNeed(), 2);
     EXPECT_TRUE(UnitCatalogue::getHeroInfo("Knight")->isBought());
     EXPECT_FALSE(UnitCatalogue::getHeroInfo("Rogue")->isBought());
+}
+
+// Numbers from the server or the content that used to overflow a conversion or a sum.
+TEST_F(Economy, OutOfRangeNumbersSaturate) {
+    Obj* p = profile(R"({"levelArray": [4444444442, 1], "hero": {"Knight": -2147483648, "Mage": -1e300},
+      "objects": {"Archer Tower": {"level": 1, "completeTime": 9223372036854775807}}})");
+    m->setData(p);
+    p->release();
+    EXPECT_EQ(starCount(2), INT_MAX);
+    EXPECT_EQ(UnitCatalogue::getHeroInfo("Knight")->upgradeLevel, 0);
+    EXPECT_EQ(UnitCatalogue::getHeroInfo("Mage")->upgradeLevel, 0);
+    Info* archer = UnitCatalogue::getInfo("Archer Tower");
+    EXPECT_TRUE(archer->isUpgrading());
+    EXPECT_GT(archer->getRemainTime(), int64_t(1) << 62);
+    EXPECT_EQ(delays, (std::vector<int64_t>{INT64_MAX}));
+    archer->setRemainTime(INT64_MIN);
+    EXPECT_LT(archer->getRemainTime(), -(int64_t(1) << 62));
+
+    Info* goblin = UnitCatalogue::getInfo("Goblin");
+    EXPECT_EQ(goblin->getInt("hp", 0, 1), INT_MAX);
+    EXPECT_EQ(goblin->getInt("hp", 0), INT_MAX);
+    EXPECT_EQ(goblin->getFloat("speed", 0, 1), FLT_MAX);
 }
 
 TEST_F(Economy, ClearUpgradeResetsBuildingResearchAndCancelsItsNotification) {

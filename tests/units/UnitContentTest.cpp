@@ -45,8 +45,8 @@ TEST(UnitContent, TheCompilerRefusesBrokenUnitConfigurations) {
       "heroMax": [5],
       "heroUpgrade": [{"card": 2}, {"gold": 10}],
       "objects": [
-        {"type": "tower", "name": "Tower", "spawnName": "Nobody",
-         "upgrade": [{"gold": 50}, {"damageMin": 3}], "baseUpgrade": [{"level": 4}]},
+        {"type": "tower", "name": "Tower", "spawnName": "Nobody", "hp": 2147483647,
+         "upgrade": [{"gold": 50}, {"damageMin": 3}], "baseUpgrade": [{"level": 4}, {"range": -1e20}]},
         {"type": "monster", "name": "Grunt", "hitSize": [0, 2], "sound": {"walk": "x"}},
         {"type": "monster", "name": "Grunt"},
         {"type": "monster", "name": "Mute"},
@@ -72,6 +72,8 @@ TEST(UnitContent, TheCompilerRefusesBrokenUnitConfigurations) {
              "\"skill[1]\": skeleton \"frostbite.json\" is not in",
              "\"heroUpgrade[1].card\": every hero step needs 1 card",
              "\"heroMax[0]\": must be a level from 1 to 3",
+             "\"objects[0].hp\": is beyond +-16777216",
+             "\"objects[0].baseUpgrade[1].range\": is beyond +-16777216",
          })
         EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
     EXPECT_EQ(r.output.find("skill[0]"), std::string::npos) << r.output;

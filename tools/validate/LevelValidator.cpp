@@ -1,8 +1,10 @@
 // Rules of the level list "map.dat": every level record can be loaded and played to its end.
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "core/Obj.h"
+#include "core/SmBuffer.h"
 #include "tools/ContentCompiler.h"
 #include "tools/LevelRecord.h"
 
@@ -63,6 +65,16 @@ const Obj* arrayAt(const Obj& m, const char* name, const std::string& key, Repor
     return v;
 }
 
+// Keys the battle does not read are most likely misspelt ones, whose values would be replaced
+// by defaults without a word.
+void knownKeys(const Obj& m, std::initializer_list<const char*> known, const std::string& key, Report& report) {
+    for (const auto& kv : m.getMap()) {
+        bool found = false;
+        for (const char* k : known) found = found || kv.first == k;
+        if (!found) report.error(childKey(key, kv.first), "is not a key the battle reads");
+    }
+}
+
 bool flatIntegers(const Obj* v, const std::string& key, Report& report) {
     bool ok = true;
     for (int i = 0; i < v->size(); ++i)
@@ -86,6 +98,7 @@ void checkObjects(const Obj* objects, const std::string& key, const UnitCatalogu
             report.error(k, "must be a map");
             continue;
         }
+        knownKeys(*o, {"safe", "x", "y", "name"}, k, report);
         const Obj* safe = o->at("safe");
         if (safe && (!isInt(safe) || safe->getInt() < -1)) report.error(childKey(k, "safe"), "must be -1 (a unit), 0 or 1 (a building spot)");
         for (const char* c : {"x", "y"})
@@ -108,6 +121,7 @@ int checkRoads(const Obj* roads, int pointers, const std::string& key, Report& r
             report.error(k, "must be a map");
             continue;
         }
+        knownKeys(*r, {"x", "y", "point", "flyOnly", "path"}, k, report);
         for (const char* c : {"x", "y", "flyOnly"})
             if (r->at(c) && !isInt(r->at(c))) report.error(childKey(k, c), "must be a whole number");
         const Obj* point = r->at("point");
@@ -140,8 +154,16 @@ void checkWaves(const Obj* waves, int roads, const std::string& key, const UnitC
             report.error(k, "must be a map");
             continue;
         }
+        knownKeys(*w, {"delay", "fast", "reward", "group", "new"}, k, report);
         notNegative(*w, "delay", false, k, report);
         notNegative(*w, "fast", false, k, report);
+        if (const Obj* seen = w->at("new")) {
+            // The monster monitor's list of the wave's kinds.
+            if (!seen->is(Obj::Array)) report.error(childKey(k, "new"), "must be a list of monster names");
+            for (int j = 0; seen->is(Obj::Array) && j < seen->size(); ++j)
+                if (!units.isMonster(seen->getString(j)))
+                    report.error(childKey(childKey(k, "new"), j), "\"" + seen->getString(j) + "\" is no monster of the unit configuration");
+        }
         notNegative(*w, "reward", true, k, report);
         const Obj* groups = arrayAt(*w, "group", k, report);
         std::string gk = childKey(k, "group");
@@ -156,6 +178,7 @@ void checkWaves(const Obj* waves, int roads, const std::string& key, const UnitC
                 report.error(jk, "must be a map");
                 continue;
             }
+            knownKeys(*g, {"delay", "name", "duration", "count", "path"}, jk, report);
             notNegative(*g, "delay", false, jk, report);
             notNegative(*g, "duration", false, jk, report);
             const Obj* count = g->at("count");
@@ -180,8 +203,13 @@ void checkLevelRecord(const Obj& record, const std::string& key, const UnitCatal
         report.error(key, "a level record must be a map");
         return;
     }
+    // Lists the tool builds (spots, lanes) must still fit the binary format.
+    for (const char* list : {"objects", "point", "path", "wave"})
+        if (const Obj* v = record.at(list); v && v->size() > SmBuffer::kMaxCount)
+            report.error(childKey(key, list), "has " + std::to_string(v->size()) + " entries, over the " +
+                                                  std::to_string(SmBuffer::kMaxCount) + "-entry limit");
     if (const Obj* bgr = record.at("bgr"); bgr && !bgr->is(Obj::String)) report.error(childKey(key, "bgr"), "must be a picture name");
-    for (const char* c : {"gold", "x", "y"})
+    for (const char* c : {"x", "y"})
         if (record.at(c) && !isInt(record.at(c))) report.error(childKey(key, c), "must be a whole number");
     notNegative(record, "gold", true, key, report);
     checkObjects(arrayAt(record, "objects", key, report), childKey(key, "objects"), units, report);

@@ -152,8 +152,11 @@ float AudioEngine::lengthOf(const std::string& file, const std::string& path) {
 
 int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
     if (file.empty() || static_cast<int>(instances_.size()) >= maxInstances_) return INVALID_AUDIO_ID;
-    std::string path = FileUtils::getInstance()->fullPathForFilename(file);
-    if (path.empty()) return INVALID_AUDIO_ID;
+    return play2d(file, FileUtils::getInstance()->fullPathForFilename(file), loop, volume);
+}
+
+int AudioEngine::play2d(const std::string& file, const std::string& path, bool loop, float volume) {
+    if (file.empty() || path.empty() || static_cast<int>(instances_.size()) >= maxInstances_) return INVALID_AUDIO_ID;
     float len = lengthOf(file, path);
     int id = nextId_;
     volume = clamp01(volume);

@@ -68,6 +68,9 @@ public:
     // Plays `file` (looked up through FileUtils); INVALID_AUDIO_ID when the file is missing,
     // every voice is busy or the back end refuses. Volume is clamped to 0...1.
     int play2d(const std::string& file, bool loop = false, float volume = 1.0f);
+    // The same for a file its caller has already found at `path` (FileUtils::fullPathForFilename):
+    // no search, for callers that remember where their files are.
+    int play2d(const std::string& file, const std::string& path, bool loop, float volume);
 
     void stop(int id);
     void stopAll();

@@ -19,6 +19,12 @@ inline long long saturatingInt64(double d) {
     return static_cast<long long>(d);
 }
 
+inline float saturatingFloat(double d) {
+    if (d > 3.4028234663852886e38) return 3.4028234663852886e38f;
+    if (d < -3.4028234663852886e38) return -3.4028234663852886e38f;
+    return static_cast<float>(d);
+}
+
 inline int saturatingInt(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v); }
 
 // a + b, held at the ends of the long long range.

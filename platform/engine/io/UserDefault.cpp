@@ -1,11 +1,14 @@
 #include "platform/engine/io/UserDefault.h"
 
+#include <cfloat>
 #include <cstdio>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "platform/engine/base/Saturate.h"
 #include "platform/engine/io/FileUtils.h"
+#include "platform/engine/io/JsonDepth.h"
 
 namespace engine {
 
@@ -38,8 +41,9 @@ void UserDefault::ensureLoaded() {
     std::string text;
     if (!FileUtils::getInstance()->getContents(getFilePath(), text) || text.empty()) return;
     rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseStopWhenDoneFlag>(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
+    if (jsonNestingWithin(text.data(), text.size()))
+        doc.Parse<rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
+    if (!jsonNestingWithin(text.data(), text.size()) || doc.HasParseError() || !doc.IsObject()) {
         std::fprintf(stderr, "engine: settings file is not a JSON object, using defaults\n");
         return;
     }
@@ -81,13 +85,15 @@ int UserDefault::getIntegerForKey(const char* key, int def) {
     rapidjson::Document d;
     d.Parse(j.c_str());
     if (d.IsInt()) return d.GetInt();
-    if (d.IsNumber()) return static_cast<int>(d.GetDouble());
+    if (d.IsNumber()) return saturatingInt(d.GetDouble());  // the file may hold any number
     if (d.IsBool()) return d.GetBool() ? 1 : 0;
     return def;
 }
 
 float UserDefault::getFloatForKey(const char* key, float def) {
-    return static_cast<float>(getDoubleForKey(key, def));
+    double d = getDoubleForKey(key, def);
+    // Saturated: a double beyond the float range does not convert.
+    return d > FLT_MAX ? FLT_MAX : d < -FLT_MAX ? -FLT_MAX : static_cast<float>(d);
 }
 
 double UserDefault::getDoubleForKey(const char* key, double def) {

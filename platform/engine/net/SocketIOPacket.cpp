@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "platform/engine/io/JsonDepth.h"
+
 namespace engine {
 
 namespace {
@@ -25,36 +27,10 @@ std::string toJson(const rapidjson::Value& v) {
     return std::string(sb.GetString(), sb.GetSize());
 }
 
-// Deepest nesting a peer may send, as for every other reader of outside JSON.
-constexpr int kMaxDepth = 512;
-
-// Counts bracket nesting outside strings without recursing, so a hostile text never reaches the
-// (recursive) parser or writer deeper than kMaxDepth.
-bool nestingWithin(const char* p, size_t n, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < n; ++i) {
-        char c = p[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 // The whole text must be one JSON value (no trailing bytes, no byte-order mark, no zero byte).
 bool parseWhole(rapidjson::Document& d, const char* p, size_t n) {
     // The stream reads a zero byte as the end of the text, so one inside would hide what follows.
-    if (std::memchr(p, 0, n) || !nestingWithin(p, n, kMaxDepth)) return false;
+    if (std::memchr(p, 0, n) || !jsonNestingWithin(p, n)) return false;
     rapidjson::MemoryStream ms(p, n);
     // Reads the bytes as they are: the encoded stream would skip a leading byte-order mark.
     d.ParseStream<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag, rapidjson::UTF8<>>(ms);

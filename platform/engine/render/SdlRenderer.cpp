@@ -106,9 +106,8 @@ void SdlRenderer::beginFrame() {
     SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
     SDL_RenderClear(target_);
     current_ = Stats();
-    batchOpen_ = false;
-    vertices_.clear();
-    indices_.clear();
+    flush();  // anything drawn outside a frame is dropped with the clear
+    current_ = Stats();
 }
 
 void SdlRenderer::endFrame() {
@@ -122,8 +121,8 @@ void SdlRenderer::endFrame() {
 void SdlRenderer::textureDestroyed(const Texture2D* texture) {
     auto it = uploaded_.find(texture);
     if (it == uploaded_.end()) return;
-    // A batch still holding the texture is drawn before it goes.
-    if (batchOpen_ && (batch_.texture == it->second.normal || batch_.texture == it->second.grey)) flush();
+    // Pending batches may hold the texture: they are drawn before it goes.
+    flush();
     if (it->second.normal) SDL_DestroyTexture(it->second.normal);
     if (it->second.grey) SDL_DestroyTexture(it->second.grey);
     uploaded_.erase(it);
@@ -191,7 +190,19 @@ bool SdlRenderer::BatchKey::operator==(const BatchKey& o) const {
            clip[2] == o.clip[2] && clip[3] == o.clip[3];
 }
 
-bool SdlRenderer::useBatch(SDL_Texture* texture, const BlendFunc& blend) {
+namespace {
+// How far back a command looks for a batch to join; beyond it, a new batch is cheaper than the search.
+constexpr size_t kLookBack = 32;
+// Pending batches drawn at once when there are this many.
+constexpr size_t kMaxPending = 4096;
+}  // namespace
+
+Rect SdlRenderer::pixelBox(const Rect& world) const {
+    Vec2 a = toPixels(Vec2(world.getMinX(), world.getMaxY())), b = toPixels(Vec2(world.getMaxX(), world.getMinY()));
+    return Rect(a.x, a.y, b.x - a.x, b.y - a.y);
+}
+
+bool SdlRenderer::useBatch(SDL_Texture* texture, const BlendFunc& blend, const Rect& box) {
     // Everything is clipped to the design area, so nothing spills into the letterbox bars.
     Rect area(0, 0, design_.width, design_.height);
     Rect clip = hasScissor() ? currentScissor().intersection(area) : area;
@@ -205,35 +216,52 @@ bool SdlRenderer::useBatch(SDL_Texture* texture, const BlendFunc& blend) {
     key.clip[2] = int(std::lround(b.x)) - key.clip[0];
     key.clip[3] = int(std::lround(b.y)) - key.clip[1];
     if (key.clip[2] <= 0 || key.clip[3] <= 0) return false;
-    if (batchOpen_ && key == batch_ && (batching_ || vertices_.empty())) return true;
-    flush();
-    batch_ = key;
-    batchOpen_ = true;
+    if (open_ && open_->key == key && batching_) {
+        open_->box = open_->box.unionWithRect(box);
+        return true;
+    }
+    if (batching_) {
+        for (size_t n = 0; n < pending_ && n < kLookBack; ++n) {
+            Batch& candidate = batches_[pending_ - 1 - n];
+            if (candidate.key == key) {
+                open_ = &candidate;
+                open_->box = open_->box.unionWithRect(box);
+                return true;
+            }
+            if (candidate.box.intersectsRect(box)) break;  // it would end up under this one
+        }
+    }
+    if (pending_ >= kMaxPending) flush();
+    if (pending_ == batches_.size()) batches_.emplace_back();
+    open_ = &batches_[pending_++];
+    open_->key = key;
+    open_->box = box;
     return true;
 }
 
 void SdlRenderer::flush() {
-    if (!batchOpen_) return;
-    batchOpen_ = false;
-    if (indices_.empty()) {
-        vertices_.clear();
-        return;
+    for (size_t i = 0; i < pending_; ++i) {
+        Batch& batch = batches_[i];
+        if (!batch.indices.empty()) {
+            SDL_Rect clip{batch.key.clip[0], batch.key.clip[1], batch.key.clip[2], batch.key.clip[3]};
+            SDL_RenderSetClipRect(target_, &clip);
+            auto mode = SDL_BlendMode(batch.key.blend);
+            if (batch.key.texture) SDL_SetTextureBlendMode(batch.key.texture, mode);
+            else SDL_SetRenderDrawBlendMode(target_, mode);
+            // engine::Vertex is read in place: position, colour (r, g, b, a bytes like SDL_Color), uv.
+            const Vertex* v = batch.vertices.data();
+            SDL_RenderGeometryRaw(target_, batch.key.texture, &v->position.x, int(sizeof(Vertex)),
+                                  reinterpret_cast<const SDL_Color*>(&v->color), int(sizeof(Vertex)),
+                                  batch.key.texture ? &v->uv.x : nullptr, int(sizeof(Vertex)), int(batch.vertices.size()),
+                                  batch.indices.data(), int(batch.indices.size()), int(sizeof(int)));
+            ++current_.drawCalls;
+            current_.vertices += batch.vertices.size();
+        }
+        batch.vertices.clear();
+        batch.indices.clear();
     }
-    SDL_Rect clip{batch_.clip[0], batch_.clip[1], batch_.clip[2], batch_.clip[3]};
-    SDL_RenderSetClipRect(target_, &clip);
-    auto mode = SDL_BlendMode(batch_.blend);
-    if (batch_.texture) SDL_SetTextureBlendMode(batch_.texture, mode);
-    else SDL_SetRenderDrawBlendMode(target_, mode);
-    // engine::Vertex is read in place: position, colour (r, g, b, a bytes like SDL_Color), uv.
-    const Vertex* v = vertices_.data();
-    SDL_RenderGeometryRaw(target_, batch_.texture, &v->position.x, int(sizeof(Vertex)),
-                          reinterpret_cast<const SDL_Color*>(&v->color), int(sizeof(Vertex)),
-                          batch_.texture ? &v->uv.x : nullptr, int(sizeof(Vertex)), int(vertices_.size()),
-                          indices_.data(), int(indices_.size()), int(sizeof(int)));
-    ++current_.drawCalls;
-    current_.vertices += vertices_.size();
-    vertices_.clear();
-    indices_.clear();
+    pending_ = 0;
+    open_ = nullptr;
 }
 
 // --- commands ---
@@ -246,11 +274,21 @@ void SdlRenderer::submit(const DrawCommand& command) {
     }
     if (command.vertices.empty()) return;
     SDL_Texture* texture = command.texture ? textureFor(command) : nullptr;
-    if (!useBatch(texture, command.blend)) return;
+    // What the triangles cover, from the vertices themselves (a command's bounds are advisory).
+    float x0 = command.vertices[0].position.x, x1 = x0, y0 = command.vertices[0].position.y, y1 = y0;
+    for (const Vertex& v : command.vertices) {
+        x0 = std::min(x0, v.position.x);
+        x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        y1 = std::max(y1, v.position.y);
+    }
+    if (!useBatch(texture, command.blend, pixelBox(Rect(x0, y0, x1 - x0, y1 - y0)))) return;
     appendTriangles(command, texture);
 }
 
 void SdlRenderer::appendTriangles(const DrawCommand& command, SDL_Texture* texture) {
+    std::vector<Vertex>& vertices_ = open_->vertices;
+    std::vector<int>& indices_ = open_->indices;
     int base = int(vertices_.size());
     // A grey texture keeps a tint's colour, so the tint is greyed as well.
     bool grey = command.look == ShaderLook::Greyscale;
@@ -350,6 +388,11 @@ void SdlRenderer::appendText(const DrawCommand& command) {
     }
     std::vector<GlyphAtlas::Placed> placed;
     SDL_Texture* page = nullptr;
+    // Glyphs and outlines stay inside the label's box, give or take the outline and overhangs.
+    Rect covered = pixelBox(command.bounds);
+    float grow = (outline + size * 0.5f) * pixelsPerPoint;
+    covered = Rect(covered.origin.x - grow, covered.origin.y - grow, covered.size.width + 2 * grow,
+                   covered.size.height + 2 * grow);
     bool visible = true;
     for (size_t i = 0; i < lines->size() && visible; ++i) {
         const std::string& line = (*lines)[i];
@@ -376,9 +419,11 @@ void SdlRenderer::appendText(const DrawCommand& command) {
             for (const GlyphAtlas::Placed& g : placed) {
                 if (g.glyph->page != page) {
                     page = g.glyph->page;
-                    visible = useBatch(page, BlendFunc::ALPHA_PREMULTIPLIED);
+                    visible = useBatch(page, BlendFunc::ALPHA_PREMULTIPLIED, covered);
                     if (!visible) break;
                 }
+                std::vector<Vertex>& vertices_ = open_->vertices;
+                std::vector<int>& indices_ = open_->indices;
                 float x0 = x + g.x + ox, y0 = baseline + g.y + oy, x1 = x0 + g.w, y1 = y0 + g.h;
                 int base = int(vertices_.size());
                 const GlyphAtlas::Glyph& gl = *g.glyph;

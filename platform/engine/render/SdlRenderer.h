@@ -86,10 +86,13 @@ private:
     SDL_Texture* textureFor(const DrawCommand& command);
     SDL_Texture* placeholder();
     void reportBroken(const std::string& what, const std::string& why);
-    // The batch the next vertices go to; flushes the current one when the state differs.
-    // False when the clip leaves nothing visible.
-    bool useBatch(SDL_Texture* texture, const BlendFunc& blend);
+    // Points the open batch at one for this state that the command (`box`, output pixels)
+    // may join without changing what is on top: the latest with the same state, when nothing
+    // drawn after it overlaps the box; else a new one. False when the clip leaves nothing visible.
+    bool useBatch(SDL_Texture* texture, const BlendFunc& blend, const Rect& box);
+    // Draws every pending batch in order.
     void flush();
+    Rect pixelBox(const Rect& world) const;
     void appendTriangles(const DrawCommand& command, SDL_Texture* texture);
     void appendText(const DrawCommand& command);
     static bool isTurnedQuad(const Vertex* v, int a, int b, int c);
@@ -109,11 +112,17 @@ private:
     SDL_Texture* placeholder_ = nullptr;
     std::unordered_set<std::string> reported_;
 
-    // Frame buffers, emptied (not freed) every batch.
-    std::vector<Vertex> vertices_;
-    std::vector<int> indices_;
-    BatchKey batch_;
-    bool batchOpen_ = false;
+    // Batches waiting to be drawn, in drawing order: the first `pending_` of a pool whose
+    // buffers are emptied, not freed, so a warm frame allocates nothing.
+    struct Batch {
+        BatchKey key;
+        Rect box;  // output pixels covered by what it holds
+        std::vector<Vertex> vertices;
+        std::vector<int> indices;
+    };
+    std::vector<Batch> batches_;
+    size_t pending_ = 0;
+    Batch* open_ = nullptr;
     Stats current_, last_;
 };
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/map/GameMap.h"
 #include "battle/map/RPGMap.h"
 #include "tests/ui/TouchProbe.h"
 #include "tests/ui/UiFixture.h"
@@ -263,4 +264,42 @@ TEST_F(MidZoomTest, MouseWheelZoomsAboutThePointer) {
     input()->dispatchScroll(pointer, -40);
     glide(200);
     EXPECT_NEAR(map->getZoom(), 0.5f, 1e-4f);
+}
+
+TEST_F(UiTest, TheBattlefieldGlidesItsCameraInBattleTime) {
+    screen->setSingleTouch(false);
+    engine::RefPtr<GameMap> field(GameMap::create());
+    screen->addChild(field.get());
+    field->setupView(Size(3840, 2160), Vec2(1920, 1080), 0, 0.5f, 0.5f);
+    input()->touchBegan(0, Vec2(1200, 500));
+    for (int i = 1; i <= 6; ++i) {
+        frames(1);
+        input()->touchMoved(0, Vec2(1200 - 40 * i, 500));
+    }
+    input()->touchEnded(0, Vec2(960, 500));
+    Vec2 at = field->getCentre();
+    for (int i = 0; i < 30; ++i) field->update(kDt, 0);
+    EXPECT_EQ(field->getCentre(), at);
+    for (int i = 0; i < 300; ++i) field->update(kDt, 3);
+    EXPECT_NEAR(field->getCentre().x, field->getTargetCentre().x, 1);
+    EXPECT_GT(field->getCentre().x, at.x + 100);
+    screen->removeChild(field.get());
+}
+
+TEST_F(MidZoomTest, LiftingOneFingerOfAPinchCoastsTheZoomAndHoldsThePanBriefly) {
+    Vec2 mid(1000, 500);
+    pinch(mid - Vec2(100, 0), mid + Vec2(100, 0), mid - Vec2(120, 0), mid + Vec2(120, 0), 4);
+    float pinched = map->getTargetZoom();
+    input()->touchEnded(1, mid + Vec2(120, 0));
+    EXPECT_GT(map->getTargetZoom(), pinched);  // the pinch's speed carries on
+    EXPECT_LE(map->getTargetZoom(), map->getMaxZoom());
+    // The finger left down does not pan at once...
+    Vec2 target = map->getTargetCentre();
+    input()->touchMoved(0, mid + Vec2(-300, 0));
+    EXPECT_EQ(map->getTargetCentre(), target);
+    // ...only after 0.1 s.
+    frames(7);
+    input()->touchMoved(0, mid + Vec2(-340, 0));
+    EXPECT_NEAR(map->getTargetCentre().x - target.x, 40, 1e-3f);
+    input()->touchEnded(0, mid + Vec2(-340, 0));
 }
