@@ -47,6 +47,8 @@ GameMap::~GameMap() {
     // Only the battlefield that is the instance may clear it: a newer one may have taken over.
     if (instance_ == this) instance_ = nullptr;
     releaseWaveParts();
+    for (auto& queued : sweepQueue) queued.second->release();
+    sweepQueue.clear();
     normalActions->removeAllActions();
     fixedActions->removeAllActions();
     // Units hold each other through their targets; break the rings before letting go.

@@ -179,8 +179,28 @@ public:
     void updateFrame(float t);
     // One fixed step: fixed actions, then every unit's action scaled by its own time factor.
     void fixedStep(float s);
+    // After the fixed steps: whether the Town Center stands and whether anything is left to fight.
+    void checkOutcome();
+    // Each frame once finished: the ring, the timer and, once, the result.
+    void stepFinished(float t);
     void setPaused(bool p) { paused = p; }
     bool isPaused() const { return paused; }
+
+    // --- the outcome (GameMapOutcome.cpp) ---
+    // Ends the battle: the winners stop, the losing monsters die at once, the player's losing
+    // buildings crumble in a ring spreading from the Town Center; the result goes to the host
+    // once, when the ring and the finish timer are done.
+    void onFinished(bool won);
+    // Ends an online battle from outside as a win, handing the result over almost at once.
+    void forceStop();
+    bool isFinished() const { return finished; }
+    bool isWon() const { return won; }
+    bool isResultSent() const { return resultSent; }
+    // Only a battle whose level has been loaded can be won or lost.
+    void setLevelLoaded(bool l) { levelLoaded = l; }
+    bool isLevelLoaded() const { return levelLoaded; }
+    // Units still waiting for the ring, nearest first.
+    const std::multimap<float, GameObject*>& getSweepQueue() const { return sweepQueue; }
 
     void onSkeletonLoaded(const std::string& name) override {}
 
@@ -220,6 +240,14 @@ protected:
     float gameTime = 0;
     int rewardBase = 0;
     bool paused = false;
+    bool levelLoaded = false;
+    bool finished = false;
+    bool won = false;
+    bool resultSent = false;
+    float finishTimer = 0;
+    float sweepRadius = 0;
+    float sweepTick = 0;
+    std::multimap<float, GameObject*> sweepQueue;  // retained, by distance from the Town Center
     int walking = 0;
     bool dirty = false;
     int bulletWalk = 0;

@@ -18,9 +18,14 @@ void GameMap::update(float dt, float speed) {
     RPGMap::update(t);  // the camera's glide
     if (paused) return;
     updateFrame(t);
-    for (float r = t; r > kStepEpsilon; r -= kFixedStep) fixedStep(std::min(r, kFixedStep));
-    runPostedActions();
-    checkDeploy(t);
+    if (finished) {
+        stepFinished(t);
+    } else {
+        for (float r = t; r > kStepEpsilon; r -= kFixedStep) fixedStep(std::min(r, kFixedStep));
+        runPostedActions();
+        checkDeploy(t);
+        checkOutcome();
+    }
     popSound();
 }
 

@@ -10,6 +10,8 @@
 #include "battle/map/BattleHost.h"
 #include "battle/map/GameMap.h"
 #include "battle/map/MapGeometry.h"
+#include "battle/units/Bullet.h"
+#include "battle/units/FakeParticle.h"
 #include "battle/units/HPBar.h"
 #include "battle/units/Info.h"
 #include "battle/units/Monster.h"
@@ -29,8 +31,9 @@
 using skeleton::SkeletonAnimation;
 
 namespace {
-GameObject::BulletMaker g_bulletMaker;
-GameObject::ParticleMaker g_particleMaker;
+// The battle's own projectiles and effect emitters unless a test installs others.
+GameObject::BulletMaker g_bulletMaker = Bullet::make;
+GameObject::ParticleMaker g_particleMaker = [](const std::string& file) -> engine::Node* { return FakeParticle::create(file); };
 
 bool fileExists(const std::string& name) { return engine::FileUtils::getInstance()->isFileExist(name); }
 

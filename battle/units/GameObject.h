@@ -123,6 +123,8 @@ public:
     virtual void drawDebug(engine::DrawNode* draw);
     virtual void stop();
     virtual void kill();
+    // A building lets its soldiers go (when the battle is lost and it is about to crumble).
+    virtual void leaveMeAlone() {}
     // A soldier's barracks (credited with its kills); null for everyone else.
     virtual GameObject* getMaster() { return master; }
     void setMaster(GameObject* m);

@@ -14,80 +14,22 @@
 #include "platform/skeleton/Atlas.h"
 #include "platform/skeleton/SkeletonData.h"
 #include "tools/ContentCompiler.h"
+#include "tools/validate/UnitFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using content::childKey;
+using content::rawFolder;
 using content::Report;
+using content::Skeletons;
 using content::unitKey;
 
 const std::set<std::string> kTypes = {"tower", "home", "monster", "boss", "hero", "soldier"};
 const std::vector<std::string> kRarities = {"common", "rare", "epic", "legendary"};
 const std::set<std::string> kSoundKinds = {"attack", "die", "unit", "bulletfly", "bulletexp",
                                            "move", "upgrade", "dieEffect", "effect"};
-
-// The raw/ folder beside the containers/ folder the source came from.
-fs::path rawFolder(const Report& report) {
-    fs::path p = fs::path(report.file()).parent_path();
-    while (!p.empty() && p.filename() != "containers" && p != p.parent_path()) p = p.parent_path();
-    return p.filename() == "containers" ? p.parent_path() / "raw" : fs::path();
-}
-
-// Skeletons read once per compile.
-class Skeletons {
-public:
-    explicit Skeletons(fs::path raw) : raw_(std::move(raw)) {}
-    ~Skeletons() {
-        for (auto& kv : cache_)
-            if (kv.second) kv.second->release();
-    }
-    // Null, with `why` filled, when the files are missing or unreadable.
-    skeleton::SkeletonData* get(const std::string& key, std::string& why) {
-        auto it = cache_.find(key);
-        if (it != cache_.end()) {
-            why = errors_[key];
-            return it->second;
-        }
-        skeleton::SkeletonData* data = load(key, why);
-        cache_[key] = data;
-        errors_[key] = why;
-        return data;
-    }
-
-private:
-    skeleton::SkeletonData* load(const std::string& key, std::string& why) {
-        fs::path json = raw_ / (key + ".json"), atlasFile = raw_ / (key + ".atlas");
-        if (!fs::exists(json)) {
-            why = "skeleton \"" + key + ".json\" is not in " + raw_.generic_string();
-            return nullptr;
-        }
-        std::string error;
-        skeleton::Atlas* atlas = skeleton::Atlas::createFromFile(atlasFile.string(), &error);
-        if (!atlas) {
-            why = "atlas \"" + key + ".atlas\": " + (error.empty() ? "missing or unreadable" : error);
-            return nullptr;
-        }
-        for (const auto& page : atlas->getPages()) {
-            // A page missing from raw/ may be placeholder art drawn by this run.
-            if (!fs::exists(raw_ / page.file) && !content::isGenerated(page.file)) {
-                why = "atlas \"" + key + ".atlas\" names the missing picture \"" + page.file + "\"";
-                atlas->release();
-                return nullptr;
-            }
-        }
-        skeleton::SkeletonJson reader(atlas);
-        skeleton::SkeletonData* data = reader.readSkeletonDataFile(json.string());
-        atlas->release();
-        if (!data) why = "skeleton \"" + key + ".json\": " + reader.getError();
-        return data;
-    }
-
-    fs::path raw_;
-    std::map<std::string, skeleton::SkeletonData*> cache_;
-    std::map<std::string, std::string> errors_;
-};
 
 bool hasEvent(const skeleton::SkeletonData* data, const skeleton::Animation* a, const std::string& name) {
     if (!a) return false;
