@@ -73,7 +73,7 @@ public:
     engine::Rand48& getBattleRandom() { return battleRandom; }
     // Cosmetic draws (sounds, animation offsets); never changes a battle's outcome.
     engine::Rand48& getLookRandom() { return lookRandom; }
-    // Reseeds both generators; the seed goes into the battle record.
+    // Reseeds both generators; the seed (its low 32 bits count) goes into the battle record.
     void setSeed(uint64_t seed);
     uint64_t getSeed() const { return seed; }
     float getGameTime() const { return gameTime; }
@@ -235,7 +235,6 @@ protected:
     BattleHost* host;
     engine::Rand48 battleRandom;
     engine::Rand48 lookRandom;
-    uint64_t seed = 0;
     uint64_t nextSerial = 1;
     float gameTime = 0;
     int rewardBase = 0;

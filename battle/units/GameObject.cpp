@@ -320,6 +320,13 @@ void GameObject::loadAnimation() {
     reattachEffects();
 }
 
+skeleton::TrackEntry* GameObject::playAnimation(int track, const std::string& name, bool loop) {
+    if (!skeleton) return nullptr;
+    skeleton::TrackEntry* e = skeleton->setAnimation(track, name, loop);
+    if (!e) reportOnce("skeleton \"" + file + "\" has no animation \"" + name + "\"");
+    return e;
+}
+
 void GameObject::reattachEffects() {
     for (SpeedEffect* e : speedEffects)
         if (!e->getParent()) skeleton->addChild(e, 99);
