@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "battle/map/CrowdGrid.h"
 #include "battle/map/GameWaveManager.h"
 #include "battle/map/MapRecorder.h"
 #include "battle/map/RPGMap.h"
@@ -125,6 +126,8 @@ public:
     bool findBestPoint(engine::Vec2& point);
     bool findBestPoint(engine::Vec2& point, const engine::Vec2& centre, float reach);
     engine::Vec2 validPosition(const engine::Vec2& point) const;
+    // Crowd separation of walkers (rebuilt every fixed step).
+    CrowdGrid& getCrowd() { return crowd; }
 
     // --- footprints (GameMapFootprints.cpp) ---
     void onObjectChanged(GameObject* unit, bool removing);
@@ -248,6 +251,7 @@ protected:
     bool dirty = false;
     int bulletWalk = 0;
     bool bulletsDirty = false;
+    CrowdGrid crowd{*this};
 
 private:
     static GameMap* instance_;
