@@ -171,6 +171,28 @@ TEST_F(Pixels, LabelDrawsItsGlyphsInsideTheMeasuredBox) {
     FontMetrics::install(nullptr);
 }
 
+TEST_F(Pixels, AGrowingLabelKeepsTheGlyphAtlasBoundedAndStillDraws) {
+    FontMetrics::install(std::make_shared<FreeTypeMetrics>());
+    auto* label = Label::createWithSystemFont("Brennvale 0123456789 XYZ", "Arial", 30);
+    label->setPosition(100, 50);
+    root_->addChild(label);
+    size_t most = 0;
+    for (int i = 0; i < 120; ++i) {
+        label->setScale(1 + 0.05f * float(i));
+        draw(root_.get());
+        most = std::max(most, renderer_->glyphPageCount());
+    }
+    EXPECT_EQ(most, GlyphAtlas::kMaxPages);  // the sweep filled it: emptied and refilled, never more
+    label->setScale(0.5f);
+    draw(root_.get());
+    draw(root_.get());
+    EXPECT_EQ(renderer_->lastFrame().glyphUploads, 0);  // the same size again: all cached
+    int lit = 0;
+    for (int x = 0; x < 200; ++x) lit += this->lit(x, 50) ? 1 : 0;
+    EXPECT_GT(lit, 10);
+    FontMetrics::install(nullptr);
+}
+
 TEST_F(Pixels, ScissorClipsChildrenAndNests) {
     auto* outer = ClippingRectangleNode::create(Rect(0, 0, 100, 60));
     auto* inner = ClippingRectangleNode::create(Rect(50, 30, 100, 60));
