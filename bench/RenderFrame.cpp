@@ -4,25 +4,36 @@
 // software rasterisation. Pictures come from one sheet (Sheet) or from eight separate textures
 // whose sprites interleave (Eight: batches break where the texture changes). Unbatched draws
 // every command with its own geometry call, to show what batching saves.
+// BattleFrame draws a battlefield of 50, 200 or 800 units (half monsters, half soldiers in
+// facing lines, their skeletons animating) the same way, with one fixed battle step per frame.
 // Counters per frame: commands, drawCalls (after batching), textureUploads (after the first
 // frame; firstFrameUploads for the first).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "battle/map/GameMap.h"
+#include "battle/units/GameObject.h"
+#include "battle/units/HPBar.h"
+#include "battle/units/Info.h"
+#include "battle/units/UnitCatalogue.h"
+#include "core/SuperManager.h"
 #include "platform/engine/actions/ActionManager.h"
 #include "platform/engine/actions/Actions.h"
 #include "platform/engine/base/Director.h"
 #include "platform/engine/image/Image.h"
 #include "platform/engine/image/SpriteFrame.h"
 #include "platform/engine/image/TextureCache.h"
+#include "platform/engine/io/FileUtils.h"
 #include "platform/engine/render/SdlRenderer.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/scene/Sprite.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/text/FreeTypeMetrics.h"
 #include "platform/engine/text/Label.h"
+#include "platform/skeleton/SkeletonAnimation.h"
 
 using namespace engine;
 
@@ -78,6 +89,14 @@ Scene* buildScene(const std::vector<SpriteFrame*>& pictures) {
     return scene;
 }
 
+void report(benchmark::State& state, const SdlRenderer& renderer, double firstUploads, double uploads, double frames) {
+    const auto& last = renderer.lastFrame();
+    state.counters["commands"] = last.commands;
+    state.counters["drawCalls"] = last.drawCalls;
+    state.counters["textureUploads"] = frames > 0 ? uploads / frames : 0;
+    state.counters["firstFrameUploads"] = firstUploads;
+}
+
 void renderFrame(benchmark::State& state, bool sheet, bool batching) {
     FontMetrics::install(std::make_shared<FreeTypeMetrics>());
     auto renderer = SdlRenderer::createOffscreen(1280, 720, Size(1920, 1080));
@@ -100,16 +119,70 @@ void renderFrame(benchmark::State& state, bool sheet, bool batching) {
         uploads += renderer->lastFrame().textureUploads;
         ++frames;
     }
-    const auto& last = renderer->lastFrame();
-    state.counters["commands"] = last.commands;
-    state.counters["drawCalls"] = last.drawCalls;
-    state.counters["textureUploads"] = frames > 0 ? uploads / frames : 0;
-    state.counters["firstFrameUploads"] = firstUploads;
+    report(state, *renderer, firstUploads, uploads, frames);
     state.counters["actions"] = double(d->getActionManager()->getNumberOfRunningActions());
     d->setRenderer(nullptr);
     d->reset();
     for (SpriteFrame* f : pictures) f->release();
     TextureCache::getInstance()->removeAllTextures();
+}
+
+// Units that walk in place: the skeletons animate, nobody fights, so every frame costs the same.
+void BM_BattleFrame(benchmark::State& state) {
+    constexpr float kCell = 24;
+    static bool ready = [] {
+        SuperManager::setScale(1);
+        FileUtils::getInstance()->addSearchPath(BV_ASSETS_DIR);
+        return UnitCatalogue::loadFile("config.dat");
+    }();
+    Info* monster = UnitCatalogue::getInfo("Goblin");
+    Info* soldier = UnitCatalogue::getInfo("Footman");
+    if (!ready || !monster || !soldier) return state.SkipWithError("demo units not found in the assets");
+    auto renderer = SdlRenderer::createOffscreen(1280, 720, Size(1920, 1080));
+    if (!renderer) return state.SkipWithError("no software renderer");
+    auto* d = Director::getInstance();
+    d->reset();
+    d->setRenderer(renderer.get());
+    Scene* scene = Scene::create();
+    auto* map = new GameMap();
+    map->setMapSize(Size(80 * kCell, 45 * kCell));
+    map->setSize(80, 45, 0);
+    map->setDeterministic(true);
+    map->setSeed(7);
+    map->setVoices({[] { return 32; }, [](const std::string&, bool) { return -1; }});
+    scene->addChild(map);
+    int n = int(state.range(0));
+    for (int i = 0; i < n; ++i) {
+        auto* u = new GameObject();
+        u->init(i % 2 ? soldier : monster);
+        u->autorelease();
+        int row = (i / 2) / 40, col = (i / 2) % 40;
+        map->addObject(u, Vec2((2 + col * 1.9f) * kCell, (2 + (row * 4) % 40 + (i % 2) * 1.5f) * kCell));
+        if (u->getSkeleton()) u->getSkeleton()->setAnimation(0, "walk", true);
+    }
+    d->runWithScene(scene);
+    auto frame = [&] {
+        map->update(1.0f / 60, 1);
+        d->mainLoop(1.0f / 60);
+    };
+    frame();
+    double firstUploads = renderer->lastFrame().textureUploads;
+    frame();
+    double uploads = 0, frames = 0;
+    for (auto _ : state) {
+        frame();
+        uploads += renderer->lastFrame().textureUploads;
+        ++frames;
+    }
+    report(state, *renderer, firstUploads, uploads, frames);
+    state.counters["units"] = n;
+    // BV_BENCH_SNAPSHOT=dir keeps the last frame as a picture, to look at what was measured.
+    if (const char* dir = std::getenv("BV_BENCH_SNAPSHOT"))
+        renderer->saveSnapshot(std::string(dir) + "/battle-" + std::to_string(n) + ".png");
+    d->setRenderer(nullptr);
+    d->reset();
+    map->release();
+    AutoreleasePool::getInstance()->clear();
 }
 
 void BM_RenderFrameSheet(benchmark::State& state) { renderFrame(state, true, true); }
@@ -121,4 +194,5 @@ void BM_RenderFrameSheetUnbatched(benchmark::State& state) { renderFrame(state, 
 BENCHMARK(BM_RenderFrameSheet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrameEight)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrameSheetUnbatched)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleFrame)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -84,6 +85,43 @@ bool readLevelGrid(const std::string& text, LevelGrid& out, Report& report) {
         ok = false;
     }
     return ok;
+}
+
+bool readBenchmarkMap(const std::string& text, LevelGrid& out, Report& report) {
+    out = LevelGrid();
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    int width = -1, height = -1;
+    size_t row = 0;
+    for (; row < lines.size() && lines[row] != "map"; ++row) {
+        if (lines[row].rfind("height ", 0) == 0) height = std::atoi(lines[row].c_str() + 7);
+        if (lines[row].rfind("width ", 0) == 0) width = std::atoi(lines[row].c_str() + 6);
+    }
+    if (row == lines.size() || width < 1 || height < 1 || width > 1024 || height > 1024) {
+        report.error("", "not a benchmark map (a header with \"height\", \"width\" of 1 to 1024, then \"map\")");
+        return false;
+    }
+    for (int r = 0; r < height; ++r) {
+        const std::string* line = row + 1 + r < lines.size() ? &lines[row + 1 + r] : nullptr;
+        if (!line || static_cast<int>(line->size()) != width) {
+            report.error(childKey("map", r), "must have " + std::to_string(width) + " cells");
+            return false;
+        }
+        std::string cells;
+        for (char c : *line) cells += c == '.' || c == 'G' ? '.' : '#';
+        out.rows.push_back(cells);
+    }
+    out.width = width;
+    out.height = height;
+    return true;
 }
 
 Canvas collisionPicture(const LevelGrid& g) {
@@ -362,6 +400,19 @@ bool compileLevel(const std::string& jsonPath, const std::string& pictureFolder,
         auto first = named[via[0]];
         road.fromBorder = !isHole(via[0]) &&
                           (first.first == 0 || first.second == 0 || first.first == g.width - 1 || first.second == g.height - 1);
+        // The battle lets monsters rise out of the ground where a road's start lies more than
+        // 50 design units inside the map, and walk in elsewhere.
+        Point start = road.centre[0];
+        bool inside = start.x > 50 && start.y > 50 && start.x < g.width * kCellDesign - 50 && start.y < g.height * kCellDesign - 50;
+        if (!road.fromBorder && !isHole(via[0])) {
+            report.error(vk, std::string("'") + via[0] + "' is neither on the map's border nor a hole: a road starts at one of them");
+            continue;
+        }
+        if (isHole(via[0]) && !inside) {
+            report.error(vk, std::string("hole '") + via[0] + "' is too close to the map's edge for monsters to rise from it " +
+                                 "(keep it 2 cells in)");
+            continue;
+        }
         if (road.fromBorder)
             road.outward = first.first == 0 ? Point{-1, 0} : first.first == g.width - 1 ? Point{1, 0}
                          : first.second == 0 ? Point{0, 1} : Point{0, -1};

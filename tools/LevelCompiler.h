@@ -34,6 +34,10 @@ struct LevelGrid {
 // Parses a grid; false with the reasons in `report` (keys "grid[row]").
 bool readLevelGrid(const std::string& text, LevelGrid& out, Report& report);
 
+// A grid benchmark map ("type octile", "height H", "width W", "map", then H rows; '.' and 'G'
+// open, every other character an obstacle) as a grid of open ground and obstacles.
+bool readBenchmarkMap(const std::string& text, LevelGrid& out, Report& report);
+
 // The collision picture: open = opaque white, obstacle = opaque black, outside = transparent;
 // one pixel per cell.
 Canvas collisionPicture(const LevelGrid& grid);

@@ -1,5 +1,6 @@
 // content_compiler --src <content dir> --out <assets dir> [--seed N | --key TEXT | --random-key] [--key-length N]
 //                  [--units <config.dat source>]   (the unit names levels are checked against)
+// content_compiler --collision <grid .txt or benchmark .map> <out.png>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,8 +8,26 @@
 #include <vector>
 
 #include "tools/ContentCompiler.h"
+#include "tools/LevelCompiler.h"
+
+// --collision IN OUT: the collision picture of one grid (a level grid or a benchmark map).
+int collision(const std::string& in, const std::string& out) {
+    std::string text;
+    content::Report report(in);
+    content::LevelGrid grid;
+    bool read = content::readSourceFile(in, text);
+    if (!read) report.error("", "cannot be read");
+    else if (text.rfind("type ", 0) == 0) read = content::readBenchmarkMap(text, grid, report);
+    else read = content::readLevelGrid(text, grid, report);
+    std::vector<unsigned char> png;
+    if (read) png = content::collisionPicture(grid).png();
+    if (read && !content::writeSourceFile(out, std::string(png.begin(), png.end()))) report.error("", "cannot write " + out);
+    for (const auto& e : report.errors()) std::fprintf(stderr, "content_compiler: %s\n", e.c_str());
+    return report.ok() ? 0 : 1;
+}
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--collision") return collision(argv[2], argv[3]);
     content::Options o;
     bool quiet = false;
     for (int i = 1; i < argc; ++i) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
 
     // --- HUD: monster monitor, hero bar, skill bar ---
     virtual void showMonster(Info* monster) {}
+    // The monster monitor gets a starting wave's "new" entry (null when it has none).
+    virtual void showMonsterMonitor(Obj* entry) {}
     // True when the skill bar takes this touch (a unit then refuses it).
     virtual bool skillBarTakesTouch(engine::Touch* touch) { return false; }
     virtual Info* getArmedItem() { return nullptr; }
@@ -57,6 +60,8 @@ public:
     // --- tutorial ---
     virtual bool hasTutorialAction(int action) { return false; }
     virtual void onTutorialAction(int action) {}
+    // Shows a tutorial step on a node of the battlefield; `done` runs when the player did it.
+    virtual void startTutorialAction(int action, engine::Node* node, std::function<void()> done) {}
 
     // --- squad selection: names chosen for towers (0), heroes (1) and skills (2) ---
     virtual std::vector<std::string> getSquad(int kind) { return {}; }

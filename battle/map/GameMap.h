@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "battle/map/CrowdGrid.h"
+#include "battle/map/GameWaveManager.h"
 #include "battle/map/MapRecorder.h"
 #include "battle/map/RPGMap.h"
 #include "battle/map/PathFinder.h"
@@ -15,6 +17,9 @@
 
 class BattleHost;
 class GameObject;
+class GameWavePointer;
+class MapHole;
+class WavePreview;
 namespace engine {
 class ActionManager;
 class Sprite;
@@ -44,6 +49,7 @@ class GameMap : public GameMapBase,
                 public WayPointFinder,
                 public MapRecorder,
                 public SmartSound,
+                public GameWaveManager,
                 public SkeletonListener {
 public:
     using Found = std::multimap<float, GameObject*>;
@@ -67,7 +73,7 @@ public:
     engine::Rand48& getBattleRandom() { return battleRandom; }
     // Cosmetic draws (sounds, animation offsets); never changes a battle's outcome.
     engine::Rand48& getLookRandom() { return lookRandom; }
-    // Reseeds both generators; the seed goes into the battle record.
+    // Reseeds both generators; the seed (its low 32 bits count) goes into the battle record.
     void setSeed(uint64_t seed);
     uint64_t getSeed() const { return seed; }
     float getGameTime() const { return gameTime; }
@@ -120,6 +126,8 @@ public:
     bool findBestPoint(engine::Vec2& point);
     bool findBestPoint(engine::Vec2& point, const engine::Vec2& centre, float reach);
     engine::Vec2 validPosition(const engine::Vec2& point) const;
+    // Crowd separation of walkers (rebuilt every fixed step).
+    CrowdGrid& getCrowd() { return crowd; }
 
     // --- footprints (GameMapFootprints.cpp) ---
     void onObjectChanged(GameObject* unit, bool removing);
@@ -139,6 +147,30 @@ public:
     void setSelected(GameObject* unit) { selected = unit; }
     std::vector<GameObject*>& getSelectedSoldiers() { return selectedSoldiers; }
 
+    // --- waves, holes and wave pointers (GameMapWaves.cpp) ---
+    // One wave per element of the record's "wave" array, appended to the waiting ones; groups
+    // naming a road or pointer the level does not have are dropped with a warning.
+    void createWave(const Obj* records);
+    void addPointer(const engine::Vec2& point);
+    // Null outside the list.
+    GameWavePointer* getPointer(int index) const;
+    const std::vector<GameWavePointer*>& getPointers() const { return pointers; }
+    // Keeps the shown pointers inside the visible part of the map.
+    void refreshPointer();
+    engine::Vec2 closestPointInBound(const engine::Vec2& point) const;
+    // First tap focuses and previews, the second calls the wave early for its reward.
+    void onPointerClick(GameWavePointer* pointer);
+    SmTouchGroup* getPointerLayer();
+    WavePreview* getWavePreview();
+    const std::vector<MapHole*>& getHoles() const { return holes; }
+    // Whether a road root is inside the map far enough for its monsters to rise from a hole.
+    bool isRiseArea(const engine::Vec2& root) const;
+    void onDeploy(GameWaveInfo* group) override;
+    void onPathStart(GameWaveInfo* group) override;
+    void onPathEnd(GameWaveInfo* group) override {}
+    void onAnnounce(GameWaveInfo* group) override;
+    void onDirty() override;
+
     // --- frame stages (GameMapLoop.cpp) ---
     // One frame: dt times the speed factor of battle time; nothing at speed 0.
     void update(float dt, float speed);
@@ -147,12 +179,36 @@ public:
     void updateFrame(float t);
     // One fixed step: fixed actions, then every unit's action scaled by its own time factor.
     void fixedStep(float s);
+    // After the fixed steps: whether the Town Center stands and whether anything is left to fight.
+    void checkOutcome();
+    // Each frame once finished: the ring, the timer and, once, the result.
+    void stepFinished(float t);
     void setPaused(bool p) { paused = p; }
     bool isPaused() const { return paused; }
+
+    // --- the outcome (GameMapOutcome.cpp) ---
+    // Ends the battle: the winners stop, the losing monsters die at once, the player's losing
+    // buildings crumble in a ring spreading from the Town Center; the result goes to the host
+    // once, when the ring and the finish timer are done.
+    void onFinished(bool won);
+    // Ends an online battle from outside as a win, handing the result over almost at once.
+    void forceStop();
+    bool isFinished() const { return finished; }
+    bool isWon() const { return won; }
+    bool isResultSent() const { return resultSent; }
+    // Only a battle whose level has been loaded can be won or lost.
+    void setLevelLoaded(bool l) { levelLoaded = l; }
+    bool isLevelLoaded() const { return levelLoaded; }
+    // Units still waiting for the ring, nearest first.
+    const std::multimap<float, GameObject*>& getSweepQueue() const { return sweepQueue; }
 
     void onSkeletonLoaded(const std::string& name) override {}
 
 protected:
+    void onWaveNotify(GameWave* wave) override;
+    void onWaveBegin(GameWave* wave) override;
+    void onWaveEnd(GameWave* wave) override;
+    void releaseWaveParts();
     struct WalkGuard {
         explicit WalkGuard(GameMap& m) : map(m) { ++map.walking; }
         ~WalkGuard() { if (--map.walking == 0) map.compact(); }
@@ -171,18 +227,31 @@ protected:
     GameObject* selected = nullptr;
     std::vector<GameObject*> selectedSoldiers;
     engine::Node* redFlash = nullptr;
+    const Obj* waveRecords = nullptr;              // the level's "wave" array (not owned)
+    std::vector<GameWavePointer*> pointers;        // retained, level order
+    SmTouchGroup* pointerLayer = nullptr;          // child
+    WavePreview* wavePreview = nullptr;            // child of the pointer layer
+    std::vector<MapHole*> holes;                   // retained
     BattleHost* host;
     engine::Rand48 battleRandom;
     engine::Rand48 lookRandom;
-    uint64_t seed = 0;
     uint64_t nextSerial = 1;
     float gameTime = 0;
     int rewardBase = 0;
     bool paused = false;
+    bool levelLoaded = false;
+    bool finished = false;
+    bool won = false;
+    bool resultSent = false;
+    float finishTimer = 0;
+    float sweepRadius = 0;
+    float sweepTick = 0;
+    std::multimap<float, GameObject*> sweepQueue;  // retained, by distance from the Town Center
     int walking = 0;
     bool dirty = false;
     int bulletWalk = 0;
     bool bulletsDirty = false;
+    CrowdGrid crowd{*this};
 
 private:
     static GameMap* instance_;

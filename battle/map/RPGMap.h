@@ -17,6 +17,9 @@ class EventListenerMouse;
 // the scaled centre c (the map point under the screen centre times the zoom), so
 // position = screen size / 2 - c.
 //
+// Pinches need every finger: the groups above the map must not be single-touch
+// (setSingleTouch(false)), or a second finger cancels the first.
+//
 // Main thread only. The owner (the battlefield) drives the glide with update() once per frame
 // with the battle's scaled time; a step of zero does nothing, so the camera stands still while
 // the battle's speed is 0.

@@ -75,7 +75,9 @@ void SkeletonAnimation::draw(engine::Renderer& renderer, const engine::AffineTra
         // A page that did not load shows as a placeholder, named after the page.
         cmd.texture = texture ? texture : engine::Texture2D::missing();
         cmd.what = texture ? img.name : atlas->getDirectory() + page.file;
-        cmd.color = engine::Color4B(displayedColor_, displayedOpacity_);
+        const engine::Color4B& ic = img.color;
+        cmd.color = engine::Color4B(uint8_t(displayedColor_.r * ic.r / 255), uint8_t(displayedColor_.g * ic.g / 255),
+                                    uint8_t(displayedColor_.b * ic.b / 255), uint8_t(displayedOpacity_ * ic.a / 255));
         const Bone& bone = bones[img.bone];
         float r = img.rotation * kDegToRad, cs = std::cos(r), sn = std::sin(r);
         float hw = img.width / 2, hh = img.height / 2;

@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include <rapidjson/document.h>
 
@@ -158,6 +159,12 @@ void readImages(const Value& root, SkeletonData& data, Atlas* atlas, float scale
         img.rotation = number(v, "rotation", 0);
         img.width = number(v, "width", img.region->width) * scale;
         img.height = number(v, "height", img.region->height) * scale;
+        std::string color = text(v, "color", "ffffffff");
+        unsigned rgba[4];
+        if (color.size() != 8 || color.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos ||
+            std::sscanf(color.c_str(), "%2x%2x%2x%2x", &rgba[0], &rgba[1], &rgba[2], &rgba[3]) != 4)
+            fail("image " + img.name + ": \"color\" must be eight hex digits, RRGGBBAA");
+        img.color = engine::Color4B(uint8_t(rgba[0]), uint8_t(rgba[1]), uint8_t(rgba[2]), uint8_t(rgba[3]));
         data.images.push_back(img);
     });
 }

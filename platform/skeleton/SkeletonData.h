@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/engine/base/Ref.h"
+#include "platform/engine/base/Types.h"
 #include "platform/skeleton/Atlas.h"
 
 namespace skeleton {
@@ -19,6 +20,7 @@ struct ImageData {
     int bone = 0;
     const AtlasRegion* region = nullptr;
     float x = 0, y = 0, rotation = 0, width = 0, height = 0;
+    engine::Color4B color;  // multiplies the node's colour and opacity; white by default
 };
 
 // A polygon on a bone (bone-local vertices x0, y0, x1, y1, ...), such as "hit".

@@ -87,6 +87,10 @@ TEST(LevelTool, RefusesLevelsTheBattleCannotPlay) {
          "key \"objects[0].name\": \"Castle\" is no unit"},
         {"one lane", replaced(level, R"("via": "ab@")", R"("via": "ab@", "lanes": 1)"), grid, "key \"roads[0].lanes\""},
         {"road of one cell", replaced(level, R"("via": "ab@")", R"("via": "a")"), grid, "key \"roads[0].via\": needs two"},
+        {"road starting inside the map", replaced(level, R"("via": "ab@")", R"("via": "b@")"), grid,
+         "key \"roads[0].via\": 'b' is neither on the map's border nor a hole"},
+        {"hole at the edge", replaced(level, R"("via": "ab@")", R"("via": "1b@")"), replaced(grid, "....#.....", "1...#....."),
+         "hole '1' is too close to the map's edge"},
         {"unknown road cell", replaced(level, R"("via": "ab@")", R"("via": "az@")"), grid, "'z' names no cell"},
         {"road through an obstacle", level, replaced(grid, "a=====b", "a==#==b"),
          "key \"roads[0].via\": the stretch from 'a' to 'b' crosses an obstacle at column 3, row 2"},
@@ -229,6 +233,28 @@ TEST(LevelTool, BuildsAreByteIdentical) {
         EXPECT_FALSE(a.empty()) << f;
         EXPECT_EQ(a, readFile(dir("same2/") + f)) << f;
     }
+}
+
+TEST(LevelTool, BenchmarkMapsBecomeCollisionPictures) {
+    const std::string map = std::string(BV_TEST_DATA) + "/maps/arena.map";
+    ToolRun r = runTool(kTools + "content_compiler --collision " + map + " " + dir("arena.png"));
+    ASSERT_EQ(r.status, 0) << r.output;
+    engine::Image picture;
+    ASSERT_TRUE(picture.initWithImageData(readFile(dir("arena.png"))));
+    std::vector<std::string> lines = gridRows(map);
+    ASSERT_EQ(lines.size(), 53u);  // four header lines, 49 rows
+    ASSERT_EQ(picture.getWidth(), 49);
+    ASSERT_EQ(picture.getHeight(), 49);
+    for (int row = 0; row < 49; ++row)
+        for (int col = 0; col < 49; ++col) {
+            char c = lines[4 + row][col];
+            uint8_t v = c == '.' || c == 'G' ? 255 : 0;
+            ASSERT_EQ(picture.pixel(col, row), (engine::Image::Pixel{v, v, v, 255})) << col << "," << row;
+        }
+    write(dir("short.map"), "type octile\nheight 3\nwidth 2\nmap\n..\n..\n");
+    ToolRun bad = runTool(kTools + "content_compiler --collision " + dir("short.map") + " " + dir("short.png"));
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.output.find("short.map: key \"map[2]\": must have 2 cells"), std::string::npos) << bad.output;
 }
 
 }  // namespace

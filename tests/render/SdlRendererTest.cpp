@@ -204,7 +204,8 @@ TEST_F(Pixels, SkeletonImagesSitOnTheirBonesInDrawOrder) {
       "bones": [{"name": "root"}, {"name": "arm", "parent": "root", "rotation": 90}],
       "images": [{"name": "body", "region": "red", "width": 40, "height": 40},
                  {"name": "hand", "bone": "arm", "region": "green", "x": 40, "width": 20, "height": 20},
-                 {"name": "patch", "region": "green", "x": 15, "width": 10, "height": 10}]})"));
+                 {"name": "patch", "region": "green", "x": 15, "width": 10, "height": 10,
+                  "color": "ffffff80"}]})"));
     ASSERT_TRUE(data) << json.getError();
     auto* node = skeleton::SkeletonAnimation::createWithData(data.get());
     node->setPosition(100, 30);
@@ -213,7 +214,7 @@ TEST_F(Pixels, SkeletonImagesSitOnTheirBonesInDrawOrder) {
     root_->addChild(node);
     draw(root_.get());
     expectNear(95, 30, {128, 0, 0});     // body on the root
-    expectNear(115, 30, {0, 255, 0});    // the later patch over the body
+    expectNear(115, 30, {64, 128, 0});   // the later, half-transparent patch over the body
     expectNear(100, 70, {0, 255, 0});    // the hand, turned up with its bone
     expectNear(140, 30, {0, 0, 0});      // not to the right, where an unturned bone would put it
 }

@@ -263,6 +263,8 @@ TEST(SkeletonData, BadFilesAreRefusedWithAReason) {
         {R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"a": {"rotate": [[1, 0], [0.5, 1]]}}}}})", "back"},
         {R"({"bones": [{"name": "a"}], "boxes": [{"name": "hit", "vertices": [0, 0, 1]}]})", "hit"},
         {R"({"bones": [{"name": "a", "x": "far"}]})", "number"},
+        {R"({"bones": [{"name": "a"}], "images": [{"name": "body", "color": "red"}]})", "RRGGBBAA"},
+        {R"({"bones": [{"name": "a"}], "images": [{"name": "body", "color": "ff00ff0g"}]})", "RRGGBBAA"},
         // Numbers the runtime cannot hold are refused, not converted out of range.
         {R"({"bones": [{"name": "b"}], "events": {"": {"int": 9999999998}}})", "out of range"},
         {R"({"bones": [{"name": "b"}], "events": {"e": {}}, "animations": {"x": {"events": [{"name": "e", "int": -3e9}]}}})",

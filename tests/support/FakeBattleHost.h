@@ -13,6 +13,8 @@ struct FakeBattleHost : BattleHost {
     std::vector<std::string> actions;
     int stops = 0;
     bool won = false;
+    float stopCoins = -1;
+    engine::Vec2 homeLocation;
     float hpScale = 1, armorScale = 1, resistScale = 1, damageScale = 1;
     bool skillBarTouch = false;
 
@@ -22,10 +24,12 @@ struct FakeBattleHost : BattleHost {
         coins += d;
         coinChanges.push_back(d);
     }
-    void requestStop(bool w, float, Obj*) override {
+    void requestStop(bool w, float c, Obj*) override {
         ++stops;
         won = w;
+        stopCoins = c;
     }
+    engine::Vec2 getHomeLocation() override { return homeLocation; }
     float getHPScale() override { return hpScale; }
     float getArmorScale() override { return armorScale; }
     float getResistScale() override { return resistScale; }

@@ -303,6 +303,7 @@ TEST_F(ScrollTest, NestedViewOfTheOtherDirectionKeepsItsOwnAxis) {
     inner->setListener(&drags);
     drag(onInner, Vec2(-20, 4), 4);
     EXPECT_FLOAT_EQ(inner->getCurrentOffset(), 80 - 20);  // scrolling from the move that took it
+    EXPECT_EQ(inner->getContent()->getPosition(), Vec2(-60, 100));  // the left edge moved out
     input()->touchEnded(0, onInner + Vec2(-80, 16));
     EXPECT_FLOAT_EQ(view->getCurrentOffset(), 0);
     // The cell is cancelled at the second move; the inner view drags on moves 2 to 4, once

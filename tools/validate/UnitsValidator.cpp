@@ -14,80 +14,22 @@
 #include "platform/skeleton/Atlas.h"
 #include "platform/skeleton/SkeletonData.h"
 #include "tools/ContentCompiler.h"
+#include "tools/validate/UnitFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using content::childKey;
+using content::rawFolder;
 using content::Report;
+using content::Skeletons;
 using content::unitKey;
 
 const std::set<std::string> kTypes = {"tower", "home", "monster", "boss", "hero", "soldier"};
 const std::vector<std::string> kRarities = {"common", "rare", "epic", "legendary"};
 const std::set<std::string> kSoundKinds = {"attack", "die", "unit", "bulletfly", "bulletexp",
                                            "move", "upgrade", "dieEffect", "effect"};
-
-// The raw/ folder beside the containers/ folder the source came from.
-fs::path rawFolder(const Report& report) {
-    fs::path p = fs::path(report.file()).parent_path();
-    while (!p.empty() && p.filename() != "containers" && p != p.parent_path()) p = p.parent_path();
-    return p.filename() == "containers" ? p.parent_path() / "raw" : fs::path();
-}
-
-// Skeletons read once per compile.
-class Skeletons {
-public:
-    explicit Skeletons(fs::path raw) : raw_(std::move(raw)) {}
-    ~Skeletons() {
-        for (auto& kv : cache_)
-            if (kv.second) kv.second->release();
-    }
-    // Null, with `why` filled, when the files are missing or unreadable.
-    skeleton::SkeletonData* get(const std::string& key, std::string& why) {
-        auto it = cache_.find(key);
-        if (it != cache_.end()) {
-            why = errors_[key];
-            return it->second;
-        }
-        skeleton::SkeletonData* data = load(key, why);
-        cache_[key] = data;
-        errors_[key] = why;
-        return data;
-    }
-
-private:
-    skeleton::SkeletonData* load(const std::string& key, std::string& why) {
-        fs::path json = raw_ / (key + ".json"), atlasFile = raw_ / (key + ".atlas");
-        if (!fs::exists(json)) {
-            why = "skeleton \"" + key + ".json\" is not in " + raw_.generic_string();
-            return nullptr;
-        }
-        std::string error;
-        skeleton::Atlas* atlas = skeleton::Atlas::createFromFile(atlasFile.string(), &error);
-        if (!atlas) {
-            why = "atlas \"" + key + ".atlas\": " + (error.empty() ? "missing or unreadable" : error);
-            return nullptr;
-        }
-        for (const auto& page : atlas->getPages()) {
-            // A page missing from raw/ may be placeholder art drawn by this run.
-            if (!fs::exists(raw_ / page.file) && !content::isGenerated(page.file)) {
-                why = "atlas \"" + key + ".atlas\" names the missing picture \"" + page.file + "\"";
-                atlas->release();
-                return nullptr;
-            }
-        }
-        skeleton::SkeletonJson reader(atlas);
-        skeleton::SkeletonData* data = reader.readSkeletonDataFile(json.string());
-        atlas->release();
-        if (!data) why = "skeleton \"" + key + ".json\": " + reader.getError();
-        return data;
-    }
-
-    fs::path raw_;
-    std::map<std::string, skeleton::SkeletonData*> cache_;
-    std::map<std::string, std::string> errors_;
-};
 
 bool hasEvent(const skeleton::SkeletonData* data, const skeleton::Animation* a, const std::string& name) {
     if (!a) return false;
@@ -180,6 +122,106 @@ void checkSteps(const Obj* steps, int levelCount, bool heroSteps, const std::str
     }
 }
 
+bool hasAnimation(skeleton::SkeletonData* data, const std::string& name) {
+    return data && data->findAnimation(name) != nullptr;
+}
+
+// A skeleton the battle plays by name, with the animation it plays.
+void needLook(Skeletons& skeletons, const std::string& name, const std::string& animation, const std::string& key,
+              Report& report) {
+    std::string why;
+    skeleton::SkeletonData* data = skeletons.get(name, why);
+    if (!data)
+        report.error(key, why);
+    else if (!animation.empty() && !hasAnimation(data, animation))
+        report.error(key, "skeleton \"" + name + ".json\" has no animation \"" + animation + "\"");
+    else if (animation.empty() && data->getAnimations().empty())
+        report.error(key, "skeleton \"" + name + ".json\" has no animation");
+}
+
+const std::set<std::string> kEffectNames = {"critical", "destroy", "stun", "freeze", "replace"};
+const std::set<std::string> kEffectStates = {"always", "attack", "die", "hit"};
+
+// Special effects, attachments and one-shot looks: what the battle unit reads from a definition.
+void checkEffects(const Obj* def, const std::string& key, skeleton::SkeletonData* body, const std::string& file,
+                  fs::path raw, Skeletons& skeletons, Report& report) {
+    auto checkEffect = [&](const Obj* e, const std::string& k) {
+        if (!e->is(Obj::Map)) {
+            report.error(k, "must be a map");
+            return;
+        }
+        std::string name = e->getString("name", ""), state = e->getString("state", "hit");
+        if (e->contain("name") && !kEffectNames.count(name))
+            report.error(childKey(k, "name"), "must be one of critical, destroy, stun, freeze, replace");
+        if (!kEffectStates.count(state)) report.error(childKey(k, "state"), "must be one of always, attack, die, hit");
+        for (const char* n : {"value", "percent", "range", "duration", "delay", "random"}) {
+            const Obj* v = e->at(n);
+            if (v && !isNumber(v)) report.error(childKey(k, n), "must be a number");
+        }
+        for (const char* n : {"range", "duration", "delay", "random"})
+            if (e->getDouble(n, 0) < 0) report.error(childKey(k, n), "must not be negative");
+        if (state == "attack" && (name == "critical" || name == "stun") && e->getDouble("percent", 0) <= 0)
+            report.error(childKey(k, "percent"), "an attack effect with no chance never happens");
+        if (state == "hit" && e->contain("animation")) {
+            if (e->getDouble("delay", 0) <= 0)
+                report.error(childKey(k, "delay"), "a special action needs a delay above 0 between its runs");
+            std::string anim = e->getString("animation", "");
+            if (body && !hasAnimation(body, anim))
+                report.error(childKey(k, "animation"), "skeleton \"" + file + "\" has no animation \"" + anim + "\"");
+        }
+        if (state == "die" && name == "replace" && !def->contain("spawnName"))
+            report.error(k, "splits into nothing: the definition has no \"spawnName\"");
+    };
+    if (const Obj* effect = def->at("effect")) {
+        std::string k = childKey(key, "effect");
+        if (effect->is(Obj::Array))
+            for (int i = 0; i < effect->size(); ++i) checkEffect(effect->at(i), childKey(k, i));
+        else
+            checkEffect(effect, k);
+    }
+    if (const Obj* v = def->at("miss"); v && (!isNumber(v) || v->getDouble() < 0 || v->getDouble() > 1))
+        report.error(childKey(key, "miss"), "must be a chance from 0 to 1");
+    if (const Obj* v = def->at("targetCount"); v && (!isNumber(v) || v->getDouble() < 1))
+        report.error(childKey(key, "targetCount"), "must be 1 or more");
+    if (const Obj* look = def->at("attack_effect")) {
+        if (!look->is(Obj::String))
+            report.error(childKey(key, "attack_effect"), "must be a skeleton name");
+        else
+            needLook(skeletons, look->getStringRef(), "attack", childKey(key, "attack_effect"), report);
+    }
+    if (const Obj* dead = def->at("deadEffect"); dead && dead->is(Obj::Map))
+        for (const auto& kv : dead->getMap())
+            if (kv.second->is(Obj::Map) && kv.second->contain("name"))
+                needLook(skeletons, kv.second->getString("name", ""), "explosion",
+                         childKey(childKey(key, "deadEffect"), kv.first), report);
+    if (const Obj* attached = def->at("skeleton")) {
+        if (!attached->is(Obj::Map)) report.error(childKey(key, "skeleton"), "must map bone names to attachments");
+        else
+            for (const auto& kv : attached->getMap()) {
+                std::string k = childKey(childKey(key, "skeleton"), kv.first);
+                if (!kv.second->is(Obj::Map) || kv.second->getString("name", "").empty()) {
+                    report.error(k, "needs a skeleton \"name\"");
+                    continue;
+                }
+                needLook(skeletons, kv.second->getString("name", ""), kv.second->getString("animation", ""), k, report);
+            }
+    }
+    if (const Obj* particles = def->at("particle")) {
+        if (!particles->is(Obj::Map)) report.error(childKey(key, "particle"), "must map bone names to emitters");
+        else
+            for (const auto& kv : particles->getMap()) {
+                std::string k = childKey(childKey(key, "particle"), kv.first);
+                std::string name = kv.second->is(Obj::Map) ? kv.second->getString("name", "") : "";
+                if (name.empty())
+                    report.error(k, "needs a particle file \"name\"");
+                else if (!fs::exists(raw / (name + ".plist")))
+                    report.error(k, "particle file \"" + name + ".plist\" is not in " + raw.generic_string());
+                if (body && body->findBoneIndex(kv.first) < 0)
+                    report.error(k, "skeleton \"" + file + "\" has no bone \"" + kv.first + "\"");
+            }
+    }
+}
+
 void checkDefinition(const Obj* def, const std::string& key, bool skill, const std::set<std::string>& unitNames,
                      Skeletons& skeletons, Report& report) {
     std::string type = def->getString("type", "");
@@ -190,10 +232,12 @@ void checkDefinition(const Obj* def, const std::string& key, bool skill, const s
     if (ukey.empty()) return;
 
     std::string why;
-    if (skeleton::SkeletonData* data = skeletons.get(ukey, why))
-        checkAnimations(skill ? "skill" : type, ukey + ".json", data, key, report);
+    skeleton::SkeletonData* body = skeletons.get(ukey, why);
+    if (body)
+        checkAnimations(skill ? "skill" : type, ukey + ".json", body, key, report);
     else
         report.error(key, why + " (the unit would not exist in the game)");
+    if (!skill) checkEffects(def, key, body, ukey + ".json", rawFolder(report), skeletons, report);
 
     if (type == "hero") {
         std::string rarity = def->getString("rarity", "common");
@@ -322,6 +366,12 @@ void validateUnits(const Obj& root, Report& report) {
         }
     }
     if (homes == 0) report.error("objects", "needs a Town Center (\"type\": \"home\")");
+    // Looks every battle plays: misses, criticals, stuns, destruction, upgrades and freezes.
+    const std::pair<const char*, const char*> looks[] = {
+        {"block", "animation"},        {"effect_critical", "animation"}, {"effect_stun", "animation"},
+        {"towerdestroy", "destroy"},   {"buildingdestroy", "destroy"},   {"towerupgrade", "upgrade"},
+        {"buildingupgrade", "upgrade"}, {"frostbite", ""},               {"frosttower", ""}};
+    for (const auto& [name, animation] : looks) needLook(skeletons, name, animation, "objects", report);
     for (int i = 0; i < objects->size(); ++i)
         if (objects->at(i)->is(Obj::Map) && objects->at(i)->contain("name"))
             checkDefinition(objects->at(i), childKey("objects", i), false, unitNames, skeletons, report);

@@ -159,17 +159,21 @@ bool ParticleSystem::readSettings(const PlistValue& dict, const std::string& fol
     return true;
 }
 
-ParticleSystem* ParticleSystem::create(const std::string& file, Rand48& random, std::string* error) {
+bool ParticleSystem::readFile(const std::string& file, Settings& settings, std::string* error) {
     PlistValue dict;
     std::string why;
-    Settings settings;
     std::string full = FileUtils::getInstance()->fullPathForFilename(file);
     std::string folder = full.substr(0, full.find_last_of('/') + 1);
     if (!loadPlistFile(file, dict, &why) || !readSettings(dict, folder, settings, &why)) {
         if (error) *error = file + ": " + why;
-        return nullptr;
+        return false;
     }
-    return createWithSettings(settings, random);
+    return true;
+}
+
+ParticleSystem* ParticleSystem::create(const std::string& file, Rand48& random, std::string* error) {
+    Settings settings;
+    return readFile(file, settings, error) ? createWithSettings(settings, random) : nullptr;
 }
 
 ParticleSystem* ParticleSystem::createWithSettings(const Settings& settings, Rand48& random) {

@@ -64,6 +64,8 @@ public:
     // texture name is looked for first. False with a reason for non-numbers, values out of
     // range and unknown modes.
     static bool readSettings(const PlistValue& dict, const std::string& folder, Settings& out, std::string* error);
+    // A particle file along the search paths; the error names the file.
+    static bool readFile(const std::string& file, Settings& out, std::string* error);
 
     ParticleSystem(const Settings& settings, Rand48& random);
     ~ParticleSystem() override;

@@ -285,3 +285,21 @@ TEST_F(UiTest, TheBattlefieldGlidesItsCameraInBattleTime) {
     EXPECT_GT(field->getCentre().x, at.x + 100);
     screen->removeChild(field.get());
 }
+
+TEST_F(MidZoomTest, LiftingOneFingerOfAPinchCoastsTheZoomAndHoldsThePanBriefly) {
+    Vec2 mid(1000, 500);
+    pinch(mid - Vec2(100, 0), mid + Vec2(100, 0), mid - Vec2(120, 0), mid + Vec2(120, 0), 4);
+    float pinched = map->getTargetZoom();
+    input()->touchEnded(1, mid + Vec2(120, 0));
+    EXPECT_GT(map->getTargetZoom(), pinched);  // the pinch's speed carries on
+    EXPECT_LE(map->getTargetZoom(), map->getMaxZoom());
+    // The finger left down does not pan at once...
+    Vec2 target = map->getTargetCentre();
+    input()->touchMoved(0, mid + Vec2(-300, 0));
+    EXPECT_EQ(map->getTargetCentre(), target);
+    // ...only after 0.1 s.
+    frames(7);
+    input()->touchMoved(0, mid + Vec2(-340, 0));
+    EXPECT_NEAR(map->getTargetCentre().x - target.x, 40, 1e-3f);
+    input()->touchEnded(0, mid + Vec2(-340, 0));
+}
