@@ -82,7 +82,7 @@ GameMap::~GameMap() {
 void GameMap::setHost(BattleHost* h) { host = h ? h : &BattleHost::none(); }
 
 void GameMap::setSeed(uint64_t s) {
-    seed = s;
+    seed = s & 0xffffffffull;  // what the generators use
     battleRandom.seed48(s);
     // Looks draw from a stream of their own, derived from the same seed.
     lookRandom.seed48(s ^ 0x9E3779B9ull);

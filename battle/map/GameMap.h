@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "battle/map/CrowdGrid.h"
 #include "battle/map/GameWaveManager.h"
 #include "battle/map/MapRecorder.h"
 #include "battle/map/RPGMap.h"
@@ -76,7 +77,7 @@ public:
     engine::Rand48& getBattleRandom() { return battleRandom; }
     // Cosmetic draws (sounds, animation offsets); never changes a battle's outcome.
     engine::Rand48& getLookRandom() { return lookRandom; }
-    // Reseeds both generators; the seed goes into the battle record.
+    // Reseeds both generators; the seed (its low 32 bits count) goes into the battle record.
     void setSeed(uint64_t seed);
     uint64_t getSeed() const { return seed; }
     float getGameTime() const { return gameTime; }
@@ -129,6 +130,8 @@ public:
     bool findBestPoint(engine::Vec2& point);
     bool findBestPoint(engine::Vec2& point, const engine::Vec2& centre, float reach);
     engine::Vec2 validPosition(const engine::Vec2& point) const;
+    // Crowd separation of walkers (rebuilt every fixed step).
+    CrowdGrid& getCrowd() { return crowd; }
 
     // --- footprints (GameMapFootprints.cpp) ---
     void onObjectChanged(GameObject* unit, bool removing);
@@ -276,7 +279,6 @@ protected:
     BattleHost* host;
     engine::Rand48 battleRandom;
     engine::Rand48 lookRandom;
-    uint64_t seed = 0;
     uint64_t nextSerial = 1;
     float gameTime = 0;
     int rewardBase = 0;
@@ -293,6 +295,7 @@ protected:
     bool dirty = false;
     int bulletWalk = 0;
     bool bulletsDirty = false;
+    CrowdGrid crowd{*this};
 
 private:
     static GameMap* instance_;

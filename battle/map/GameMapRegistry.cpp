@@ -37,6 +37,7 @@ void GameMap::removeObject(GameObject* unit) {
                                selectedSoldiers.end());
     // Off the map at once for every walk; the list lets go of it when the stage ends.
     unit->onMap = false;
+    crowd.forget(unit);
     dirty = true;
     if (walking == 0) compact();
     if (lastObject == unit) lastObject = nullptr;

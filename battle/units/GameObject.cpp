@@ -14,6 +14,7 @@
 #include "battle/units/FakeParticle.h"
 #include "battle/units/HPBar.h"
 #include "battle/units/Info.h"
+#include "battle/units/Monster.h"
 #include "battle/units/SkeletonLoader.h"
 #include "battle/units/SpeedEffect.h"
 #include "battle/units/UnitCatalogue.h"
@@ -61,8 +62,8 @@ int GameObject::findActionType(const std::string& name) {
 
 GameObject* GameObject::create(Info* info) {
     if (!info || info->getGroup() == 0) return nullptr;
-    // Soldiers, heroes, towers and monsters get their own classes here as they arrive.
-    GameObject* unit = new GameObject();
+    // Soldiers, heroes and towers get their own classes here as they arrive.
+    GameObject* unit = info->getGroup() == Info::kEnemy ? new Monster() : new GameObject();
     if (!unit->init(info)) {
         unit->release();
         return nullptr;
@@ -317,6 +318,13 @@ void GameObject::loadAnimation() {
     skeleton->setEventListener([this](skeleton::TrackEntry* e, const skeleton::Event& ev) { onAnimationEvent(e, ev); });
     skeleton->setCompleteListener([this](skeleton::TrackEntry* e) { onAnimationComplete(e); });
     reattachEffects();
+}
+
+skeleton::TrackEntry* GameObject::playAnimation(int track, const std::string& name, bool loop) {
+    if (!skeleton) return nullptr;
+    skeleton::TrackEntry* e = skeleton->setAnimation(track, name, loop);
+    if (!e) reportOnce("skeleton \"" + file + "\" has no animation \"" + name + "\"");
+    return e;
 }
 
 void GameObject::reattachEffects() {

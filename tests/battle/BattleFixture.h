@@ -125,13 +125,13 @@ protected:
 class Fighter : public GameObject {
 public:
     void updateAnimation() override {
-        if (!skeleton) return;
-        if (state == ATTACKING)
-            skeleton->setAnimation(0, "attack", false);
-        else if (state == DEAD)
-            skeleton->setAnimation(0, "die", false);
-        else
-            skeleton->setAnimation(0, "idle", true);
+        if (state == ATTACKING) {
+            if (!playAnimation(0, "attack", false)) updateState(IDLE, facing);  // nothing to play: idle
+        } else if (state == DEAD) {
+            playAnimation(0, "die", false);
+        } else {
+            playAnimation(0, "idle", true);
+        }
     }
     void action(float dt) override {
         ++actions;

@@ -328,3 +328,56 @@ TEST_F(Battle, SkeletonChangeForgetsItsBones) {
     EXPECT_EQ(keep->weaponBone, keep->getSkeleton()->findBone("gun"));
     frames(60);  // the old looks' actions must not touch what is gone
 }
+
+TEST_F(Battle, BadContentLeavesUnitsStandingAndTheBattleRunning) {
+    battlefixture::installSkeleton("broken", "{\"bones\": [");
+    battlefixture::installSkeleton("stiff", R"({"bones": [{"name": "root"}], "animations": {"idle": {"duration": 1}}})");
+    loadConfig(R"({"objects": [
+      {"type": "monster", "name": "Grunt", "hp": 100, "size": 2},
+      {"type": "soldier", "name": "Broken", "hp": 50, "actionType": "melee", "range": 1, "damageMin": 5,
+       "attackDelay": 1, "size": 2},
+      {"type": "soldier", "name": "Stiff", "actionType": "melee", "range": 1, "damageMin": 5, "size": 2}]})");
+    auto* broken = spawn<Fighter>("Broken", 10, 10);
+    auto* stiff = spawn<Fighter>("Stiff", 12, 10);
+    auto* grunt = spawn<Fighter>("Grunt", 11, 10);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->getSkeleton(), nullptr);
+    broken->setTarget(grunt);
+    stiff->setTarget(grunt);
+    frames(120);
+    EXPECT_EQ(stiff->getState(), GameObject::IDLE);  // no attack animation: it idles
+    EXPECT_EQ(grunt->getHPBar()->getValue(), 100);  // no "attack" event, no hit
+    EXPECT_TRUE(std::isfinite(broken->firePoint().x));
+    EXPECT_EQ(broken->onHit(0, 100, grunt, 1), 1);
+    EXPECT_FALSE(broken->isOnMap());
+    frames(10);
+}
+
+TEST_F(Battle, TheSameSeedFightsTheSameBattle) {
+    auto fight = [this](uint64_t seed) {
+        map->setSeed(seed);
+        std::vector<float> trace;
+        auto* a = spawn<Fighter>("Fighter", 10, 10);
+        auto* b = spawn<Fighter>("Grunt", 11, 10);
+        a->critical = 0.5f;
+        a->damageSpread = 20;
+        a->setTarget(b);
+        b->setTarget(a);
+        b->getHPBar()->setMaxValue(1000);
+        b->getHPBar()->value = 1000;
+        for (int i = 0; i < 600; ++i) {
+            map->update(1.0f / 60, 1);
+            trace.push_back(b->getHPBar()->getValue());
+        }
+        map->removeObject(a);
+        map->removeObject(b);
+        return trace;
+    };
+    auto first = fight(42);
+    EXPECT_EQ(fight(42), first);
+    EXPECT_NE(fight(43), first);
+    EXPECT_EQ(map->getSeed(), 43u);
+    Obj* record = map->toObj();
+    EXPECT_EQ(record->getInt64("seed", 0), 43);
+    record->release();
+}
