@@ -9,6 +9,7 @@
 // so every candidate costs a failed bounded search.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 #include "battle/map/GameMap.h"
@@ -141,20 +142,36 @@ struct Field {
 };
 
 void BM_FixedStep(benchmark::State& state, bool grid) {
-    Field f;
-    f.walking(static_cast<int>(state.range(0)));
-    if (!f.ok()) return state.SkipWithError("demo units not found in the assets");
-    f.map->getCrowd().setEnabled(grid);
+    const int n = static_cast<int>(state.range(0));
+    // The field is set up again every 5 s of battle, so every measured step is of the same
+    // busy kind (walkers under way, fights starting), not of a field that has settled.
+    constexpr int kWindow = 300;
+    std::unique_ptr<Field> f;
+    int steps = kWindow;
+    double moving = 0, samples = 0;
     for (auto _ : state) {
+        if (steps == kWindow) {
+            state.PauseTiming();
+            f.reset();
+            f = std::make_unique<Field>();
+            f->walking(n);
+            if (!f->ok()) return state.SkipWithError("demo units not found in the assets");
+            f->map->getCrowd().setEnabled(grid);
+            steps = 0;
+            state.ResumeTiming();
+        }
         state.PauseTiming();
-        f.map->updateFrame(kStep);
+        f->map->updateFrame(kStep);
+        if (steps % 30 == 0) {
+            for (DynamicObject* w : f->walkers) moving += w->isMoving() ? 1 : 0;
+            samples += 1;
+        }
         state.ResumeTiming();
-        f.map->fixedStep(kStep);
-        f.map->runPostedActions();
+        f->map->fixedStep(kStep);
+        f->map->runPostedActions();
+        ++steps;
     }
-    int moving = 0;
-    for (DynamicObject* w : f.walkers) moving += w->isMoving() ? 1 : 0;
-    state.counters["moving"] = moving;
+    state.counters["moving"] = samples > 0 ? moving / samples : 0;
     state.SetComplexityN(state.range(0));
 }
 
