@@ -268,6 +268,8 @@ protected:
     void launch(GameObject* t, const engine::Vec2& aim);
     void reattachEffects();
     void releaseSwallowed();
+    // A one-shot look has played: it leaves the unit.
+    void forgetTransient(skeleton::SkeletonAnimation* s);
     engine::Rand48& battleRandom();
     engine::Rand48& lookRandom();
     engine::ActionManager* fixedActions();

@@ -15,6 +15,7 @@
 #include "platform/engine/io/FileUtils.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 #include "tests/support/FakeBattleHost.h"
+#include "tests/units/UnitFixture.h"
 
 // A battlefield of 40 x 30 cells at scale 1 (a cell is 24 map points) with a small unit
 // configuration and stand-in skeletons written to the test's writable folder.
@@ -59,14 +60,7 @@ inline void installSkeleton(const std::string& key, const char* json) {
     write(key + ".atlas", kAtlas);
 }
 
-inline Obj* parse(const std::string& json) {
-    Obj* o = new Obj(Obj::Map);
-    if (!o->loadFrom(json.data(), static_cast<int>(json.size()))) {
-        o->release();
-        return nullptr;
-    }
-    return o;
-}
+using unitfixture::parse;
 
 class Battle : public ::testing::Test {
 protected:

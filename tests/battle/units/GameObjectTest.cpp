@@ -6,6 +6,7 @@
 
 #include "battle/units/GameObject.h"
 #include "battle/units/HPBar.h"
+#include "platform/engine/input/Touch.h"
 #include "core/Obj.h"
 #include "tests/battle/BattleFixture.h"
 
@@ -380,4 +381,37 @@ TEST_F(Battle, TheSameSeedFightsTheSameBattle) {
     Obj* record = map->toObj();
     EXPECT_EQ(record->getInt64("seed", 0), 43);
     record->release();
+}
+
+TEST_F(Battle, TouchesHitUnitsByTheirShape) {
+    auto* walker = spawn("Fighter", 10, 10);     // physics (240, 360)
+    auto* tower = spawn("Tower", 20, 10);        // rectangle 3 x 5.5 cells from (-1.5, -1) cells
+    auto* barracks = spawn("Barracks", 30, 10);  // spawns units: 3 x 4.5 cells
+    auto* home = spawn("Town Center", 20, 25);
+    auto touch = [](float x, float y) { return engine::RefPtr<engine::Touch>::adopt(new engine::Touch(0, {x, y})); };
+    struct Case {
+        GameObject* unit;
+        float x, y;
+        bool hit;
+    } cases[] = {
+        {walker, 240, 260, true},    {walker, 300, 240, false},  {walker, 240, 275, true},
+        {tower, 480, 300, true},     {tower, 480, 340, false},   {tower, 440, 240, false},
+        {barracks, 720, 300, false}, {barracks, 720, 280, true}, {home, 480, 600 + 60, true},
+        {home, 480 + 97, 600, false},
+    };
+    for (const Case& c : cases) {
+        auto t = touch(c.x, c.y);
+        EXPECT_EQ(c.unit->contain(t.get()), c.hit) << c.unit->getInfo()->getName() << " " << c.x << "," << c.y;
+    }
+    auto t = touch(240, 260);
+    EXPECT_TRUE(walker->onTouchBegan(t.get()));
+    EXPECT_EQ(walker->getColor(), engine::Color3B(150, 150, 150));
+    walker->onTouchEnded(t.get());
+    EXPECT_EQ(walker->getColor(), engine::Color3B::WHITE);
+    host.skillBarTouch = true;
+    EXPECT_FALSE(walker->onTouchBegan(t.get()));
+    // Monsters and the Town Center take no touches at all.
+    EXPECT_FALSE(spawn("Grunt", 5, 5)->isEnable());
+    EXPECT_FALSE(home->isEnable());
+    EXPECT_TRUE(tower->isEnable());
 }
