@@ -116,6 +116,10 @@ public:
     GameObject* getLastObject() const { return lastObject; }
     void setLastObject(GameObject* unit) { lastObject = unit; }
     int getRewardBase() const { return rewardBase; }
+    // A digest of the battle's state, in walk order: each unit's serial, group, state, hit
+    // points, position bits and target serial, then the battle generator's state. Two runs of
+    // one battle from one seed give the same digest after every step; drawing changes nothing.
+    uint64_t stateHash();
     uint64_t getSerialsIssued() const { return nextSerial - 1; }
 
     // --- queries (GameMapQueries.cpp) ---
