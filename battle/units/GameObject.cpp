@@ -329,6 +329,21 @@ void GameObject::loadAnimation() {
     reattachEffects();
 }
 
+void GameObject::forgetTransient(SkeletonAnimation* s) {
+    auto it = std::find(transient.begin(), transient.end(), s);
+    if (it == transient.end()) return;  // gone with an old skeleton
+    transient.erase(it);
+    s->removeFromParent();
+    s->release();
+}
+
+skeleton::TrackEntry* GameObject::playAnimation(int track, const std::string& name, bool loop) {
+    if (!skeleton) return nullptr;
+    skeleton::TrackEntry* e = skeleton->setAnimation(track, name, loop);
+    if (!e) reportOnce("skeleton \"" + file + "\" has no animation \"" + name + "\"");
+    return e;
+}
+
 void GameObject::reattachEffects() {
     for (SpeedEffect* e : speedEffects)
         if (!e->getParent()) skeleton->addChild(e, 99);
@@ -636,13 +651,6 @@ float GameObject::doUpgrade() {
     transient.push_back(look);
     engine::RefPtr<GameObject> keep(this);
     GameMap::runOn(normalActions(), look,
-                   engine::Sequence::create({engine::DelayTime::create(d), engine::CallFunc::create([keep, look] {
-                                                 auto& list = keep->transient;
-                                                 auto it = std::find(list.begin(), list.end(), look);
-                                                 if (it == list.end()) return;
-                                                 list.erase(it);
-                                                 look->removeFromParent();
-                                                 look->release();
-                                             })}));
+                   engine::Sequence::create({engine::DelayTime::create(d), engine::CallFunc::create([keep, look] { keep->forgetTransient(look); })}));
     return d;
 }
