@@ -189,6 +189,9 @@ public:
     // A posed copy of the body, not advanced by the engine (after-images).
     skeleton::SkeletonAnimation* clone();
     void loadAnimation();
+    // Plays an animation of the body; a body without it is reported once and null comes back
+    // (the caller then goes on as if it had ended, so the unit idles instead of hanging).
+    skeleton::TrackEntry* playAnimation(int track, const std::string& name, bool loop);
     EffectInfo* getEffect(EffectState s) const;
 
     // Reports a content problem of this unit once per run (the battle goes on).
@@ -265,6 +268,8 @@ protected:
     void launch(GameObject* t, const engine::Vec2& aim);
     void reattachEffects();
     void releaseSwallowed();
+    // A one-shot look has played: it leaves the unit.
+    void forgetTransient(skeleton::SkeletonAnimation* s);
     engine::Rand48& battleRandom();
     engine::Rand48& lookRandom();
     engine::ActionManager* fixedActions();
