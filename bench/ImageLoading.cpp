@@ -50,8 +50,11 @@ void BM_Decode(benchmark::State& state) {
         engine::Image img;
         benchmark::DoNotOptimize(img.initWithImageData(bytes));
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    // bytes_per_second is the decoded RGBA output; the file's own rate is named as such.
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(side) * side * 4);
     state.counters["file_kb"] = double(bytes.size()) / 1024;
+    state.counters["file_bytes_per_second"] =
+        benchmark::Counter(double(bytes.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Decode)->ArgNames({"side", "jpeg"})->ArgsProduct({{256, 1024}, {0, 1}})->Unit(benchmark::kMillisecond);
 

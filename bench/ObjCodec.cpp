@@ -74,6 +74,29 @@ void BM_FreeObj(benchmark::State& state) {
     }
 }
 
+// What a reply costs from text to freed tree, which is what the game pays: parse plus free
+// for both, so the pool's freeing counts as much as its allocation.
+void BM_ParseAndFreeRawDom(benchmark::State& state) {
+    const std::string& json = document();
+    for (auto _ : state) {
+        auto* doc = new rapidjson::Document;
+        doc->Parse(json.c_str(), json.size());
+        benchmark::DoNotOptimize(doc->IsObject());
+        delete doc;
+    }
+    state.SetBytesProcessed(state.iterations() * json.size());
+}
+
+void BM_ParseAndFreeObj(benchmark::State& state) {
+    const std::string& json = document();
+    for (auto _ : state) {
+        Obj* o = new Obj();
+        benchmark::DoNotOptimize(o->loadFrom(json.data(), static_cast<int>(json.size())));
+        o->release();
+    }
+    state.SetBytesProcessed(state.iterations() * json.size());
+}
+
 void BM_WriteRawDom(benchmark::State& state) {
     const std::string& json = document();
     rapidjson::Document doc;
@@ -125,6 +148,8 @@ void BM_BinaryDecode(benchmark::State& state) {
 BENCHMARK(BM_ParseRawDom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseObj)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeObj)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndFreeRawDom)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndFreeObj)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteRawDom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteObj)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinaryEncode)->Unit(benchmark::kMillisecond);

@@ -96,8 +96,30 @@ MapSet& mapSet(const std::string& name) {
     return set;
 }
 
+// Every run of a benchmark leaves a sample; the table takes the median of the runs with the
+// most iterations (the measured repetitions, not the runs that sized them).
+struct Samples {
+    std::vector<std::pair<long, double>> runs;  // iterations, ms per search
+    void add(long iterations, double ms) { runs.emplace_back(iterations, ms); }
+    double median() const {
+        long most = 0;
+        for (const auto& r : runs) most = std::max(most, r.first);
+        std::vector<double> v;
+        for (const auto& r : runs)
+            if (r.first == most) v.push_back(r.second);
+        if (v.empty()) return 0;
+        std::sort(v.begin(), v.end());
+        return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    }
+    size_t measured() const {
+        long most = 0;
+        for (const auto& r : runs) most = std::max(most, r.first);
+        return static_cast<size_t>(std::count_if(runs.begin(), runs.end(), [most](const auto& r) { return r.first == most; }));
+    }
+};
+
 struct Timing {
-    double heapMs = 0, linearMs = 0;
+    Samples heap, linear;
     bool identical = true;
     long expanded = 0;
 };
@@ -111,11 +133,13 @@ struct Summary {
     Summary() { timings(); }  // built first, so it outlives this object
     ~Summary() {
         if (timings().empty()) return;
-        std::printf("\n%-34s %12s %12s %9s %10s\n", "searches (ms per search)", "heap", "linear scan", "speedup", "paths");
+        std::printf("\n%-34s %12s %12s %9s %10s %5s\n", "searches (median ms per search)", "heap", "linear scan",
+                    "speedup", "paths", "runs");
         for (auto& [name, t] : timings()) {
-            if (t.heapMs <= 0 || t.linearMs <= 0) continue;
-            std::printf("%-34s %12.3f %12.3f %8.1fx %10s\n", name.c_str(), t.heapMs, t.linearMs, t.linearMs / t.heapMs,
-                        t.identical ? "identical" : "DIFFER");
+            double heap = t.heap.median(), linear = t.linear.median();
+            if (heap <= 0 || linear <= 0) continue;
+            std::printf("%-34s %12.3f %12.3f %8.1fx %10s %2zu/%zu\n", name.c_str(), heap, linear, linear / heap,
+                        t.identical ? "identical" : "DIFFER", t.heap.measured(), t.linear.measured());
         }
     }
 } summary;
@@ -171,7 +195,7 @@ void runSearches(benchmark::State& state, const std::string& mapName, const std:
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     const double perSearch = ms / static_cast<double>(iterations * static_cast<long>(set.problems.size()));
-    (linear ? t.linearMs : t.heapMs) = perSearch;
+    (linear ? t.linear : t.heap).add(iterations, perSearch);
     state.counters["searches"] = benchmark::Counter(static_cast<double>(set.problems.size()));
     state.counters["ms_per_search"] = perSearch;
     if (linear) {

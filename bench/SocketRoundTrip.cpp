@@ -32,11 +32,13 @@ struct BenchHost : host::NativeHost {
 
 constexpr int kRequest = 4;  // a reply the server builds without touching the database
 
-double cpuSeconds() {
+double clockSeconds(clockid_t clock) {
     timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+double cpuSeconds() { return clockSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+double mainThreadCpuSeconds() { return clockSeconds(CLOCK_THREAD_CPUTIME_ID); }
 
 // Takes every queued reply out of the manager; returns how many there were.
 int drainReplies(int* failures) {
@@ -83,24 +85,31 @@ Session& session() {
 }
 
 // One request, then frames until its reply is in the queue: the latency a screen sees, less
-// the frame pacing.
+// the frame pacing. The main thread spins through empty frames while it waits; that spinning
+// is the benchmark's, so the CPU figure takes the client's threads plus, on the main thread,
+// only the send and the frame that took the reply in.
 void BM_SocketRoundTrip(benchmark::State& state) {
     Session& s = session();
     if (!s.ok) return state.SkipWithError("dev server not reachable");
     int failures = 0;
-    double cpu0 = cpuSeconds();
+    double process0 = cpuSeconds(), main0 = mainThreadCpuSeconds(), mainWork = 0;
     for (auto _ : state) {
+        double t0 = mainThreadCpuSeconds();
         sendData(kRequest, nullptr);
+        mainWork += mainThreadCpuSeconds() - t0;
         int got = 0;
         while (got == 0 && failures == 0) {
+            double f0 = mainThreadCpuSeconds();
             engine::Director::getInstance()->mainLoop(0.0f);
             got = drainReplies(&failures);
+            if (got) mainWork += mainThreadCpuSeconds() - f0;
         }
     }
+    double otherThreads = (cpuSeconds() - process0) - (mainThreadCpuSeconds() - main0);
     if (failures) state.SkipWithError("a request failed");
     state.SetItemsProcessed(state.iterations());
     state.counters["cpu_us_per_round_trip"] =
-        benchmark::Counter((cpuSeconds() - cpu0) * 1e6 / double(state.iterations()));
+        benchmark::Counter((otherThreads + mainWork) * 1e6 / double(state.iterations()));
 }
 BENCHMARK(BM_SocketRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

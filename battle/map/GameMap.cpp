@@ -47,6 +47,9 @@ GameMap::~GameMap() {
     // Only the battlefield that is the instance may clear it: a newer one may have taken over.
     if (instance_ == this) instance_ = nullptr;
     releaseWaveParts();
+    releaseLevel();
+    for (auto& queued : sweepQueue) queued.second->release();
+    sweepQueue.clear();
     normalActions->removeAllActions();
     fixedActions->removeAllActions();
     // Units hold each other through their targets; break the rings before letting go.
@@ -79,7 +82,7 @@ GameMap::~GameMap() {
 void GameMap::setHost(BattleHost* h) { host = h ? h : &BattleHost::none(); }
 
 void GameMap::setSeed(uint64_t s) {
-    seed = s;
+    seed = s & 0xffffffffull;  // what the generators use
     battleRandom.seed48(s);
     // Looks draw from a stream of their own, derived from the same seed.
     lookRandom.seed48(s ^ 0x9E3779B9ull);

@@ -2,9 +2,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "battle/map/CrowdGrid.h"
 #include "battle/map/GameWaveManager.h"
 #include "battle/map/MapRecorder.h"
 #include "battle/map/RPGMap.h"
@@ -18,6 +21,8 @@ class BattleHost;
 class GameObject;
 class GameWavePointer;
 class MapHole;
+class SmLoading;
+class TowerHolder;
 class WavePreview;
 namespace engine {
 class ActionManager;
@@ -72,7 +77,7 @@ public:
     engine::Rand48& getBattleRandom() { return battleRandom; }
     // Cosmetic draws (sounds, animation offsets); never changes a battle's outcome.
     engine::Rand48& getLookRandom() { return lookRandom; }
-    // Reseeds both generators; the seed goes into the battle record.
+    // Reseeds both generators; the seed (its low 32 bits count) goes into the battle record.
     void setSeed(uint64_t seed);
     uint64_t getSeed() const { return seed; }
     float getGameTime() const { return gameTime; }
@@ -111,6 +116,10 @@ public:
     GameObject* getLastObject() const { return lastObject; }
     void setLastObject(GameObject* unit) { lastObject = unit; }
     int getRewardBase() const { return rewardBase; }
+    // A digest of the battle's state, in walk order: each unit's serial, group, state, hit
+    // points, position bits and target serial, then the battle generator's state. Two runs of
+    // one battle from one seed give the same digest after every step; drawing changes nothing.
+    uint64_t stateHash();
     uint64_t getSerialsIssued() const { return nextSerial - 1; }
 
     // --- queries (GameMapQueries.cpp) ---
@@ -125,6 +134,8 @@ public:
     bool findBestPoint(engine::Vec2& point);
     bool findBestPoint(engine::Vec2& point, const engine::Vec2& centre, float reach);
     engine::Vec2 validPosition(const engine::Vec2& point) const;
+    // Crowd separation of walkers (rebuilt every fixed step).
+    CrowdGrid& getCrowd() { return crowd; }
 
     // --- footprints (GameMapFootprints.cpp) ---
     void onObjectChanged(GameObject* unit, bool removing);
@@ -143,6 +154,35 @@ public:
     GameObject* getSelected() const { return selected; }
     void setSelected(GameObject* unit) { selected = unit; }
     std::vector<GameObject*>& getSelectedSoldiers() { return selectedSoldiers; }
+
+    // --- loading a level (GameMapLoading.cpp) ---
+    // Told once when the level is ready to play (empty error) or could not be loaded.
+    using LoadedFn = std::function<void(const std::string& error)>;
+    enum PendingLoad { SKELETONS = 1, SOUNDS = 2, BACKGROUND = 4 };
+    // The collision picture named after a background: its extension (when it has one) replaced
+    // by "_collision.png"; "" for no background.
+    static std::string collisionName(const std::string& background);
+    // Reads the level record (kept, retained), the collision picture into the path grid and
+    // sets up the camera over the map.
+    void init(Obj* level, int levelNumber);
+    // Builds roads, pointers and waves and loads every skeleton, sound and the background the
+    // battle needs, in the background; the scene is built when the last load reports back.
+    void preloadData(LoadedFn onLoaded, const std::string& previousBackground);
+    // False when the picture cannot be read (the grid then stays as it was: 80 x 45 open when new).
+    bool loadCollision(const std::string& file, bool resize);
+    void onSkeletonLoaded(const std::string& name) override;
+    void onDataLoaded();
+    const std::string& getBackground() const { return backgroundName; }
+    void setLoading(bool l) { loading = l; }
+    bool isLoading() const { return loading; }
+    int getPendingLoads() const { return pendingLoads; }
+    int getLevelNumber() const { return levelNumber; }
+    Obj* getLevel() const { return levelRecord; }
+    const std::vector<TowerHolder*>& getSpots() const { return spots; }
+    // The least time the sound loading takes (2 s in the game, so the loading screen is seen;
+    // tests set 0), and how long a load may take before the level fails.
+    static void setSoundLoadingFloor(float seconds);
+    static void setLoadTimeout(float seconds);
 
     // --- waves, holes and wave pointers (GameMapWaves.cpp) ---
     // One wave per element of the record's "wave" array, appended to the waiting ones; groups
@@ -176,10 +216,29 @@ public:
     void updateFrame(float t);
     // One fixed step: fixed actions, then every unit's action scaled by its own time factor.
     void fixedStep(float s);
+    // After the fixed steps: whether the Town Center stands and whether anything is left to fight.
+    void checkOutcome();
+    // Each frame once finished: the ring, the timer and, once, the result.
+    void stepFinished(float t);
     void setPaused(bool p) { paused = p; }
     bool isPaused() const { return paused; }
 
-    void onSkeletonLoaded(const std::string& name) override {}
+    // --- the outcome (GameMapOutcome.cpp) ---
+    // Ends the battle: the winners stop, the losing monsters die at once, the player's losing
+    // buildings crumble in a ring spreading from the Town Center; the result goes to the host
+    // once, when the ring and the finish timer are done.
+    void onFinished(bool won);
+    // Ends an online battle from outside as a win, handing the result over almost at once.
+    void forceStop();
+    bool isFinished() const { return finished; }
+    bool isWon() const { return won; }
+    bool isResultSent() const { return resultSent; }
+    // Only a battle whose level has been loaded can be won or lost.
+    void setLevelLoaded(bool l) { levelLoaded = l; }
+    bool isLevelLoaded() const { return levelLoaded; }
+    // Units still waiting for the ring, nearest first.
+    const std::multimap<float, GameObject*>& getSweepQueue() const { return sweepQueue; }
+
 
 protected:
     void onWaveNotify(GameWave* wave) override;
@@ -205,6 +264,18 @@ protected:
     std::vector<GameObject*> selectedSoldiers;
     engine::Node* redFlash = nullptr;
     const Obj* waveRecords = nullptr;              // the level's "wave" array (not owned)
+    Obj* levelRecord = nullptr;                    // retained
+    int levelNumber = 0;
+    int pendingLoads = 0;
+    LoadedFn onLoaded;
+    std::string lastSkeleton;                      // the request that answers this battlefield
+    std::string backgroundName;
+    std::vector<TowerHolder*> spots;               // retained
+    SmLoading* backgroundLoad = nullptr;           // retained while loading
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    bool loading = false;
+    void failLoading(const std::string& error);
+    void releaseLevel();
     std::vector<GameWavePointer*> pointers;        // retained, level order
     SmTouchGroup* pointerLayer = nullptr;          // child
     WavePreview* wavePreview = nullptr;            // child of the pointer layer
@@ -212,15 +283,23 @@ protected:
     BattleHost* host;
     engine::Rand48 battleRandom;
     engine::Rand48 lookRandom;
-    uint64_t seed = 0;
     uint64_t nextSerial = 1;
     float gameTime = 0;
     int rewardBase = 0;
     bool paused = false;
+    bool levelLoaded = false;
+    bool finished = false;
+    bool won = false;
+    bool resultSent = false;
+    float finishTimer = 0;
+    float sweepRadius = 0;
+    float sweepTick = 0;
+    std::multimap<float, GameObject*> sweepQueue;  // retained, by distance from the Town Center
     int walking = 0;
     bool dirty = false;
     int bulletWalk = 0;
     bool bulletsDirty = false;
+    CrowdGrid crowd{*this};
 
 private:
     static GameMap* instance_;

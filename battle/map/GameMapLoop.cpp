@@ -18,9 +18,14 @@ void GameMap::update(float dt, float speed) {
     RPGMap::update(t);  // the camera's glide
     if (paused) return;
     updateFrame(t);
-    for (float r = t; r > kStepEpsilon; r -= kFixedStep) fixedStep(std::min(r, kFixedStep));
-    runPostedActions();
-    checkDeploy(t);
+    if (finished) {
+        stepFinished(t);
+    } else {
+        for (float r = t; r > kStepEpsilon; r -= kFixedStep) fixedStep(std::min(r, kFixedStep));
+        runPostedActions();
+        checkDeploy(t);
+        checkOutcome();
+    }
     popSound();
 }
 
@@ -47,5 +52,6 @@ void GameMap::updateFrame(float t) {
 void GameMap::fixedStep(float s) {
     WalkGuard guard(*this);
     fixedActions->update(s);
+    crowd.refresh();
     forEach(kAllGroups, [s](GameObject* unit) { unit->action(s * unit->getScaleTime()); });
 }

@@ -48,5 +48,6 @@ Obj* MapRecorder::toObj() const {
     record->add("earlyWave", earlyWaves);
     record->add("coin", coins);
     record->add("noHeroDie", heroDeployed && !heroDied ? 1 : 0);
+    record->add("seed", static_cast<long long>(seed & 0xffffffffull));
     return record;
 }

@@ -27,7 +27,8 @@ public:
     // `killer` is the tower's definition for kills by its soldiers; null when nobody is credited.
     void onKill(Info* killer, Info* victim);
 
-    // A new map: "creep", "skill", "building", "defenseWave", "earlyWave", "coin", "noHeroDie".
+    // A new map: "creep", "skill", "building", "defenseWave", "earlyWave", "coin", "noHeroDie",
+    // and "seed", the battle's random seed, so that the battle can be run again.
     Obj* toObj() const;
 
     std::unordered_map<Info*, int> creeps;
@@ -38,4 +39,5 @@ public:
     int coins = 0;
     bool heroDeployed = false;
     bool heroDied = false;
+    unsigned long long seed = 0;
 };

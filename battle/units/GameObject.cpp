@@ -14,6 +14,7 @@
 #include "battle/units/FakeParticle.h"
 #include "battle/units/HPBar.h"
 #include "battle/units/Info.h"
+#include "battle/units/Monster.h"
 #include "battle/units/SkeletonLoader.h"
 #include "battle/units/SpeedEffect.h"
 #include "battle/units/UnitCatalogue.h"
@@ -61,8 +62,8 @@ int GameObject::findActionType(const std::string& name) {
 
 GameObject* GameObject::create(Info* info) {
     if (!info || info->getGroup() == 0) return nullptr;
-    // Soldiers, heroes, towers and monsters get their own classes here as they arrive.
-    GameObject* unit = new GameObject();
+    // Soldiers, heroes and towers get their own classes here as they arrive.
+    GameObject* unit = info->getGroup() == Info::kEnemy ? new Monster() : new GameObject();
     if (!unit->init(info)) {
         unit->release();
         return nullptr;
@@ -317,6 +318,21 @@ void GameObject::loadAnimation() {
     skeleton->setEventListener([this](skeleton::TrackEntry* e, const skeleton::Event& ev) { onAnimationEvent(e, ev); });
     skeleton->setCompleteListener([this](skeleton::TrackEntry* e) { onAnimationComplete(e); });
     reattachEffects();
+}
+
+void GameObject::forgetTransient(SkeletonAnimation* s) {
+    auto it = std::find(transient.begin(), transient.end(), s);
+    if (it == transient.end()) return;  // gone with an old skeleton
+    transient.erase(it);
+    s->removeFromParent();
+    s->release();
+}
+
+skeleton::TrackEntry* GameObject::playAnimation(int track, const std::string& name, bool loop) {
+    if (!skeleton) return nullptr;
+    skeleton::TrackEntry* e = skeleton->setAnimation(track, name, loop);
+    if (!e) reportOnce("skeleton \"" + file + "\" has no animation \"" + name + "\"");
+    return e;
 }
 
 void GameObject::reattachEffects() {
@@ -626,13 +642,6 @@ float GameObject::doUpgrade() {
     transient.push_back(look);
     engine::RefPtr<GameObject> keep(this);
     GameMap::runOn(normalActions(), look,
-                   engine::Sequence::create({engine::DelayTime::create(d), engine::CallFunc::create([keep, look] {
-                                                 auto& list = keep->transient;
-                                                 auto it = std::find(list.begin(), list.end(), look);
-                                                 if (it == list.end()) return;
-                                                 list.erase(it);
-                                                 look->removeFromParent();
-                                                 look->release();
-                                             })}));
+                   engine::Sequence::create({engine::DelayTime::create(d), engine::CallFunc::create([keep, look] { keep->forgetTransient(look); })}));
     return d;
 }

@@ -123,6 +123,8 @@ public:
     virtual void drawDebug(engine::DrawNode* draw);
     virtual void stop();
     virtual void kill();
+    // A building lets its soldiers go (when the battle is lost and it is about to crumble).
+    virtual void leaveMeAlone() {}
     // A soldier's barracks (credited with its kills); null for everyone else.
     virtual GameObject* getMaster() { return master; }
     void setMaster(GameObject* m);
@@ -187,6 +189,9 @@ public:
     // A posed copy of the body, not advanced by the engine (after-images).
     skeleton::SkeletonAnimation* clone();
     void loadAnimation();
+    // Plays an animation of the body; a body without it is reported once and null comes back
+    // (the caller then goes on as if it had ended, so the unit idles instead of hanging).
+    skeleton::TrackEntry* playAnimation(int track, const std::string& name, bool loop);
     EffectInfo* getEffect(EffectState s) const;
 
     // Reports a content problem of this unit once per run (the battle goes on).
@@ -263,6 +268,8 @@ protected:
     void launch(GameObject* t, const engine::Vec2& aim);
     void reattachEffects();
     void releaseSwallowed();
+    // A one-shot look has played: it leaves the unit.
+    void forgetTransient(skeleton::SkeletonAnimation* s);
     engine::Rand48& battleRandom();
     engine::Rand48& lookRandom();
     engine::ActionManager* fixedActions();

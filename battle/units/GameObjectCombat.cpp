@@ -193,14 +193,7 @@ void GameObject::addOneShot(const std::string& name, const engine::Vec2& at, boo
     engine::RefPtr<GameObject> keep(this);
     GameMap::runOn(normalActions(), s,
                    engine::Sequence::create({engine::DelayTime::create(d), engine::FadeOut::create(kEffectFade),
-                                             engine::CallFunc::create([keep, s] {
-                                                 auto& list = keep->transient;
-                                                 auto it = std::find(list.begin(), list.end(), s);
-                                                 if (it == list.end()) return;
-                                                 list.erase(it);
-                                                 s->removeFromParent();
-                                                 s->release();
-                                             })}));
+                                             engine::CallFunc::create([keep, s] { keep->forgetTransient(s); })}));
 }
 
 void GameObject::addMissEffect() {
@@ -219,12 +212,7 @@ void GameObject::addMissEffect() {
     GameMap::runOn(normalActions(), s,
                    engine::Sequence::create({engine::DelayTime::create(d), engine::CallFunc::create([keep, s] {
                                                  if (keep->missEffect == s) keep->missEffect = nullptr;
-                                                 auto& list = keep->transient;
-                                                 auto it = std::find(list.begin(), list.end(), s);
-                                                 if (it == list.end()) return;
-                                                 list.erase(it);
-                                                 s->removeFromParent();
-                                                 s->release();
+                                                 keep->forgetTransient(s);
                                              })}));
 }
 

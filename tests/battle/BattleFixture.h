@@ -15,6 +15,7 @@
 #include "platform/engine/io/FileUtils.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 #include "tests/support/FakeBattleHost.h"
+#include "tests/units/UnitFixture.h"
 
 // A battlefield of 40 x 30 cells at scale 1 (a cell is 24 map points) with a small unit
 // configuration and stand-in skeletons written to the test's writable folder.
@@ -59,14 +60,7 @@ inline void installSkeleton(const std::string& key, const char* json) {
     write(key + ".atlas", kAtlas);
 }
 
-inline Obj* parse(const std::string& json) {
-    Obj* o = new Obj(Obj::Map);
-    if (!o->loadFrom(json.data(), static_cast<int>(json.size()))) {
-        o->release();
-        return nullptr;
-    }
-    return o;
-}
+using unitfixture::parse;
 
 class Battle : public ::testing::Test {
 protected:
@@ -125,13 +119,13 @@ protected:
 class Fighter : public GameObject {
 public:
     void updateAnimation() override {
-        if (!skeleton) return;
-        if (state == ATTACKING)
-            skeleton->setAnimation(0, "attack", false);
-        else if (state == DEAD)
-            skeleton->setAnimation(0, "die", false);
-        else
-            skeleton->setAnimation(0, "idle", true);
+        if (state == ATTACKING) {
+            if (!playAnimation(0, "attack", false)) updateState(IDLE, facing);  // nothing to play: idle
+        } else if (state == DEAD) {
+            playAnimation(0, "die", false);
+        } else {
+            playAnimation(0, "idle", true);
+        }
     }
     void action(float dt) override {
         ++actions;

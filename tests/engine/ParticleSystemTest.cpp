@@ -242,7 +242,7 @@ TEST_F(Particles, BadFilesAreRefusedWithAReason) {
         std::string text;
         const char* reason;
     } cases[] = {
-        {"<plist><dict><key>maxParticles</key>", "at byte"},
+        {"<plist><dict><key>maxParticles</key>", "at line"},
         {"<plist><array><real>1</real></array></plist>", "dictionary"},
         {plist({{"maxParticles", "-1"}, {"particleLifespan", "1"}}), "\"maxParticles\" is out of range"},
         {plist({{"maxParticles", "10"}, {"particleLifespan", "nan"}}), "\"particleLifespan\" is not a finite"},

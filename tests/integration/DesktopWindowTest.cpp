@@ -1,6 +1,6 @@
 // The desktop window under a virtual X server: it opens, mouse clicks pushed through SDL's
 // event queue tap the demo's "Play" button (also after a resize that letterboxes the design
-// area), keys, the wheel and window events reach their listeners and the host, and the drawn
+// area), Ctrl makes a second finger, keys, the wheel and window events reach their listeners and the host, and the drawn
 // window is saved as a PNG snapshot.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "platform/engine/base/Director.h"
 #include "platform/engine/image/Image.h"
 #include "platform/engine/input/EventDispatcher.h"
+#include "platform/engine/input/Touch.h"
 #include "platform/engine/io/FileUtils.h"
 #include "platform/engine/render/SdlRenderer.h"
 
@@ -135,7 +136,7 @@ TEST_F(VirtualDisplay, ClicksTapTheDemoButtonAndTheWindowIsSaved) {
     EXPECT_GT(panel.b, 90);
 }
 
-TEST_F(VirtualDisplay, KeysWheelAndWindowEventsReachListenersAndTheHost) {
+TEST_F(VirtualDisplay, PinchKeysWheelAndWindowEventsReachListenersAndTheHost) {
     int clicks = 0;
     openWithDemo(clicks);
     std::vector<std::string> log;
@@ -153,6 +154,24 @@ TEST_F(VirtualDisplay, KeysWheelAndWindowEventsReachListenersAndTheHost) {
         log.push_back("scroll " + std::to_string(int(amount)));
     };
     input->addEventListenerWithFixedPriority(mouse, 1);
+
+    auto* fingers = engine::EventListenerTouchAllAtOnce::create();
+    fingers->onTouchesBegan = [&log](const std::vector<engine::Touch*>& ts, engine::Event* e) {
+        std::string line = "began";
+        for (auto* t : ts)
+            line += " " + std::to_string(int(t->getLocation().x)) + "," + std::to_string(int(t->getLocation().y));
+        log.push_back(line);
+        e->stopPropagation();
+    };
+    input->addEventListenerWithFixedPriority(fingers, -200);
+    fingers->setSwallowTouches(true);
+    // Ctrl held: a second finger mirrored about the centre, for pinches.
+    SDL_SetModState(KMOD_LCTRL);
+    click(100, 100);
+    frames(1);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(log, std::vector<std::string>{"began 200,880 1720,200"});
+    log.clear();
 
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
@@ -178,6 +197,7 @@ TEST_F(VirtualDisplay, KeysWheelAndWindowEventsReachListenersAndTheHost) {
     EXPECT_EQ(log, (std::vector<std::string>{"back", "scroll 1", "background", "foreground", "quit"}));
     input->removeEventListener(keys);
     input->removeEventListener(mouse);
+    input->removeEventListener(fingers);
 }
 
 }  // namespace

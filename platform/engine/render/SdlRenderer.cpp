@@ -102,11 +102,16 @@ void SdlRenderer::beginFrame() {
         viewport_.x = (float(w) - design_.width * viewport_.scale) / 2;
         viewport_.y = (float(h) - design_.height * viewport_.scale) / 2;
     }
+    // Anything submitted outside a frame is dropped, as the clear would hide it anyway.
+    for (size_t i = 0; i < pending_; ++i) {
+        batches_[i].vertices.clear();
+        batches_[i].indices.clear();
+    }
+    pending_ = 0;
+    open_ = nullptr;
     SDL_RenderSetClipRect(target_, nullptr);
     SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
     SDL_RenderClear(target_);
-    current_ = Stats();
-    flush();  // anything drawn outside a frame is dropped with the clear
     current_ = Stats();
 }
 
@@ -144,22 +149,26 @@ void SdlRenderer::reportBroken(const std::string& what, const std::string& why) 
 SDL_Texture* SdlRenderer::textureFor(const DrawCommand& command) {
     const Texture2D* texture = command.texture;
     Uploaded& up = uploaded_[texture];
-    const std::string name = texture->getPath().empty() ? std::string(command.what) : texture->getPath();
+    // Named only when something is wrong: the usual path builds no text.
+    auto nameOf = [&] {
+        std::string name = texture->getPath().empty() ? std::string(command.what) : texture->getPath();
+        return name.empty() ? std::string("unnamed") : name;
+    };
     if (up.broken) {
-        reportBroken(name, "not loaded");
+        reportBroken(nameOf(), "not loaded");
         return placeholder();
     }
     const Image* image = texture->getImage();
     if (!up.normal) {
         if (!image || !image->isValid()) {
             up.broken = true;
-            reportBroken(name.empty() ? "unnamed" : name, "no picture");
+            reportBroken(nameOf(), "no picture");
             return placeholder();
         }
         up.normal = createTexture(target_, image->getData(), image->getWidth(), image->getHeight());
         if (!up.normal) {
             up.broken = true;
-            reportBroken(name, SDL_GetError());
+            reportBroken(nameOf(), SDL_GetError());
             return placeholder();
         }
         ++current_.textureUploads;
@@ -356,7 +365,9 @@ void SdlRenderer::appendText(const DrawCommand& command) {
             start = nl + 1;
         }
     }
-    const AffineTransform& t = command.transform;
+    // Text that is not a label's is laid out upright in its bounds.
+    const AffineTransform t =
+        label ? command.transform : AffineTransform{1, 0, 0, 1, command.bounds.origin.x, command.bounds.origin.y};
     Size box = label ? label->getContentSize() : command.bounds.size;
     float outline = label ? float(label->getOutlineSize()) : 0;
     float size = command.fontSize > 0 ? command.fontSize : 12;
@@ -386,7 +397,7 @@ void SdlRenderer::appendText(const DrawCommand& command) {
         outlineColor.a = uint8_t(outlineColor.a * command.color.a / 255);
         if (command.look == ShaderLook::Greyscale) outlineColor = greyOf(outlineColor);
     }
-    std::vector<GlyphAtlas::Placed> placed;
+    std::vector<GlyphAtlas::Placed>& placed = placed_;
     SDL_Texture* page = nullptr;
     // Glyphs and outlines stay inside the label's box, give or take the outline and overhangs.
     Rect covered = pixelBox(command.bounds);

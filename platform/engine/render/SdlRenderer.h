@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/engine/image/Texture2D.h"
+#include "platform/engine/render/GlyphAtlas.h"
 #include "platform/engine/render/Renderer.h"
 
 struct SDL_Renderer;
@@ -14,7 +15,6 @@ struct SDL_Texture;
 
 namespace engine {
 
-class GlyphAtlas;
 class Image;
 
 // The drawing back end on an SDL renderer: a window's, or a software renderer drawing into a
@@ -121,6 +121,7 @@ private:
         std::vector<int> indices;
     };
     std::vector<Batch> batches_;
+    std::vector<GlyphAtlas::Placed> placed_;  // one line's glyphs, reused
     size_t pending_ = 0;
     Batch* open_ = nullptr;
     Stats current_, last_;

@@ -2,7 +2,10 @@
 // nearest queries, free cells, footprints, coins and after-images.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "battle/map/GameMap.h"
@@ -289,4 +292,49 @@ TEST_F(Battle, FrameRunsFixedStepsOfASixtiethAndNothingAtSpeedZero) {
     map->update(0.05f, 0);
     EXPECT_EQ(u->actions, 12);
     EXPECT_EQ(map->getGameTime(), t);
+}
+
+namespace {
+// Hunts the nearest opponent and fights it; counts actions taken while dead.
+class Brawler : public Fighter {
+public:
+    void action(float dt) override {
+        if (!isLiving()) ++actedDead;
+        if (!hasTarget()) setTarget(GameMap::getInstance()->find(this, opponentsOf(group)));
+        Fighter::action(dt);
+    }
+    int actedDead = 0;
+};
+}  // namespace
+
+TEST_F(Battle, ABrawlKeepsTheRegistryConsistent) {
+    std::vector<engine::RefPtr<Brawler>> all;
+    for (int i = 0; i < 16; ++i) {
+        all.emplace_back(spawn<Brawler>("Fighter", 5 + i, 10));
+        all.emplace_back(spawn<Brawler>("Grunt", 5 + i, 11.2f));
+    }
+    for (int frame = 0; frame < 900; ++frame) {
+        map->update(1.0f / 60, frame % 2 ? 1 : 3);
+        std::map<GameObject*, int> targeted;
+        std::set<GameObject*> listed;
+        for (auto& [group, list] : map->getObjects())
+            for (GameObject* u : list) {
+                EXPECT_TRUE(listed.insert(u).second) << "a unit in two lists";
+                EXPECT_EQ(u->getGroup(), group);
+                EXPECT_TRUE(u->isLiving() && u->isOnMap());
+            }
+        for (auto& u : all) {
+            if (u->isOnMap() && u->getTarget()) targeted[u->getTarget()] += 1;
+            EXPECT_TRUE(std::isfinite(u->getPositionX()) && std::isfinite(u->getPositionY()));
+            EXPECT_GE(u->getScaleTime(), 0.000001f);
+            EXPECT_LE(u->getScaleTime(), 2);
+            EXPECT_EQ(u->actedDead, 0);
+        }
+        for (auto& u : all)
+            if (u->isOnMap()) EXPECT_EQ(u->getEnemyCount(), targeted[u.get()]) << "frame " << frame;
+        if (HasFailure()) break;
+    }
+    // Grunts hit for 10 and soldiers for 30: the soldiers win, and nothing is left to fight.
+    EXPECT_TRUE(map->getObjects(1).empty());
+    EXPECT_FALSE(map->getObjects(2).empty());
 }

@@ -6,6 +6,7 @@
 
 #include "battle/units/GameObject.h"
 #include "battle/units/HPBar.h"
+#include "platform/engine/input/Touch.h"
 #include "core/Obj.h"
 #include "tests/battle/BattleFixture.h"
 
@@ -327,4 +328,96 @@ TEST_F(Battle, SkeletonChangeForgetsItsBones) {
     EXPECT_EQ(keep->missEffect, nullptr);
     EXPECT_EQ(keep->weaponBone, keep->getSkeleton()->findBone("gun"));
     frames(60);  // the old looks' actions must not touch what is gone
+}
+
+TEST_F(Battle, BadContentLeavesUnitsStandingAndTheBattleRunning) {
+    battlefixture::installSkeleton("broken", "{\"bones\": [");
+    battlefixture::installSkeleton("stiff", R"({"bones": [{"name": "root"}], "animations": {"idle": {"duration": 1}}})");
+    loadConfig(R"({"objects": [
+      {"type": "monster", "name": "Grunt", "hp": 100, "size": 2},
+      {"type": "soldier", "name": "Broken", "hp": 50, "actionType": "melee", "range": 1, "damageMin": 5,
+       "attackDelay": 1, "size": 2},
+      {"type": "soldier", "name": "Stiff", "actionType": "melee", "range": 1, "damageMin": 5, "size": 2}]})");
+    auto* broken = spawn<Fighter>("Broken", 10, 10);
+    auto* stiff = spawn<Fighter>("Stiff", 12, 10);
+    auto* grunt = spawn<Fighter>("Grunt", 11, 10);
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->getSkeleton(), nullptr);
+    broken->setTarget(grunt);
+    stiff->setTarget(grunt);
+    frames(120);
+    EXPECT_EQ(stiff->getState(), GameObject::IDLE);  // no attack animation: it idles
+    EXPECT_EQ(grunt->getHPBar()->getValue(), 100);  // no "attack" event, no hit
+    EXPECT_TRUE(std::isfinite(broken->firePoint().x));
+    EXPECT_EQ(broken->onHit(0, 100, grunt, 1), 1);
+    EXPECT_FALSE(broken->isOnMap());
+    frames(10);
+}
+
+TEST_F(Battle, TheSameSeedFightsTheSameBattle) {
+    // Each fight on a fresh battlefield: the digest covers serials too.
+    auto fight = [this](uint64_t seed) {
+        GameMap* field = new GameMap();
+        field->setHost(&host);
+        field->setMapSize(map->getMapSize());
+        field->setSize(40, 30, 0);
+        field->setSeed(seed);
+        std::swap(map, field);
+        std::vector<uint64_t> trace;
+        auto* a = spawn<Fighter>("Fighter", 10, 10);
+        auto* b = spawn<Fighter>("Grunt", 11, 10);
+        a->critical = 0.5f;
+        a->damageSpread = 20;
+        a->setTarget(b);
+        b->setTarget(a);
+        b->getHPBar()->setMaxValue(1000);
+        b->getHPBar()->value = 1000;
+        for (int i = 0; i < 600; ++i) {
+            map->update(1.0f / 60, 1);
+            trace.push_back(map->stateHash());
+        }
+        Obj* record = map->toObj();
+        EXPECT_EQ(record->getInt64("seed", 0), static_cast<long long>(seed));
+        record->release();
+        std::swap(map, field);
+        field->release();
+        engine::AutoreleasePool::getInstance()->clear();
+        return trace;
+    };
+    auto first = fight(42);
+    EXPECT_EQ(fight(42), first);
+    EXPECT_NE(fight(43), first);
+}
+
+TEST_F(Battle, TouchesHitUnitsByTheirShape) {
+    auto* walker = spawn("Fighter", 10, 10);     // physics (240, 360)
+    auto* tower = spawn("Tower", 20, 10);        // rectangle 3 x 5.5 cells from (-1.5, -1) cells
+    auto* barracks = spawn("Barracks", 30, 10);  // spawns units: 3 x 4.5 cells
+    auto* home = spawn("Town Center", 20, 25);
+    auto touch = [](float x, float y) { return engine::RefPtr<engine::Touch>::adopt(new engine::Touch(0, {x, y})); };
+    struct Case {
+        GameObject* unit;
+        float x, y;
+        bool hit;
+    } cases[] = {
+        {walker, 240, 260, true},    {walker, 300, 240, false},  {walker, 240, 275, true},
+        {tower, 480, 300, true},     {tower, 480, 340, false},   {tower, 440, 240, false},
+        {barracks, 720, 300, false}, {barracks, 720, 280, true}, {home, 480, 600 + 60, true},
+        {home, 480 + 97, 600, false},
+    };
+    for (const Case& c : cases) {
+        auto t = touch(c.x, c.y);
+        EXPECT_EQ(c.unit->contain(t.get()), c.hit) << c.unit->getInfo()->getName() << " " << c.x << "," << c.y;
+    }
+    auto t = touch(240, 260);
+    EXPECT_TRUE(walker->onTouchBegan(t.get()));
+    EXPECT_EQ(walker->getColor(), engine::Color3B(150, 150, 150));
+    walker->onTouchEnded(t.get());
+    EXPECT_EQ(walker->getColor(), engine::Color3B::WHITE);
+    host.skillBarTouch = true;
+    EXPECT_FALSE(walker->onTouchBegan(t.get()));
+    // Monsters and the Town Center take no touches at all.
+    EXPECT_FALSE(spawn("Grunt", 5, 5)->isEnable());
+    EXPECT_FALSE(home->isEnable());
+    EXPECT_TRUE(tower->isEnable());
 }

@@ -1,0 +1,155 @@
+#include "battle/map/CrowdGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battle/map/GameMap.h"
+#include "battle/units/GameObject.h"
+#include "battle/units/Info.h"
+
+namespace {
+
+bool flies(GameObject* u) { return u->getInfo() && u->getInfo()->fly; }
+
+// The push one overlapping neighbour gives; false when it gives none. Both walks use this, so
+// their sums are made of the same terms.
+bool pushOf(GameObject* self, const engine::Vec2& at, float radius, GameObject* other, engine::Vec2& out) {
+    engine::Vec2 d = other->getPhysicsPosition() - at;
+    float len = d.length();
+    float overlap = len - (other->getRadius() + radius);
+    // Coincident units (a barracks' fresh soldiers, split children) have no direction to push in.
+    if (!(overlap <= 0) || !(len > 0)) return false;
+    out = d * (overlap / len);
+    return true;
+}
+
+}  // namespace
+
+void CrowdGrid::setEnabled(bool on) {
+    enabled_ = on;
+    built_ = false;
+}
+
+CrowdGrid::Layer* CrowdGrid::layerOf(int group, bool fly, bool create) {
+    for (Layer& l : layers_)
+        if (l.group == group && l.fly == fly) return &l;
+    if (!create) return nullptr;
+    layers_.emplace_back();
+    Layer& l = layers_.back();
+    l.group = group;
+    l.fly = fly;
+    l.cells.assign(static_cast<size_t>(cols_) * rows_, {});
+    return &l;
+}
+
+int CrowdGrid::cellOf(const engine::Vec2& p) const {
+    auto clampIndex = [](float v, int n) {
+        if (!(v > 0)) return 0;  // also NaN
+        if (v >= n - 1) return n - 1;
+        return static_cast<int>(v);
+    };
+    return clampIndex(p.x / cellSize_, cols_) * rows_ + clampIndex(p.y / cellSize_, rows_);
+}
+
+void CrowdGrid::refresh() { built_ = false; }
+
+void CrowdGrid::build() {
+    built_ = true;
+    serialsSeen_ = map_.getSerialsIssued();
+    slots_.clear();
+    for (Layer& l : layers_)
+        for (auto& c : l.cells) c.clear();
+    // Cells of at least two of the largest radii: every overlap is with a neighbouring cell.
+    maxRadius_ = 0;
+    map_.forEach(GameMap::kAllGroups & ~Info::kBuilding, [this](GameObject* u) {
+        float r = u->getRadius();
+        if (r > maxRadius_) maxRadius_ = r;
+    });
+    float size = std::max(2 * maxRadius_, GameObject::cell());
+    const engine::Size& m = map_.getMapSize();
+    int cols = std::clamp(static_cast<int>(m.width / size) + 1, 1, 4096);
+    int rows = std::clamp(static_cast<int>(m.height * 1.5f / size) + 1, 1, 4096);
+    if (size != cellSize_ || cols != cols_ || rows != rows_) {
+        cellSize_ = size;
+        cols_ = cols;
+        rows_ = rows;
+        layers_.clear();
+    }
+    map_.forEach(GameMap::kAllGroups & ~Info::kBuilding, [this](GameObject* u) { insert(u); });
+}
+
+void CrowdGrid::insert(GameObject* u) {
+    Layer* l = layerOf(u->getGroup(), flies(u), true);
+    int c = cellOf(u->getPhysicsPosition());
+    l->cells[static_cast<size_t>(c)].push_back(u);
+    slots_[u] = Slot{static_cast<int>(l - layers_.data()), c};
+}
+
+void CrowdGrid::moved(GameObject* u) {
+    if (!enabled_ || !built_) return;
+    auto it = slots_.find(u);
+    if (it == slots_.end()) return;
+    int c = cellOf(u->getPhysicsPosition());
+    if (c == it->second.cell) return;
+    auto& from = layers_[static_cast<size_t>(it->second.layer)].cells[static_cast<size_t>(it->second.cell)];
+    from.erase(std::find(from.begin(), from.end(), u));
+    layers_[static_cast<size_t>(it->second.layer)].cells[static_cast<size_t>(c)].push_back(u);
+    it->second.cell = c;
+}
+
+void CrowdGrid::forget(GameObject* u) {
+    auto it = slots_.find(u);
+    if (it == slots_.end()) return;
+    auto& from = layers_[static_cast<size_t>(it->second.layer)].cells[static_cast<size_t>(it->second.cell)];
+    from.erase(std::find(from.begin(), from.end(), u));
+    slots_.erase(it);
+}
+
+engine::Vec2 CrowdGrid::push(GameObject* unit) { return enabled_ ? pushFromGrid(unit) : pushBruteForce(unit); }
+
+engine::Vec2 CrowdGrid::pushBruteForce(GameObject* self) {
+    engine::Vec2 s;
+    const engine::Vec2 at = self->getPhysicsPosition();
+    const float r = self->getRadius();
+    const bool fly = flies(self);
+    map_.forEach(self->getGroup(), [&](GameObject* u) {
+        engine::Vec2 p;
+        if (u != self && flies(u) == fly && pushOf(self, at, r, u, p)) s += p;
+    });
+    return s;
+}
+
+engine::Vec2 CrowdGrid::pushFromGrid(GameObject* self) {
+    if (!built_ || map_.getSerialsIssued() != serialsSeen_) build();
+    engine::Vec2 s;
+    Layer* l = layerOf(self->getGroup(), flies(self), false);
+    if (!l) return s;
+    const engine::Vec2 at = self->getPhysicsPosition();
+    const float r = self->getRadius();
+    // A margin of one point covers the rounding of the distance against its components.
+    const float reach = r + maxRadius_ + 1;
+    auto span = [](float lo, float hi, float size, int n, int& a, int& b) {
+        auto idx = [&](float v) {
+            float q = v / size;
+            if (!(q > 0)) return 0;
+            if (q >= n - 1) return n - 1;
+            return static_cast<int>(q);
+        };
+        a = idx(lo);
+        b = idx(hi);
+    };
+    int x0, x1, y0, y1;
+    span(at.x - reach, at.x + reach, cellSize_, cols_, x0, x1);
+    span(at.y - reach, at.y + reach, cellSize_, rows_, y0, y1);
+    hits_.clear();
+    for (int x = x0; x <= x1; ++x)
+        for (int y = y0; y <= y1; ++y)
+            for (GameObject* u : l->cells[static_cast<size_t>(x) * rows_ + y]) {
+                engine::Vec2 p;
+                if (u != self && u->isOnMap() && pushOf(self, at, r, u, p)) hits_.push_back(Hit{u->getSerial(), p});
+            }
+    // List order within a group is serial order: the brute-force walk's order.
+    std::sort(hits_.begin(), hits_.end(), [](const Hit& a, const Hit& b) { return a.serial < b.serial; });
+    for (const Hit& h : hits_) s += h.push;
+    return s;
+}
