@@ -47,6 +47,7 @@ GameMap::~GameMap() {
     // Only the battlefield that is the instance may clear it: a newer one may have taken over.
     if (instance_ == this) instance_ = nullptr;
     releaseWaveParts();
+    releaseLevel();
     for (auto& queued : sweepQueue) queued.second->release();
     sweepQueue.clear();
     normalActions->removeAllActions();

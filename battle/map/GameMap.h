@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +21,8 @@ class BattleHost;
 class GameObject;
 class GameWavePointer;
 class MapHole;
+class SmLoading;
+class TowerHolder;
 class WavePreview;
 namespace engine {
 class ActionManager;
@@ -112,6 +116,10 @@ public:
     GameObject* getLastObject() const { return lastObject; }
     void setLastObject(GameObject* unit) { lastObject = unit; }
     int getRewardBase() const { return rewardBase; }
+    // A digest of the battle's state, in walk order: each unit's serial, group, state, hit
+    // points, position bits and target serial, then the battle generator's state. Two runs of
+    // one battle from one seed give the same digest after every step; drawing changes nothing.
+    uint64_t stateHash();
     uint64_t getSerialsIssued() const { return nextSerial - 1; }
 
     // --- queries (GameMapQueries.cpp) ---
@@ -141,11 +149,42 @@ public:
 
     // --- commands (extended by the player's commands) ---
     virtual void notifyHpChanged(GameObject* unit) {}
+    // A barracks put a new soldier on the map.
+    virtual void onSpawn(GameObject* soldier) {}
     virtual void onItemClick(GameObject* unit) {}
     virtual void clearPending();
     GameObject* getSelected() const { return selected; }
     void setSelected(GameObject* unit) { selected = unit; }
     std::vector<GameObject*>& getSelectedSoldiers() { return selectedSoldiers; }
+
+    // --- loading a level (GameMapLoading.cpp) ---
+    // Told once when the level is ready to play (empty error) or could not be loaded.
+    using LoadedFn = std::function<void(const std::string& error)>;
+    enum PendingLoad { SKELETONS = 1, SOUNDS = 2, BACKGROUND = 4 };
+    // The collision picture named after a background: its extension (when it has one) replaced
+    // by "_collision.png"; "" for no background.
+    static std::string collisionName(const std::string& background);
+    // Reads the level record (kept, retained), the collision picture into the path grid and
+    // sets up the camera over the map.
+    void init(Obj* level, int levelNumber);
+    // Builds roads, pointers and waves and loads every skeleton, sound and the background the
+    // battle needs, in the background; the scene is built when the last load reports back.
+    void preloadData(LoadedFn onLoaded, const std::string& previousBackground);
+    // False when the picture cannot be read (the grid then stays as it was: 80 x 45 open when new).
+    bool loadCollision(const std::string& file, bool resize);
+    void onSkeletonLoaded(const std::string& name) override;
+    void onDataLoaded();
+    const std::string& getBackground() const { return backgroundName; }
+    void setLoading(bool l) { loading = l; }
+    bool isLoading() const { return loading; }
+    int getPendingLoads() const { return pendingLoads; }
+    int getLevelNumber() const { return levelNumber; }
+    Obj* getLevel() const { return levelRecord; }
+    const std::vector<TowerHolder*>& getSpots() const { return spots; }
+    // The least time the sound loading takes (2 s in the game, so the loading screen is seen;
+    // tests set 0), and how long a load may take before the level fails.
+    static void setSoundLoadingFloor(float seconds);
+    static void setLoadTimeout(float seconds);
 
     // --- waves, holes and wave pointers (GameMapWaves.cpp) ---
     // One wave per element of the record's "wave" array, appended to the waiting ones; groups
@@ -202,7 +241,6 @@ public:
     // Units still waiting for the ring, nearest first.
     const std::multimap<float, GameObject*>& getSweepQueue() const { return sweepQueue; }
 
-    void onSkeletonLoaded(const std::string& name) override {}
 
 protected:
     void onWaveNotify(GameWave* wave) override;
@@ -228,6 +266,18 @@ protected:
     std::vector<GameObject*> selectedSoldiers;
     engine::Node* redFlash = nullptr;
     const Obj* waveRecords = nullptr;              // the level's "wave" array (not owned)
+    Obj* levelRecord = nullptr;                    // retained
+    int levelNumber = 0;
+    int pendingLoads = 0;
+    LoadedFn onLoaded;
+    std::string lastSkeleton;                      // the request that answers this battlefield
+    std::string backgroundName;
+    std::vector<TowerHolder*> spots;               // retained
+    SmLoading* backgroundLoad = nullptr;           // retained while loading
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    bool loading = false;
+    void failLoading(const std::string& error);
+    void releaseLevel();
     std::vector<GameWavePointer*> pointers;        // retained, level order
     SmTouchGroup* pointerLayer = nullptr;          // child
     WavePreview* wavePreview = nullptr;            // child of the pointer layer

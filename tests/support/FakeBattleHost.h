@@ -15,6 +15,9 @@ struct FakeBattleHost : BattleHost {
     bool won = false;
     float stopCoins = -1;
     engine::Vec2 homeLocation;
+    GameObject* homeTower = nullptr;
+    int waveTotal = -1;
+    float frozen = 0;
     float hpScale = 1, armorScale = 1, resistScale = 1, damageScale = 1;
     bool skillBarTouch = false;
 
@@ -30,6 +33,9 @@ struct FakeBattleHost : BattleHost {
         stopCoins = c;
     }
     engine::Vec2 getHomeLocation() override { return homeLocation; }
+    void setHomeTower(GameObject* home) override { homeTower = home; }
+    void updateWaveCount(int, int total) override { waveTotal = total; }
+    void freezeEvents(float seconds) override { frozen = seconds; }
     float getHPScale() override { return hpScale; }
     float getArmorScale() override { return armorScale; }
     float getResistScale() override { return resistScale; }

@@ -66,6 +66,23 @@ TEST_F(Battle, RemovalDuringAStepSkipsNothingAndTouchesNothingFreed) {
     EXPECT_EQ(watchLater->getReferenceCount(), 1u);
 }
 
+TEST_F(Battle, AProjectileLeavingMidWalkDoesNotCompactTheUnitLists) {
+    auto* earlier = spawn<Fighter>("Fighter", 4, 5);
+    auto* killer = spawn<Scripted>("Fighter", 5, 5);
+    auto* last = spawn<Fighter>("Fighter", 7, 5);
+    engine::Node* shot = engine::Node::create();
+    map->addBullet(shot);
+    killer->script = [this, earlier, shot](Scripted*) {
+        earlier->kill();
+        map->removeBullet(shot, 0, 0);
+    };
+    map->fixedStep(1.0f / 60);
+    EXPECT_EQ(earlier->actions, 1);
+    EXPECT_EQ(last->actions, 1);  // still visited, once
+    EXPECT_TRUE(map->getBullets().empty());
+    EXPECT_EQ(map->getObjects(2).size(), 2u);
+}
+
 TEST_F(Battle, UnitsAddedDuringAWalkWaitForTheNextOne) {
     auto* spawner = spawn<Scripted>("Fighter", 5, 5);
     Fighter* added = nullptr;
