@@ -168,6 +168,19 @@ TEST_F(Pixels, LabelDrawsItsGlyphsInsideTheMeasuredBox) {
     // The strokes of the H's start near the pen origin and end near the measured width.
     EXPECT_NEAR(minX, 20, 4);
     EXPECT_NEAR(maxX, 20 + box.width, 5);
+
+    // An outline rings the glyphs in its own colour, under them.
+    label->enableOutline(Color4B(255, 0, 0, 255), 2);
+    draw(root_.get());
+    int red = 0, green = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            Image::Pixel p = at(x, y);
+            red += p.r > 200 && p.g < 60;
+            green += p.g > 200 && p.r < 60;
+        }
+    EXPECT_GT(red, 100);
+    EXPECT_GT(green, 100);
     FontMetrics::install(nullptr);
 }
 
