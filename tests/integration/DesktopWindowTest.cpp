@@ -40,6 +40,10 @@ std::string findXvfb() {
 class VirtualDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        // The system's GL driver and D-Bus leave allocations behind when SDL unloads them.
+        GTEST_SKIP() << "the window test does not run under AddressSanitizer (driver leaks at unload)";
+#endif
         std::string xvfb = findXvfb();
         if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the window test needs it";
         int fds[2];

@@ -61,6 +61,7 @@ public:
     // Off: every command gets its own geometry call (to measure what batching saves).
     void setBatching(bool on) { batching_ = on; }
     size_t uploadedTextureCount() const { return uploaded_.size(); }
+    size_t glyphPageCount() const { return glyphs_->pageCount(); }
 
     // The output as drawn so far (RGBA8).
     bool readPixels(Image& out, std::string* error = nullptr);
