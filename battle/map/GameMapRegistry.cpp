@@ -81,7 +81,9 @@ void GameMap::removeObject(GameObject* unit) {
 
 void GameMap::compact() {
     std::vector<engine::Ref*> gone;
-    if (dirty) {
+    // Each list only between its own walks: a projectile leaving during a unit walk must not
+    // shift the units under the walker, nor the other way round.
+    if (dirty && walking == 0) {
         dirty = false;
         for (auto& entry : objects) {
             auto& list = entry.second;
