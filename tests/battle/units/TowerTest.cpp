@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "battle/map/TowerHolder.h"
 #include "battle/units/HPBar.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 #include "tests/battle/units/TowerFixture.h"
@@ -247,6 +248,16 @@ TEST_F(Towers, BarracksEdges) {
     squad[0]->kill();
     map->removeObject(b);
     EXPECT_TRUE(squad[1]->isLiving());
+
+    // On a building spot the spot's rally point counts.
+    engine::RefPtr<TowerHolder> spot(TowerHolder::create("no_such_spot.png"));
+    const engine::Vec2 point(12 * kCell, 8 * kCell);
+    spot->setSpawnPoint(point);
+    Tower* onSpot = building("Barracks", 12, 20);
+    onSpot->setHolder(spot.get());
+    EXPECT_EQ(onSpot->getSpawnPoint(), point);
+    ASSERT_TRUE(runUntil([&] { return onSpot->getOwners().size() == 3; }, 60));
+    for (auto& s : onSpot->getOwners()) EXPECT_EQ(s->getRoot(), point);
 }
 
 TEST_F(Towers, DamageLooksByHealth) {
