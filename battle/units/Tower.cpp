@@ -158,6 +158,8 @@ void Tower::action(float step) {
         if (skeleton) skeleton->clearTrack(1);
         updateState(IDLE, facing);
     }
+    // The Town Center has no attack kind: it only stands and takes hits.
+    if (special) return;
     if (isBarracks()) {
         if (spawnCount > 0 && attackTimer < 0 && static_cast<int>(owners.size()) < spawnCount) doFire(getPosition());
         return;

@@ -9,6 +9,7 @@
 
 #include "battle/map/TowerHolder.h"
 #include "battle/units/HPBar.h"
+#include "platform/engine/scene/Sprite.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 #include "tests/battle/units/TowerFixture.h"
 
@@ -284,6 +285,22 @@ TEST_F(Towers, DamageLooksByHealth) {
         EXPECT_EQ(t->burnLevel, c.burn);
         map->removeObject(t);
     }
+    // Monsters at its walls: the Town Center takes their hits, flashes the screen red and never
+    // attacks back.
+    auto* flash = engine::Sprite::create();
+    flash->setTag(-1);
+    map->setRedFlash(flash);
+    map->addChild(flash);
+    Tower* home = building("Town Center", 20, 15);
+    GameObject* m = spawn<Monster>("Walker", 20, 10);  // no lane: it hunts
+    frames(60 * 6);
+    EXPECT_LT(home->getHPBar()->getValue(), 2000);
+    EXPECT_NE(home->getState(), GameObject::ATTACKING);
+    EXPECT_EQ(home->getTarget(), nullptr);
+    EXPECT_TRUE(flash->isVisible());
+    map->removeObject(home);
+    map->removeObject(m);
+
     // Hits drive it: the overlay appears at 60 % and goes again after a repair.
     Tower* t = building("Archer", 20, 15);
     t->onHit(0, 500, nullptr, 1);
