@@ -188,7 +188,7 @@ void Tower::onFire() {
     skeleton::TrackEntry* base = skeleton ? skeleton->getCurrent(0) : nullptr;
     fireCooldown = base ? base->getAnimation()->getDuration() : 0;
     GameMap* map = GameMap::getInstance();
-    if (!map || spawnCount <= 0) return;
+    if (!map || spawnCount <= 0 || map->isFinished()) return;
     const engine::Vec2 at = getPosition() + firePoint();
     const int n = static_cast<int>(owners.size());
     const int wanted = respawnAll ? spawnCount : std::min(spawnCount, n + 1);
