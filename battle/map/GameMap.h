@@ -149,6 +149,8 @@ public:
 
     // --- commands (extended by the player's commands) ---
     virtual void notifyHpChanged(GameObject* unit) {}
+    // A barracks put a new soldier on the map.
+    virtual void onSpawn(GameObject* soldier) {}
     virtual void onItemClick(GameObject* unit) {}
     virtual void clearPending();
     GameObject* getSelected() const { return selected; }
