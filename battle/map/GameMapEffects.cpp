@@ -3,6 +3,7 @@
 
 #include "battle/map/BattleHost.h"
 #include "battle/map/GameMap.h"
+#include "battle/map/GameSelector.h"
 #include "battle/units/GameObject.h"
 #include "core/EntryFormat.h"
 #include "core/EntryScale.h"
@@ -61,7 +62,7 @@ void GameMap::addMoreCoin(int coins, const engine::Vec2& point) {
 }
 
 void GameMap::onCoinChanged(int coins) {
-    // The build selector and the towers refresh their prices here once they exist.
+    if (selector) selector->onGoldChanged();
 }
 
 void GameMap::showRed() {
