@@ -11,13 +11,16 @@ namespace objpool {
 namespace {
 
 constexpr size_t kChunkBytes = 64 * 1024;  // chunks are aligned to their size
-constexpr size_t kHeaderBytes = 256;
+constexpr size_t kHeaderBytes = 512;
 constexpr size_t kWords = 16;  // up to 1024 blocks per chunk
 
 struct Pool;
 
 struct Chunk {
-    std::atomic<uint64_t> freeBits[kWords];  // set = free; only the owner clears bits
+    // Set = free. The owning thread keeps `local` with plain reads and writes; other threads
+    // free into `remote`, which the owner takes over when `local` runs dry.
+    uint64_t local[kWords];
+    std::atomic<uint64_t> remote[kWords];
     std::atomic<Pool*> owner;
     size_t index;  // within the owner's list
     size_t blockSize;
@@ -34,37 +37,56 @@ struct Pool {
 std::mutex g_orphanMutex;
 std::vector<Chunk*>* g_orphans = new std::vector<Chunk*>();  // never freed: blocks outlive threads
 
-// The calling thread's pool; its chunks become orphans when the thread ends.
+// The calling thread's pool (plain pointers, readable at any time of the thread's life); the
+// holder makes it on first use and orphans its chunks when the thread ends.
+thread_local Pool* t_pool = nullptr;
+thread_local bool t_ended = false;
+thread_local Pool* t_lastResort = nullptr;  // for values made while the thread is ending
+
 struct PoolHolder {
-    Pool* pool = new Pool();
+    PoolHolder() { t_pool = new Pool(); }
     ~PoolHolder() {
         std::lock_guard<std::mutex> lock(g_orphanMutex);
-        for (Chunk* c : pool->chunks) {
+        for (Chunk* c : t_pool->chunks) {
             c->owner.store(nullptr, std::memory_order_relaxed);
             g_orphans->push_back(c);
         }
-        delete pool;
-        pool = nullptr;
+        delete t_pool;
+        t_pool = nullptr;
+        t_ended = true;
     }
 };
 thread_local PoolHolder t_holder;
-thread_local Pool* t_lastResort = nullptr;  // for values made while the thread is ending
 
 Pool* currentPool() {
-    if (t_holder.pool) return t_holder.pool;
+    if (t_pool) return t_pool;
+    if (!t_ended) {
+        (void)&t_holder;  // constructs it, which sets t_pool
+        if (t_pool) return t_pool;
+    }
     if (!t_lastResort) t_lastResort = new Pool();
     return t_lastResort;
 }
 
-void* claim(Chunk* c) {
+void* claimLocal(Chunk* c) {
     for (size_t w = 0; w < kWords; ++w) {
-        uint64_t bits = c->freeBits[w].load(std::memory_order_acquire);
+        uint64_t bits = c->local[w];
         if (!bits) continue;
-        uint64_t bit = bits & (~bits + 1);  // lowest set bit
-        c->freeBits[w].fetch_and(~bit, std::memory_order_acq_rel);
+        c->local[w] = bits & (bits - 1);  // the lowest free block
         return c->block(w * 64 + static_cast<size_t>(__builtin_ctzll(bits)));
     }
     return nullptr;
+}
+
+void* claim(Chunk* c) {
+    if (void* p = claimLocal(c)) return p;
+    bool any = false;
+    for (size_t w = 0; w < kWords; ++w) {
+        if (!c->remote[w].load(std::memory_order_relaxed)) continue;
+        c->local[w] |= c->remote[w].exchange(0, std::memory_order_acquire);
+        any = true;
+    }
+    return any ? claimLocal(c) : nullptr;
 }
 
 void adopt(Pool* pool, Chunk* c) {
@@ -84,7 +106,8 @@ Chunk* newChunk(size_t blockSize) {
         uint64_t bits = 0;
         if (first + 64 <= c->blocks) bits = ~uint64_t(0);
         else if (first < c->blocks) bits = (uint64_t(1) << (c->blocks - first)) - 1;
-        c->freeBits[w].store(bits, std::memory_order_relaxed);
+        c->local[w] = bits;
+        c->remote[w].store(0, std::memory_order_relaxed);
     }
     return c;
 }
@@ -123,9 +146,15 @@ void* allocate(size_t blockSize) {
 void release(void* block) {
     auto* c = reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(block) & ~(uintptr_t(kChunkBytes) - 1));
     size_t i = (static_cast<char*>(block) - c->block(0)) / c->blockSize;
-    c->freeBits[i / 64].fetch_or(uint64_t(1) << (i % 64), std::memory_order_acq_rel);
-    Pool* pool = t_holder.pool;
-    if (pool && c->owner.load(std::memory_order_relaxed) == pool && c->index < pool->hint) pool->hint = c->index;
+    const uint64_t bit = uint64_t(1) << (i % 64);
+    Pool* pool = t_pool;
+    // Only this thread ever makes itself the owner, and nobody else changes it while it lives.
+    if (pool && c->owner.load(std::memory_order_relaxed) == pool) {
+        c->local[i / 64] |= bit;
+        if (c->index < pool->hint) pool->hint = c->index;
+    } else {
+        c->remote[i / 64].fetch_or(bit, std::memory_order_release);
+    }
 }
 
 }  // namespace objpool

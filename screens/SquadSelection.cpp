@@ -122,6 +122,13 @@ std::vector<Info*> SquadSelection::getSelected(Index index, bool usableOnly) {
     return out;
 }
 
+std::vector<std::string> SquadSelection::getSquad(int kind) {
+    std::vector<std::string> names;
+    if (kind < TOWER || kind > SKILL) return names;
+    for (Info* info : getSelected(static_cast<Index>(kind), true)) names.push_back(info->getName());
+    return names;
+}
+
 bool SquadSelection::clear(Index index) {
     for (Info* info : getSelected(index, false)) squad_.remove(info->getKey());
     return save();

@@ -42,6 +42,9 @@ public:
     // Definitions in catalogue order, at most the slot count: TOWER tops up first and leaves out
     // the Town Center; HERO only owned heroes; SKILL, with `usableOnly`, only skills with uses left.
     std::vector<Info*> getSelected(Index index, bool usableOnly = false);
+    // What a battle host answers the battle (BattleHost::getSquad): the definition names of
+    // getSelected(kind, true); nothing for a kind outside 0..2.
+    std::vector<std::string> getSquad(int kind);
     // Unselects what getSelected(index) returns, and saves.
     bool clear(Index index);
 

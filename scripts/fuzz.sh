@@ -4,8 +4,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:?usage: fuzz.sh <Target> [seconds]}
 seconds=${2:-60}
-CC=clang CXX=clang++ "$here/scripts/setup.sh" "$here/build-fuzz" -DBV_FUZZ=ON -DBV_TESTS=OFF -DBV_BENCH=OFF \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+# Set up once; later runs only rebuild what changed.
+if [ -f "$here/build-fuzz/build.ninja" ]; then
+  cmake --build "$here/build-fuzz" -j"$(nproc)"
+else
+  CC=clang CXX=clang++ "$here/scripts/setup.sh" "$here/build-fuzz" -DBV_FUZZ=ON -DBV_TESTS=OFF -DBV_BENCH=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+fi
 corpus="$here/build-fuzz/corpus-$target"
 mkdir -p "$corpus"
 seeds="$here/fuzz/seeds/$target"

@@ -61,6 +61,9 @@ GameMap::~GameMap() {
             unit->setToFire(nullptr);
             unit->setMaster(nullptr);
         }
+    // Children leave one by one while this is still a battlefield: a unit that goes takes its
+    // auras off the map, which must not happen inside the node's own teardown.
+    removeAllChildrenWithCleanup(true);
     for (auto& entry : objects)
         for (GameObject* unit : entry.second) unit->release();
     objects.clear();

@@ -119,6 +119,10 @@ public:
     GameObject* getLastObject() const { return lastObject; }
     void setLastObject(GameObject* unit) { lastObject = unit; }
     int getRewardBase() const { return rewardBase; }
+    // A digest of the battle's state, in walk order: each unit's serial, group, state, hit
+    // points, position bits and target serial, then the battle generator's state. Two runs of
+    // one battle from one seed give the same digest after every step; drawing changes nothing.
+    uint64_t stateHash();
     uint64_t getSerialsIssued() const { return nextSerial - 1; }
 
     // --- queries (GameMapQueries.cpp) ---
@@ -165,6 +169,8 @@ public:
     void showOptions(engine::Node* node);
     void hideOptions();
     void clearSelected();
+    // A barracks put a new soldier on the map: selected too while its barracks is.
+    virtual void onSpawn(GameObject* soldier);
     virtual void clearPending();
     void addSelected(GameObject* soldier);
     void removeSelected(GameObject* soldier);
@@ -307,7 +313,6 @@ protected:
     void markSelected(GameObject* soldier, bool on);
     std::vector<GameObject*> squadOf(GameObject* barracks);
     void moveHero(GameObject* hero, const engine::Vec2& point);
-    void setStandPoint(GameObject* hero, const engine::Vec2& point);
     bool moveRallyPoint(GameObject* barracks, const engine::Vec2& point);
     bool repairTower(GameObject* tower);
     void attachToSpot(GameObject* tower, TowerHolder* spot);

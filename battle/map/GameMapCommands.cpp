@@ -13,10 +13,12 @@
 #include "battle/map/GameWavePointer.h"
 #include "battle/map/TowerHolder.h"
 #include "battle/map/WavePreview.h"
-#include "battle/units/DynamicObject.h"
 #include "battle/units/GameObject.h"
+#include "battle/units/Hero.h"
 #include "battle/units/Info.h"
 #include "battle/units/SkeletonLoader.h"
+#include "battle/units/Soldier.h"
+#include "battle/units/Tower.h"
 #include "battle/units/UnitCatalogue.h"
 #include "core/EntryScale.h"
 #include "core/SuperManager.h"
@@ -39,6 +41,7 @@ constexpr float kReopenMargin = 0.25f;
 constexpr float kPulse = 1.05f;
 constexpr float kGroundScaleY = 1.5f;
 constexpr int kBarracksActionType = 4;
+constexpr int kFullRepair = 9999;
 const engine::Color3B kRangeOnRing(0, 255, 255);
 const engine::Color3B kRangeAlone(153, 255, 51);
 const engine::Color3B kMeteorTint(255, 165, 0);
@@ -327,12 +330,10 @@ bool GameMap::deployHero(Info* item, const engine::Vec2& point) {
     GameObject* hero = nullptr;
     // A blocked or taken cell, or a price the coins do not pay: refused, nothing spent.
     if (!node || node->getFlag() != 0 || node->getObject() || host->getCoin() < cost ||
-        !(hero = GameObject::create(item))) {
+        !(hero = Hero::deploy(item, point))) {
         notifyPoint(point, false);
         return false;
     }
-    addObject(hero, point);
-    setStandPoint(hero, point);
     clearPending();
     addSelected(hero);
     selected = hero;
@@ -554,31 +555,46 @@ void GameMap::releaseCommands() {
 
 // --- what the commands ask of towers, soldiers and heroes ---
 
-void GameMap::markSelected(GameObject* soldier, bool on) {}
+void GameMap::onSpawn(GameObject* soldier) {
+    if (soldier && selected && soldier->getMaster() == selected && !finished) addSelected(soldier);
+}
+
+void GameMap::markSelected(GameObject* soldier, bool on) {
+    if (auto* s = dynamic_cast<Soldier*>(soldier)) s->onSelected(on);
+}
 
 std::vector<GameObject*> GameMap::squadOf(GameObject* barracks) {
     std::vector<GameObject*> squad;
-    forEach(Info::kFriend, [&squad, barracks](GameObject* u) {
-        if (u->getMaster() == barracks && u->isLiving()) squad.push_back(u);
-    });
+    if (auto* tower = dynamic_cast<Tower*>(barracks))
+        for (auto& s : tower->getOwners()) squad.push_back(s.get());
     return squad;
 }
 
 void GameMap::moveHero(GameObject* hero, const engine::Vec2& point) {
-    if (auto* walker = dynamic_cast<DynamicObject*>(hero)) walker->moveTo(point, true, false);
+    if (auto* s = dynamic_cast<Soldier*>(hero)) {
+        s->setStand(point);
+        s->moveTo(point, true, false);
+    }
 }
-
-void GameMap::setStandPoint(GameObject* hero, const engine::Vec2& point) {}
 
 bool GameMap::moveRallyPoint(GameObject* barracks, const engine::Vec2& point) {
-    for (TowerHolder* spot : spots)
-        if (spot->getObject() == barracks) {
-            spot->setSpawnPoint(point);
-            return true;
-        }
-    return false;
+    auto* tower = dynamic_cast<Tower*>(barracks);
+    if (!tower || !tower->hasPath(point)) return false;
+    if (TowerHolder* spot = tower->getHolder()) spot->setSpawnPoint(point);
+    tower->onSpawnChanged(point);
+    return true;
 }
 
-bool GameMap::repairTower(GameObject* tower) { return false; }
+bool GameMap::repairTower(GameObject* tower) {
+    auto* t = dynamic_cast<Tower*>(tower);
+    if (!t) return false;
+    t->refine(kFullRepair);
+    return true;
+}
 
-void GameMap::attachToSpot(GameObject* tower, TowerHolder* spot) {}
+void GameMap::attachToSpot(GameObject* tower, TowerHolder* spot) {
+    if (auto* t = dynamic_cast<Tower*>(tower)) {
+        t->setHolder(spot);
+        t->checkUpgrade(host->getCoin());
+    }
+}

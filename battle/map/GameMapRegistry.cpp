@@ -1,10 +1,12 @@
 // GameMap: the unit lists, projectiles, recycled nodes, posted callbacks and their walks.
 #include <algorithm>
+#include <cstring>
 
 #include "battle/map/BattleHost.h"
 #include "battle/map/GameMap.h"
 #include "battle/map/TowerHolder.h"
 #include "battle/units/GameObject.h"
+#include "battle/units/HPBar.h"
 #include "battle/units/Info.h"
 #include "battle/units/SkeletonLoader.h"
 #include "platform/engine/actions/Actions.h"
@@ -82,7 +84,9 @@ void GameMap::removeObject(GameObject* unit) {
 
 void GameMap::compact() {
     std::vector<engine::Ref*> gone;
-    if (dirty) {
+    // Each list only between its own walks: a projectile leaving during a unit walk must not
+    // shift the units under the walker, nor the other way round.
+    if (dirty && walking == 0) {
         dirty = false;
         for (auto& entry : objects) {
             auto& list = entry.second;
@@ -168,6 +172,30 @@ int GameMap::countObjects(int mask) {
     int n = 0;
     forEach(mask, [&n](GameObject*) { ++n; });
     return n;
+}
+
+uint64_t GameMap::stateHash() {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over 64-bit words
+    auto mix = [&h](uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            h ^= (v >> (8 * i)) & 0xff;
+            h *= 1099511628211ull;
+        }
+    };
+    auto bits = [](float f) {
+        uint32_t b;
+        std::memcpy(&b, &f, sizeof b);
+        return static_cast<uint64_t>(b);
+    };
+    forEach(kAllGroups, [&](GameObject* u) {
+        mix(u->getSerial());
+        mix(static_cast<uint64_t>(u->getGroup()) << 8 | static_cast<uint64_t>(u->getState()));
+        mix(u->getHPBar() ? bits(u->getHPBar()->getValue()) : 0);
+        mix(bits(u->getPositionX()) << 32 | bits(u->getPositionY()));
+        mix(u->getTarget() ? u->getTarget()->getSerial() : 0);
+    });
+    mix(battleRandom.state());
+    return h;
 }
 
 void GameMap::killAll(int group) {

@@ -11,6 +11,7 @@
 #include "battle/map/WavePreview.h"
 #include "battle/map/WayPointGroup.h"
 #include "battle/units/GameObject.h"
+#include "battle/units/Monster.h"
 #include "battle/units/Info.h"
 #include "core/EntryScale.h"
 #include "core/Obj.h"
@@ -170,6 +171,11 @@ void GameMap::onDeploy(GameWaveInfo* group) {
     engine::Vec2 start = road->getRoot();
     if (!inside && lane && !lane->points.empty()) start = lane->points.front();
     addObject(monster, start);
+    if (auto* m = dynamic_cast<Monster*>(monster)) {
+        m->setWayGroup(road);
+        m->setWay(lane);  // none: it hunts
+        if (inside) m->appear();
+    }
     if (inside)
         if (MapHole* hole = group->getMapHole()) hole->next(group);
 }

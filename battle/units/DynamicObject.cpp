@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "battle/map/GameMap.h"
+#include "battle/map/PathSearch.h"
 #include "battle/map/PathWorker.h"
 #include "battle/units/Info.h"
 #include "battle/units/SkeletonLoader.h"
@@ -198,6 +199,77 @@ bool DynamicObject::maybeRandom() {
     return false;
 }
 
+namespace {
+// The cells a bounded search from `start` can reach: it expands the start and every cell
+// without the pass bit within `reach` of the start, and reaches their neighbours. A best-first
+// search with these rules finds a goal exactly when the goal is in this set, whatever its
+// estimate, so one flood answers every candidate of a target search (a failed search would
+// have visited the same cells once per candidate). Main thread; the marks are reused.
+class Reach {
+public:
+    bool contains(GameMap& map, PathNode* start, int bit, float reach, PathNode* goal) {
+        if (!start || !goal) return false;
+        if (start != start_ || bit != bit_ || reach != reach_ || &map != map_)
+            flood(map, start, bit, reach);
+        return mark_[index(goal)] == stamp_;
+    }
+    void forget() { start_ = nullptr; }
+
+private:
+    size_t index(const PathNode* n) const { return static_cast<size_t>(n->x) * height_ + n->y; }
+    void flood(GameMap& map, PathNode* start, int bit, float reach) {
+        map_ = &map;
+        start_ = start;
+        bit_ = bit;
+        reach_ = reach;
+        width_ = map.getWidth();
+        height_ = map.getHeight();
+        const size_t n = static_cast<size_t>(width_) * height_;
+        if (mark_.size() != n) {
+            mark_.assign(n, 0);
+            stamp_ = 0;
+        }
+        if (++stamp_ == 0) {
+            std::fill(mark_.begin(), mark_.end(), 0);
+            stamp_ = 1;
+        }
+        open_.clear();
+        mark_[index(start)] = stamp_;
+        open_.push_back(start);
+        while (!open_.empty()) {
+            PathNode* c = open_.back();
+            open_.pop_back();
+            if (c != start && ((c->getFlag() & bit) != 0 || distance(start, c) > reach)) continue;
+            for (int j = 0; j < 8; ++j) {
+                const int x = c->x + pathsearch::kDx[j], y = c->y + pathsearch::kDy[j];
+                if (x < 0 || y < 0 || x >= width_ || y >= height_) continue;
+                PathNode* nb = map.getNode(x, y);
+                uint32_t& m = mark_[index(nb)];
+                if (m == stamp_) continue;
+                m = stamp_;
+                open_.push_back(nb);
+            }
+        }
+    }
+
+    GameMap* map_ = nullptr;
+    PathNode* start_ = nullptr;
+    int bit_ = 0;
+    float reach_ = 0;
+    int width_ = 0, height_ = 0;
+    uint32_t stamp_ = 0;
+    std::vector<uint32_t> mark_;
+    std::vector<PathNode*> open_;
+};
+
+Reach& reachCache() {
+    static Reach r;
+    return r;
+}
+// Set while a target search walks its candidates: only then may one flood serve several.
+bool g_searching = false;
+}  // namespace
+
 // --- targets ---
 
 void DynamicObject::keepTarget(float t) { targetTimer = std::max(targetTimer, t); }
@@ -234,11 +306,18 @@ GameObject* DynamicObject::findTarget() {
     // Equal scores keep the battlefield's order.
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+    reachCache().forget();
+    g_searching = true;
+    GameObject* found = nullptr;
     for (const Candidate& c : candidates) {
         if (c.unit->getGroup() != Info::kEnemy && c.unit->isFullEnemy()) continue;
-        if (hasLine(c.unit) || hasPath(c.unit)) return c.unit;
+        if (hasLine(c.unit) || hasPath(c.unit)) {
+            found = c.unit;
+            break;
+        }
     }
-    return nullptr;
+    g_searching = false;
+    return found;
 }
 
 bool DynamicObject::hasLine(GameObject* t) {
@@ -251,19 +330,9 @@ bool DynamicObject::hasLine(GameObject* t) {
 
 bool DynamicObject::hasPath(GameObject* t) {
     GameMap* map = GameMap::getInstance();
-    if (!map || !t || !map->getFastCheck()) return false;
-    const int bit = passBit();
-    PathNode* start = map->nodeAt(getFindCenter());
-    PathNode* goal = map->nodeAt(t->getPosition());
-    const float reach = getFindRange();
-    PathEstimate estimate = [t, bit](PathNode* n, PathNode* g) {
-        return (distance(n, g) + (blocks(n, t, bit) ? 100.f : 0.f)) * 5;
-    };
-    PathBlocked line = [t, bit](PathNode* n) { return blocks(n, t, bit); };
-    PathBlocked expand = [start, bit, reach](PathNode* n) {
-        return n != start && ((n->getFlag() & bit) != 0 || distance(start, n) > reach);
-    };
-    return map->getFastCheck()->doFind(start, goal, estimate, line, expand) != nullptr;
+    if (!map || !t || map->getWidth() <= 0) return false;
+    if (!g_searching) reachCache().forget();  // terrain may have changed since the last answer
+    return reachCache().contains(*map, map->nodeAt(getFindCenter()), passBit(), getFindRange(), map->nodeAt(t->getPosition()));
 }
 
 // --- paths ---

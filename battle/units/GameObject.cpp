@@ -13,10 +13,12 @@
 #include "battle/units/Bullet.h"
 #include "battle/units/FakeParticle.h"
 #include "battle/units/HPBar.h"
+#include "battle/units/Hero.h"
 #include "battle/units/Info.h"
 #include "battle/units/Monster.h"
 #include "battle/units/SkeletonLoader.h"
 #include "battle/units/SpeedEffect.h"
+#include "battle/units/Tower.h"
 #include "battle/units/UnitCatalogue.h"
 #include "core/EntryScale.h"
 #include "core/Obj.h"
@@ -62,8 +64,15 @@ int GameObject::findActionType(const std::string& name) {
 
 GameObject* GameObject::create(Info* info) {
     if (!info || info->getGroup() == 0) return nullptr;
-    // Soldiers, heroes and towers get their own classes here as they arrive.
-    GameObject* unit = info->getGroup() == Info::kEnemy ? new Monster() : new GameObject();
+    GameObject* unit = nullptr;
+    switch (info->getGroup()) {
+        case Info::kEnemy: unit = new Monster(); break;
+        case Info::kFriend:
+            unit = info->getSpecialType() == Info::kHero ? static_cast<GameObject*>(new Hero()) : new Soldier();
+            break;
+        case Info::kBuilding: unit = new Tower(); break;
+        default: unit = new GameObject(); break;
+    }
     if (!unit->init(info)) {
         unit->release();
         return nullptr;

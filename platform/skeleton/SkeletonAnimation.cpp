@@ -74,7 +74,9 @@ void SkeletonAnimation::draw(engine::Renderer& renderer, const engine::AffineTra
         cmd.node = this;
         // A page that did not load shows as a placeholder, named after the page.
         cmd.texture = texture ? texture : engine::Texture2D::missing();
-        cmd.what = texture ? img.name : atlas->getDirectory() + page.file;
+        // The command only views its name: the page's name must outlive the submit.
+        std::string pageName = texture ? std::string() : atlas->getDirectory() + page.file;
+        cmd.what = texture ? std::string_view(img.name) : std::string_view(pageName);
         const engine::Color4B& ic = img.color;
         cmd.color = engine::Color4B(uint8_t(displayedColor_.r * ic.r / 255), uint8_t(displayedColor_.g * ic.g / 255),
                                     uint8_t(displayedColor_.b * ic.b / 255), uint8_t(displayedOpacity_ * ic.a / 255));

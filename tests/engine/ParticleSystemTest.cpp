@@ -152,6 +152,7 @@ TEST_F(Particles, SameSeedSameParticlesAndOnlyTheGivenGeneratorIsDrawn) {
 TEST_F(Particles, AdvancesOnItsNodesActionManagerOnly) {
     auto* battle = new ActionManager();
     ParticleSystem* p = make(basic());
+    RefPtr<ParticleSystem> keep(p);  // the test's own hold: the manager must not be the one
     p->setActionManager(battle);
     scene->addChild(p);
     d->mainLoop(0.1f);

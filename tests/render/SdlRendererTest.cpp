@@ -168,6 +168,41 @@ TEST_F(Pixels, LabelDrawsItsGlyphsInsideTheMeasuredBox) {
     // The strokes of the H's start near the pen origin and end near the measured width.
     EXPECT_NEAR(minX, 20, 4);
     EXPECT_NEAR(maxX, 20 + box.width, 5);
+
+    // An outline rings the glyphs in its own colour, under them.
+    label->enableOutline(Color4B(255, 0, 0, 255), 2);
+    draw(root_.get());
+    int red = 0, green = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            Image::Pixel p = at(x, y);
+            red += p.r > 200 && p.g < 60;
+            green += p.g > 200 && p.r < 60;
+        }
+    EXPECT_GT(red, 100);
+    EXPECT_GT(green, 100);
+    FontMetrics::install(nullptr);
+}
+
+TEST_F(Pixels, AGrowingLabelKeepsTheGlyphAtlasBoundedAndStillDraws) {
+    FontMetrics::install(std::make_shared<FreeTypeMetrics>());
+    auto* label = Label::createWithSystemFont("Brennvale 0123456789 XYZ", "Arial", 30);
+    label->setPosition(100, 50);
+    root_->addChild(label);
+    size_t most = 0;
+    for (int i = 0; i < 120; ++i) {
+        label->setScale(1 + 0.05f * float(i));
+        draw(root_.get());
+        most = std::max(most, renderer_->glyphPageCount());
+    }
+    EXPECT_EQ(most, GlyphAtlas::kMaxPages);  // the sweep filled it: emptied and refilled, never more
+    label->setScale(0.5f);
+    draw(root_.get());
+    draw(root_.get());
+    EXPECT_EQ(renderer_->lastFrame().glyphUploads, 0);  // the same size again: all cached
+    int lit = 0;
+    for (int x = 0; x < 200; ++x) lit += this->lit(x, 50) ? 1 : 0;
+    EXPECT_GT(lit, 10);
     FontMetrics::install(nullptr);
 }
 

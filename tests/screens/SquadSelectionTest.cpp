@@ -112,6 +112,9 @@ TEST_F(Squad, SlotSequencesForHeroesAndSkills) {
     EXPECT_EQ(keysOf(s.getSelected(SquadSelection::HERO)), (Keys{"h1", "h4", "h5", "h6"}));
     EXPECT_EQ(keysOf(s.getSelected(SquadSelection::SKILL, true)), (Keys{"s2", "s4"}));
     EXPECT_EQ(keysOf(s.getSelected(SquadSelection::SKILL, false)), (Keys{"s2", "s3", "s4"}));
+    EXPECT_EQ(s.getSquad(SquadSelection::SKILL), (Keys{"S2", "S4"})) << "the battle gets names of usable ones";
+    EXPECT_EQ(s.getSquad(SquadSelection::HERO), (Keys{"H1", "H4", "H5", "H6"}));
+    EXPECT_TRUE(s.getSquad(3).empty());
     EXPECT_TRUE(s.clear(SquadSelection::SKILL));
     EXPECT_TRUE(s.getSelected(SquadSelection::SKILL).empty());
     EXPECT_EQ(s.getSelected(SquadSelection::HERO).size(), 4u) << "clearing one kind leaves the others";

@@ -222,6 +222,55 @@ void checkEffects(const Obj* def, const std::string& key, skeleton::SkeletonData
     }
 }
 
+// What a walker (soldier, hero, monster) reads on top of the unit core: its speed, its burrow,
+// its flags, the swallow bone and the aura's look and bone.
+void checkWalker(const Obj* def, const std::string& type, const std::string& key, skeleton::SkeletonData* body,
+                 const std::string& file, Skeletons& skeletons, Report& report) {
+    if (type != "monster" && type != "boss" && type != "soldier" && type != "hero") return;
+    // Read in whole cells per second: below 1 the unit never leaves its spot.
+    if (const Obj* v = def->at("speed"); !v || !isNumber(v) || v->getDouble() < 1)
+        report.error(childKey(key, "speed"), "a walker needs a \"speed\" of 1 cell per second or more");
+    for (const char* flag : {"fly", "hidden", "swallow"})
+        if (const Obj* v = def->at(flag); v && (!isInt(v) || v->getInt() < 0 || v->getInt() > 1))
+            report.error(childKey(key, flag), "must be 0 or 1");
+    if (const Obj* g = def->at("ground")) {
+        std::string k = childKey(key, "ground");
+        if (!g->is(Obj::Map)) {
+            report.error(k, "must be a map with \"duration\" and \"delay\"");
+        } else {
+            if (!isNumber(g->at("duration")) || g->getDouble("duration", 0) <= 0)
+                report.error(childKey(k, "duration"), "a burrow needs a duration above 0 (the battle ignores it otherwise)");
+            if (const Obj* d = g->at("delay"); d && (!isNumber(d) || d->getDouble() < 0))
+                report.error(childKey(k, "delay"), "must be a number of seconds, 0 or more");
+        }
+    }
+    if (def->getInt("swallow", 0) != 0 && body) {
+        std::string bone = file.substr(0, file.size() - 5) + "attackexplosion";
+        if (body->findBoneIndex(bone) < 0)
+            report.error(childKey(key, "swallow"), "skeleton \"" + file + "\" has no bone \"" + bone + "\" to hold its prey");
+    }
+    auto checkAura = [&](const Obj* e, const std::string& k) {
+        if (!e->is(Obj::Map) || e->getString("state", "") != "always" || e->getString("name", "") != "freeze") return;
+        const char* look = e->getDouble("percent", 0) >= 0 ? "increasespeedskill" : "decreasespeedskill";
+        std::string why;
+        skeleton::SkeletonData* data = skeletons.get(look, why);
+        if (!data)
+            report.error(k, why);
+        else if (data->getAnimations().empty())
+            report.error(k, std::string("skeleton \"") + look + ".json\" has no animation");
+        if (body && body->findBoneIndex("decreasespeedskill") < 0)
+            report.error(k, "skeleton \"" + file + "\" has no bone \"decreasespeedskill\" for the aura to follow");
+        if (e->getDouble("range", 0) <= 0) report.error(childKey(k, "range"), "an aura needs a range above 0");
+    };
+    if (const Obj* effect = def->at("effect")) {
+        std::string k = childKey(key, "effect");
+        if (effect->is(Obj::Array))
+            for (int i = 0; i < effect->size(); ++i) checkAura(effect->at(i), childKey(k, i));
+        else
+            checkAura(effect, k);
+    }
+}
+
 void checkDefinition(const Obj* def, const std::string& key, bool skill, const std::set<std::string>& unitNames,
                      Skeletons& skeletons, Report& report) {
     std::string type = def->getString("type", "");
@@ -238,6 +287,7 @@ void checkDefinition(const Obj* def, const std::string& key, bool skill, const s
     else
         report.error(key, why + " (the unit would not exist in the game)");
     if (!skill) checkEffects(def, key, body, ukey + ".json", rawFolder(report), skeletons, report);
+    if (!skill) checkWalker(def, type, key, body, ukey + ".json", skeletons, report);
 
     if (type == "hero") {
         std::string rarity = def->getString("rarity", "common");

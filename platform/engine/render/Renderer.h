@@ -55,7 +55,8 @@ struct Geometry {
 //
 // A command is a view, built on the stack by the node's draw and handed to `submit`: its texts
 // and its vertex and index runs belong to the node or to the renderer's geometry buffer and are
-// valid only until `submit` returns. A back end reads it inside `submit`:
+// valid only until `submit` returns (so a node gives it texts that outlive the call: its own
+// members or literals, never a temporary string). A back end reads it inside `submit`:
 //   - Triangles: `vertices` are in world points with their colour (opacity included) and uv
 //     (v grows downwards, texture rows top to bottom); every three `indices` are one triangle.
 //     `texture` null means untextured colour. Blend with `blend`; `look` Greyscale draws the

@@ -66,6 +66,37 @@ TEST_F(Battle, RemovalDuringAStepSkipsNothingAndTouchesNothingFreed) {
     EXPECT_EQ(watchLater->getReferenceCount(), 1u);
 }
 
+TEST_F(Battle, AProjectileLeavingMidWalkDoesNotCompactTheUnitLists) {
+    auto* earlier = spawn<Fighter>("Fighter", 4, 5);
+    auto* killer = spawn<Scripted>("Fighter", 5, 5);
+    auto* last = spawn<Fighter>("Fighter", 7, 5);
+    engine::Node* shot = engine::Node::create();
+    map->addBullet(shot);
+    killer->script = [this, earlier, shot](Scripted*) {
+        earlier->kill();
+        map->removeBullet(shot, 0, 0);
+    };
+    map->fixedStep(1.0f / 60);
+    EXPECT_EQ(earlier->actions, 1);
+    EXPECT_EQ(last->actions, 1);  // still visited, once
+    EXPECT_TRUE(map->getBullets().empty());
+    EXPECT_EQ(map->getObjects(2).size(), 2u);
+}
+
+TEST_F(Battle, ABattlefieldGoesWithUnitsAndTheirAurasOnIt) {
+    for (int i = 0; i < 4; ++i) {
+        auto* u = spawn("Grunt", 5 + i, 5);
+        engine::Node* aura = engine::Node::create();
+        map->addChild(aura);
+        aura->retain();
+        u->auras[aura] = nullptr;  // the way walkers keep their aura looks on the battlefield
+    }
+    engine::AutoreleasePool::getInstance()->clear();
+    map->release();  // units, auras and lists go in one teardown
+    map = new GameMap();
+    EXPECT_EQ(GameMap::getInstance(), map);
+}
+
 TEST_F(Battle, UnitsAddedDuringAWalkWaitForTheNextOne) {
     auto* spawner = spawn<Scripted>("Fighter", 5, 5);
     Fighter* added = nullptr;

@@ -33,7 +33,8 @@ const char* kProjectile = R"({"bones": [{"name": "root"}, {"name": "trail", "par
 
 const char* kConfig = R"({"objects": [
   {"type": "tower", "name": "Bomber", "actionType": "bomb", "damageMin": 100, "damageMax": 100, "damageRange": 2,
-   "targetCount": 32, "bulletSpeed": 0.5, "hp": 500},
+   "targetCount": 32, "bulletSpeed": 0.5, "hp": 500, "rotate": 1},
+  {"type": "tower", "name": "Wizard", "actionType": "magic", "damageMin": 10, "damageMax": 10, "hp": 500},
   {"type": "tower", "name": "Archer", "actionType": "archer", "damageMin": 50, "damageMax": 50, "hp": 500,
    "bulletParticle": {"trail": {"name": "bulletfire", "order": 3}, "nobone": {"name": "bulletfire"},
                       "root": {"name": "no_such_trail"}}},
@@ -65,9 +66,9 @@ struct Shots : Battle {
     std::vector<Hit> hits;
     void SetUp() override {
         Battle::SetUp();
-        for (const char* k : {"bomber", "archer", "blind", "frost", "spitter"}) battlefixture::installSkeleton(k, kShooter);
+        for (const char* k : {"bomber", "archer", "blind", "frost", "spitter", "wizard"}) battlefixture::installSkeleton(k, kShooter);
         for (const char* k : {"dummy", "guard"}) battlefixture::installSkeleton(k, kPlain);
-        for (const char* k : {"bomberbullet", "archerbullet", "frostbullet", "spitterbullet"})
+        for (const char* k : {"bomberbullet", "archerbullet", "frostbullet", "spitterbullet", "wizardbullet"})
             battlefixture::installSkeleton(k, kProjectile);
         loadConfig(kConfig);
     }
@@ -164,6 +165,27 @@ TEST_F(Shots, SplashFallsOffWithTrueDistanceNearestFirst) {
     land(shoot(bomber, target));
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[1].unit, around[1]);
+}
+
+TEST_F(Shots, BlastsTurnAtRandomOnlyForTopLevelShootersWithRotateAndNeverForMagic) {
+    GameObject* bomber = spawn("Bomber", 5, 5);
+    GameObject* wizard = spawn("Wizard", 5, 6);
+    Target* target = dummy(300, 400);
+    struct Case {
+        GameObject* shooter;
+        int level;
+        bool random;
+    } cases[] = {{bomber, 1, false}, {bomber, 4, true}, {wizard, 4, false}};
+    for (const Case& c : cases) {
+        c.shooter->level = c.level;
+        Bullet* b = shoot(c.shooter, target);
+        const uint64_t look = map->getLookRandom().state();
+        land(b);
+        ASSERT_TRUE(b->isDestroyed());
+        EXPECT_EQ(map->getLookRandom().state() != look, c.random) << "a cosmetic draw, level " << c.level;
+        if (c.shooter == wizard) EXPECT_EQ(b->getRotation(), 0);
+        if (c.random) EXPECT_TRUE(b->getRotation() >= 0 && b->getRotation() < 360);
+    }
 }
 
 TEST_F(Shots, EnemyShotsHitThePlayersUnitsOnly) {

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "battle/map/PathFinder.h"
+#include "battle/map/PathWorker.h"
+#include "platform/engine/base/Rand48.h"
 #include "battle/units/HPBar.h"
 #include "tests/battle/units/WalkerFixture.h"
 
@@ -217,4 +219,43 @@ TEST_F(Walkers, MissingAnimationsLeaveTheUnitStandingAndTheBattleGoingOn) {
     EXPECT_FALSE(caster->specialActive);
     EXPECT_LE(caster->fireCooldown, 0);
     EXPECT_LE(caster->specialTimer, 0.5f);
+}
+
+TEST_F(Walkers, ReachMatchesABoundedSearchOnRandomTerrain) {
+    // The bounded best-first search with the reach rules, as the fast-check worker runs it.
+    auto searched = [&](DynamicObject* u, GameObject* t) {
+        PathNode* start = map->nodeAt(u->getFindCenter());
+        const float reach = u->getFindRange();
+        const int bit = u->passBit();
+        PathEstimate h = [](PathNode* n, PathNode* g) { return distance(n, g) * 5; };
+        PathBlocked expand = [start, bit, reach](PathNode* n) {
+            return n != start && ((n->getFlag() & bit) != 0 || distance(start, n) > reach);
+        };
+        return map->getFastCheck()->doFind(start, map->nodeAt(t->getPosition()), h, PathBlocked(), expand) != nullptr;
+    };
+    engine::Rand48 rng(3);
+    for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 30; ++y)
+            if (rng.nextDouble() < 0.3) map->setFlag(x, y, rng.nextDouble() < 0.5 ? PathNode::Outside : PathNode::Obstacle);
+    auto* m = spawn<Monster>("Walker", 20, 15);
+    auto* g = spawn<Guard>("Guard", 10, 10);
+    int reached = 0, total = 0;
+    for (float vision : {2.f, 5.f, 9.f}) {
+        m->vision = g->vision = vision * kCell;
+        for (int i = 0; i < 150; ++i) {
+            engine::Vec2 at(rng.nextInt(0, 39) * kCell + 3, rng.nextInt(0, 29) * kCell + 3);
+            for (DynamicObject* u : {static_cast<DynamicObject*>(m), static_cast<DynamicObject*>(g)}) {
+                GameObject* t = u == m ? static_cast<GameObject*>(g) : m;
+                t->setPosition(at);
+                bool expected = searched(u, t);
+                EXPECT_EQ(u->hasPath(t), expected) << vision << " " << at.x << "," << at.y;
+                reached += expected ? 1 : 0;
+                ++total;
+                g->setPosition(engine::Vec2(10 * kCell, 10 * kCell));
+                m->setPosition(engine::Vec2(20 * kCell, 15 * kCell));
+            }
+        }
+    }
+    EXPECT_GT(reached, 20);
+    EXPECT_LT(reached, total - 20);
 }

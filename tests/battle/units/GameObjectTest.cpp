@@ -355,9 +355,15 @@ TEST_F(Battle, BadContentLeavesUnitsStandingAndTheBattleRunning) {
 }
 
 TEST_F(Battle, TheSameSeedFightsTheSameBattle) {
+    // Each fight on a fresh battlefield: the digest covers serials too.
     auto fight = [this](uint64_t seed) {
-        map->setSeed(seed);
-        std::vector<float> trace;
+        GameMap* field = new GameMap();
+        field->setHost(&host);
+        field->setMapSize(map->getMapSize());
+        field->setSize(40, 30, 0);
+        field->setSeed(seed);
+        std::swap(map, field);
+        std::vector<uint64_t> trace;
         auto* a = spawn<Fighter>("Fighter", 10, 10);
         auto* b = spawn<Fighter>("Grunt", 11, 10);
         a->critical = 0.5f;
@@ -368,19 +374,19 @@ TEST_F(Battle, TheSameSeedFightsTheSameBattle) {
         b->getHPBar()->value = 1000;
         for (int i = 0; i < 600; ++i) {
             map->update(1.0f / 60, 1);
-            trace.push_back(b->getHPBar()->getValue());
+            trace.push_back(map->stateHash());
         }
-        map->removeObject(a);
-        map->removeObject(b);
+        Obj* record = map->toObj();
+        EXPECT_EQ(record->getInt64("seed", 0), static_cast<long long>(seed));
+        record->release();
+        std::swap(map, field);
+        field->release();
+        engine::AutoreleasePool::getInstance()->clear();
         return trace;
     };
     auto first = fight(42);
     EXPECT_EQ(fight(42), first);
     EXPECT_NE(fight(43), first);
-    EXPECT_EQ(map->getSeed(), 43u);
-    Obj* record = map->toObj();
-    EXPECT_EQ(record->getInt64("seed", 0), 43);
-    record->release();
 }
 
 TEST_F(Battle, TouchesHitUnitsByTheirShape) {

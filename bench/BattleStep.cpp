@@ -1,0 +1,289 @@
+// One fixed combat step of walking units at 50, 200 and 800 units on an 80 x 60 cell field:
+// three quarters monsters walking six lanes toward the Town Center, one quarter defenders
+// posted beside the lanes that hunt them; nobody dies, so the load stays the same. A step is
+// every unit's action: separation, target searches, path requests, walking, attacks (the
+// per-frame work between steps -- skeletons, path answers -- runs untimed). FixedStep runs it
+// with the crowd grid and with the walk over the whole group; Separation times only the
+// pushes every walker gets in one step, both ways, on the same crowd. UnreachableTargets is
+// the worst target search: every defender looks once over monsters that are all walled in,
+// so every candidate costs a failed bounded search. TowerStep times the towers' share of a
+// step on a besieged field: a quarter of the units are archer, bomb and mage towers beside the
+// lanes, the rest monsters walking them; the towers pick their targets and start their attacks
+// (the shots their attack events launch, and everyone else's step, run untimed).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "battle/map/GameMap.h"
+#include "battle/map/WayPointGroup.h"
+#include "battle/units/DynamicObject.h"
+#include "battle/units/HPBar.h"
+#include "battle/units/Info.h"
+#include "battle/units/Monster.h"
+#include "battle/units/Tower.h"
+#include "platform/engine/actions/ActionManager.h"
+#include "battle/units/UnitCatalogue.h"
+#include "core/SuperManager.h"
+#include "platform/engine/base/Rand48.h"
+#include "platform/engine/base/Ref.h"
+#include "platform/engine/io/FileUtils.h"
+
+namespace {
+
+constexpr float kCell = 24;
+constexpr float kStep = 1.0f / 60;
+
+class Defender : public DynamicObject {
+public:
+    float getFindRange() override { return radius + vision; }
+    int getFindFlag() override { return 1; }
+    engine::Vec2 getFindCenter() override { return getPosition(); }
+};
+
+void undying(GameObject* u) {
+    u->getHPBar()->setMaxValue(1000000000);
+    u->getHPBar()->value = 1e9f;
+}
+
+struct Field {
+    GameMap* map = nullptr;
+    WayPointGroup* roads = nullptr;
+    std::vector<DynamicObject*> walkers;
+    std::vector<Defender*> defenders;
+    std::vector<Tower*> towers;
+
+    static bool ready() {
+        static bool ok = [] {
+            SuperManager::setScale(1);
+            engine::FileUtils::getInstance()->addSearchPath(BV_ASSETS_DIR);
+            return UnitCatalogue::loadFile("config.dat");
+        }();
+        return ok;
+    }
+
+    Field() {
+        if (!ready()) return;
+        map = new GameMap();
+        map->setMapSize(engine::Size(80 * kCell, 60 * kCell));
+        map->setSize(80, 60, 0);
+        map->setDeterministic(true);
+        map->setSeed(7);
+        map->setVoices({[] { return 32; }, [](const std::string&, bool) { return -1; }});
+    }
+    ~Field() {
+        if (map) map->release();
+        if (roads) roads->release();
+        engine::AutoreleasePool::getInstance()->clear();
+    }
+    bool ok() const { return map && !walkers.empty(); }
+
+    template <class T>
+    T* add(const char* name, float cx, float cy) {
+        Info* info = UnitCatalogue::getInfo(name);
+        if (!info) return nullptr;
+        T* u = new T();
+        u->init(info);
+        u->autorelease();
+        undying(u);
+        map->addObject(u, engine::Vec2(cx * kCell, cy * kCell));
+        return u;
+    }
+
+    void lanes() {
+        roads = new WayPointGroup();
+        for (int k = 0; k < 6; ++k) {
+            auto* p = new WayPointPath();
+            float y = 6 + k * 9;
+            p->add(engine::Vec2(1 * kCell, y * kCell));
+            p->add(engine::Vec2(40 * kCell, (y + 2) * kCell));
+            p->add(engine::Vec2(76 * kCell, 30 * kCell));
+            roads->add(p);
+            p->release();
+        }
+    }
+
+    Monster* goblinOn(int lane, float x) {
+        WayPointPath* way = roads->at(lane % 6);
+        const engine::Vec2 at(x * kCell, way->at(0).y + 2 * kCell * x / 40);
+        auto* m = add<Monster>("Goblin", at.x / kCell, at.y / kCell);
+        if (!m) return nullptr;
+        m->setWayGroup(roads);
+        m->setWay(way);
+        walkers.push_back(m);
+        return m;
+    }
+
+    // Monsters on lanes, defenders beside them, warmed up for 3 s.
+    void walking(int n) {
+        if (!map) return;
+        lanes();
+        if (GameObject* home = add<GameObject>("Town Center", 76, 30)) undying(home);
+        engine::Rand48 rng(5);
+        for (int i = 0; i < n; ++i) {
+            if (i % 4 == 3) {
+                float x = 8 + static_cast<float>(rng.nextDouble()) * 60, y = 8 + (i / 4) % 6 * 9;
+                if (auto* d = add<Defender>("Footman", x, y)) {
+                    walkers.push_back(d);
+                    defenders.push_back(d);
+                }
+                continue;
+            }
+            goblinOn(i, 1 + static_cast<float>(rng.nextDouble()) * 60);
+        }
+        for (int f = 0; f < 180; ++f) map->update(kStep, 1);
+        engine::AutoreleasePool::getInstance()->clear();
+    }
+
+    // Towers in rows beside the lanes, a quarter of the units; monsters walking the lanes.
+    void besieged(int n) {
+        if (!map) return;
+        lanes();
+        const char* kinds[] = {"Archer Tower", "Bomb Tower", "Mage Tower"};
+        engine::Rand48 rng(9);
+        for (int i = 0; i < n; ++i) {
+            if (i % 4 != 3) {
+                goblinOn(i, 1 + static_cast<float>(rng.nextDouble()) * 60);
+                continue;
+            }
+            const int k = i / 4;
+            auto* t = dynamic_cast<Tower*>(GameObject::create(kinds[k % 3]));
+            if (!t) continue;
+            const float x = 4 + (k / 6) * 68.f / (n / 24 + 1), y = 6 + (k % 6) * 9 + 4 + 2 * x / 40;
+            map->addObject(t, engine::Vec2(x * kCell, y * kCell));
+            towers.push_back(t);
+        }
+        for (int f = 0; f < 60; ++f) map->update(kStep, 1);
+        engine::AutoreleasePool::getInstance()->clear();
+    }
+
+    // Defenders on open ground; monsters each walled into a cell of their own.
+    void unreachable(int n) {
+        if (!map) return;
+        for (int i = 0; i < n / 2; ++i) {
+            int cx = 44 + (i % 16) * 2, cy = 2 + (i / 16) * 2 % 56;
+            for (int x = cx - 1; x <= cx + 1; ++x)
+                for (int y = cy - 1; y <= cy + 1; ++y)
+                    if (x != cx || y != cy) map->setFlag(x, y, PathNode::Obstacle);
+            if (auto* m = add<Monster>("Goblin", cx + 0.5f, cy + 0.5f)) walkers.push_back(m);
+        }
+        for (int i = 0; i < n - n / 2; ++i)
+            if (auto* d = add<Defender>("Footman", 40 - (i % 8) * 0.6f, 2 + (i / 8) % 56)) {
+                d->vision = 20 * kCell;  // every walled-in monster is in sight
+                walkers.push_back(d);
+                defenders.push_back(d);
+            }
+        engine::AutoreleasePool::getInstance()->clear();
+    }
+};
+
+void BM_FixedStep(benchmark::State& state, bool grid) {
+    const int n = static_cast<int>(state.range(0));
+    // The field is set up again every 5 s of battle, so every measured step is of the same
+    // busy kind (walkers under way, fights starting), not of a field that has settled.
+    constexpr int kWindow = 300;
+    std::unique_ptr<Field> f;
+    int steps = kWindow;
+    double moving = 0, samples = 0;
+    for (auto _ : state) {
+        if (steps == kWindow) {
+            state.PauseTiming();
+            f.reset();
+            f = std::make_unique<Field>();
+            f->walking(n);
+            if (!f->ok()) return state.SkipWithError("demo units not found in the assets");
+            f->map->getCrowd().setEnabled(grid);
+            steps = 0;
+            state.ResumeTiming();
+        }
+        state.PauseTiming();
+        f->map->updateFrame(kStep);
+        if (steps % 30 == 0) {
+            for (DynamicObject* w : f->walkers) moving += w->isMoving() ? 1 : 0;
+            samples += 1;
+        }
+        state.ResumeTiming();
+        f->map->fixedStep(kStep);
+        f->map->runPostedActions();
+        ++steps;
+    }
+    state.counters["moving"] = samples > 0 ? moving / samples : 0;
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_Separation(benchmark::State& state, bool grid) {
+    Field f;
+    f.walking(static_cast<int>(state.range(0)));
+    if (!f.ok()) return state.SkipWithError("demo units not found in the assets");
+    CrowdGrid& crowd = f.map->getCrowd();
+    crowd.setEnabled(true);
+    float sum = 0;
+    for (auto _ : state) {
+        if (grid) crowd.refresh();  // the per-step rebuild is part of the grid's price
+        for (DynamicObject* w : f.walkers) {
+            engine::Vec2 s = grid ? crowd.pushFromGrid(w) : crowd.pushBruteForce(w);
+            sum += s.x;
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_UnreachableTargets(benchmark::State& state) {
+    Field f;
+    f.unreachable(static_cast<int>(state.range(0)));
+    if (!f.ok()) return state.SkipWithError("demo units not found in the assets");
+    int found = 0;
+    for (auto _ : state)
+        for (Defender* d : f.defenders) found += d->findTarget() ? 1 : 0;
+    benchmark::DoNotOptimize(found);
+    state.counters["found"] = found;
+    state.SetComplexityN(state.range(0));
+}
+
+void BM_TowerStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    constexpr int kWindow = 300;  // a fresh field every 5 s of battle, as for FixedStep
+    std::unique_ptr<Field> f;
+    int steps = kWindow;
+    double aiming = 0, samples = 0;
+    for (auto _ : state) {
+        if (steps == kWindow) {
+            state.PauseTiming();
+            f.reset();
+            f = std::make_unique<Field>();
+            f->besieged(n);
+            if (!f->ok() || f->towers.empty()) return state.SkipWithError("demo units not found in the assets");
+            steps = 0;
+            state.ResumeTiming();
+        }
+        state.PauseTiming();
+        GameMap* map = f->map;
+        map->updateFrame(kStep);
+        map->getFixedActionManager()->update(kStep);
+        map->getCrowd().refresh();
+        map->forEach(Info::kEnemy, [](GameObject* u) { u->action(kStep * u->getScaleTime()); });
+        if (steps % 30 == 0) {
+            for (Tower* t : f->towers) aiming += t->getTarget() ? 1 : 0;
+            samples += 1;
+        }
+        state.ResumeTiming();
+        for (Tower* t : f->towers) t->action(kStep);
+        state.PauseTiming();
+        map->runPostedActions();
+        ++steps;
+        state.ResumeTiming();
+    }
+    state.counters["towers"] = f ? static_cast<double>(f->towers.size()) : 0;
+    state.counters["aiming"] = samples > 0 ? aiming / samples : 0;
+    state.SetComplexityN(state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_TowerStep)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK_CAPTURE(BM_FixedStep, grid, true)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK_CAPTURE(BM_FixedStep, bruteForce, false)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK_CAPTURE(BM_Separation, grid, true)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK_CAPTURE(BM_Separation, bruteForce, false)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_UnreachableTargets)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
