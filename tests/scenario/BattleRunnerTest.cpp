@@ -107,7 +107,7 @@ TEST(BattleRunner, ALosableLevelIsLostAndTheResultComesOnce) {
     const std::vector<std::string> paths = files->getSearchPaths();
     files->addSearchPath(testPack(), true);
     BattleRunner runner;
-    BattleRunner::Setup s = quick(2, 5);
+    BattleRunner::Setup s = quick(1, 5);  // the pack's losable level comes first
     s.builtInPlan = true;
     BattleRunner::Outcome o = runner.run(s);
     files->setSearchPaths(paths);
