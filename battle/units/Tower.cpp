@@ -159,7 +159,7 @@ void Tower::action(float step) {
         updateState(IDLE, facing);
     }
     // The Town Center has no attack kind: it only stands and takes hits.
-    if (special) return;
+    if (isTownCenter()) return;
     if (isBarracks()) {
         if (spawnCount > 0 && attackTimer < 0 && static_cast<int>(owners.size()) < spawnCount) doFire(getPosition());
         return;
