@@ -221,6 +221,8 @@ public:
     // The least time the sound loading takes (2 s in the game, so the loading screen is seen;
     // tests set 0), and how long a load may take before the level fails.
     static void setSoundLoadingFloor(float seconds);
+    // Path workers of the next battlefields (0: searches run inline at each scan).
+    static void setPathWorkers(int count);
     static void setLoadTimeout(float seconds);
 
     // --- waves, holes and wave pointers (GameMapWaves.cpp) ---
