@@ -54,7 +54,10 @@ public:
     void onExit() override;
     void update(float dt) override;
 
-    bool isBarracks() const { return actionType == OTHER && !spawnName.empty() && !special; }
+    // `special` only says monsters may attack the building (the Town Center, towers on unsafe
+    // spots); the Town Center is known by its definition.
+    bool isTownCenter() const;
+    bool isBarracks() const { return actionType == OTHER && !spawnName.empty() && !isTownCenter(); }
     // The monster nearest to the tower among those it can fire at within its vision; the later
     // one in the battlefield's list on equal distances.
     GameObject* findTarget();
@@ -74,13 +77,10 @@ public:
     void stopSound();
 
     // --- the squad ---
-    // The rally point (map position) soldiers stand around; the building's own position until
-    // its spot gives one.
-    const engine::Vec2& getSpawnPoint() const { return rallyPoint; }
-    void setSpawnPoint(const engine::Vec2& p) {
-        rallyPoint = p;
-        rallySet = true;
-    }
+    // The rally point (map position) soldiers stand around: the spot's, or the building's own
+    // position while it stands on no spot.
+    engine::Vec2 getSpawnPoint();
+    void setSpawnPoint(const engine::Vec2& p);
     // Whether friendly units can walk from the rally point to `point` (a new rally point).
     bool hasPath(const engine::Vec2& point);
     // A new rally point: every soldier walks to its new place.

@@ -259,6 +259,11 @@ TEST_F(Pixels, MissingAndBrokenPicturesShowMagentaAndAreReportedOnce) {
     missing->setContentSize(Size(40, 40));
     missing->setAnchorPoint(Vec2(0, 0));
     root_->addChild(missing);
+    auto* panel = Scale9Sprite::createWithSpriteFrameName("no-such-frame");
+    panel->setAnchorPoint(Vec2(0, 0));
+    panel->setContentSize(Size(30, 30));
+    panel->setPosition(60, 60);
+    root_->addChild(panel);
     RefPtr<Texture2D> broken = RefPtr<Texture2D>::adopt(new Texture2D(nullptr, "broken.png"));
     auto* b = Sprite::createWithTexture(broken.get(), Rect(0, 0, 20, 20));
     b->setPosition(150, 50);
@@ -269,6 +274,8 @@ TEST_F(Pixels, MissingAndBrokenPicturesShowMagentaAndAreReportedOnce) {
     std::string err = testing::internal::GetCapturedStderr();
     expectNear(20, 20, {255, 0, 255});
     expectNear(150, 50, {255, 0, 255});
+    expectNear(75, 75, {255, 0, 255});
+    expectNear(50, 50, {0, 0, 0});
     auto count = [&](const std::string& what) {
         size_t n = 0;
         for (size_t p = err.find(what); p != std::string::npos; p = err.find(what, p + 1)) ++n;
@@ -276,6 +283,7 @@ TEST_F(Pixels, MissingAndBrokenPicturesShowMagentaAndAreReportedOnce) {
     };
     EXPECT_EQ(count("'no-such-picture.png' cannot be drawn"), 1u) << err;
     EXPECT_EQ(count("'broken.png' cannot be drawn"), 1u) << err;
+    EXPECT_EQ(count("'no-such-frame' cannot be drawn"), 1u) << err;
 }
 
 TEST_F(Pixels, SpritesOfOneTextureShareADrawCallAndUploadOnce) {
