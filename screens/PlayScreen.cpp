@@ -317,6 +317,11 @@ void PlayScreen::onLoaded(const std::string& error) {
 void PlayScreen::onStep(float dt) {
     if (gameMap && !worldShowing && battleReady) gameMap->update(dt, getSpeed());
     if (homeTower) refreshHud();
+    if (resultOut && (resultWait += dt) > resultTimeout) {
+        // A reply that never comes counts as a failed one.
+        resultOut = false;
+        if (waitingForResult) showRetry();
+    }
     SmAudioManager::getInstance()->scan();
 }
 
@@ -401,6 +406,7 @@ void PlayScreen::requestStop(bool won, float earned, Obj* record) {
 void PlayScreen::sendNextResult() {
     if (resultOut || results->empty()) return;
     resultOut = true;
+    resultWait = 0;
     // A copy: the request builder adds the session and device to what it sends, which the
     // stored result must not keep.
     Obj* params = new Obj(results->front());
@@ -409,6 +415,9 @@ void PlayScreen::sendNextResult() {
 }
 
 void PlayScreen::onResult(int ec, Obj* reply) {
+    // A reply that came after its time-out: the result is resent (or waits for the next one)
+    // and the server answers a repeat alike, so only the answer to what is out counts.
+    if (!resultOut) return;
     resultOut = false;
     // Results older than this battle's go first; this battle's is the last one stored.
     const bool current = waitingForResult && results->size() == 1;

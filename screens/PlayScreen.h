@@ -146,6 +146,8 @@ public:
     bool isBattleReady() const { return battleReady; }
     // Sends the oldest unconfirmed result unless one is already out.
     void sendNextResult();
+    // Seconds of frames a result waits for its reply before the retry is offered (default 20).
+    void setResultTimeout(float seconds) { resultTimeout = seconds; }
     // The retry popup's choices: resend (true) or back to the world (false; the result is kept).
     void answerRetry(bool retry);
 
@@ -191,5 +193,6 @@ private:
     bool online = false, speedUp = false, worldShowing = false, battleReady = false;
     bool waitingForResult = false;  // this battle's result is not yet answered
     bool resultOut = false;         // a request 21 is out, waiting for its reply
+    float resultWait = 0, resultTimeout = 20;
     bool serverDecided = false;     // the arena outcome arrived: the battle reports nothing more
 };
