@@ -38,7 +38,7 @@ const char* kConfig = R"({"objects": [
   {"type": "tower", "name": "Archer", "actionType": "archer", "damageMin": 50, "damageMax": 50, "hp": 500,
    "bulletParticle": {"trail": {"name": "bulletfire", "order": 3}, "nobone": {"name": "bulletfire"},
                       "root": {"name": "no_such_trail"}}},
-  {"type": "tower", "name": "Blind", "actionType": "archer", "damageMin": 5, "damageMax": 5, "hp": 500},
+  {"type": "tower", "name": "Blind", "actionType": "archer", "damageMin": 5, "damageMax": 5, "hp": 500, "bullet": "fire"},
   {"type": "tower", "name": "Frost", "actionType": "magic", "bullet": "ice", "damageMin": 20, "damageMax": 20, "hp": 500},
   {"type": "monster", "name": "Spitter", "actionType": "archer", "damageMin": 7, "damageMax": 7, "hp": 100},
   {"type": "monster", "name": "Dummy", "hp": 100000, "hitSize": [0, 0]},
@@ -298,18 +298,21 @@ TEST_F(Shots, TrailsFollowTheArrowFromTheCosmeticGeneratorAndGoAtImpact) {
     EXPECT_EQ(trail->getParent(), nullptr);
 }
 
-TEST_F(Shots, MissingProjectileSkeletonIsReportedOnceAndTheBattleGoesOn) {
-    GameObject* blind = spawn("Blind", 5, 5);
+TEST_F(Shots, MissingSkeletonsAndUnknownKindsAreReportedOnceAndTheBattleGoesOn) {
+    GameObject* blind = spawn("Blind", 5, 5);  // no "blindbullet", and a "bullet" kind nobody knows
     Target* target = dummy(300, 300);
     testing::internal::CaptureStderr();
     Bullet* a = shoot(blind, target);
     Bullet* b = shoot(blind, target);
     land(a);
     std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(dynamic_cast<ArrowBullet*>(a), nullptr);
     EXPECT_EQ(hits.size(), 2u);
-    size_t first = err.find("\"blindbullet\" is missing");
-    ASSERT_NE(first, std::string::npos) << err;
-    EXPECT_EQ(err.find("\"blindbullet\" is missing", first + 1), std::string::npos);
+    for (const char* problem : {"\"blindbullet\" is missing", "unknown \"bullet\" \"fire\""}) {
+        size_t first = err.find(problem);
+        ASSERT_NE(first, std::string::npos) << err;
+        EXPECT_EQ(err.find(problem, first + 1), std::string::npos) << err;
+    }
     EXPECT_TRUE(std::isfinite(b->getPosition().x) && std::isfinite(b->getPosition().y));
 }
 
