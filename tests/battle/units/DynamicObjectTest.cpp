@@ -267,6 +267,9 @@ TEST_F(Walkers, UnitsThatDieWhileTheirPathIsSearchedAreNeverCalledBack) {
     map->setHost(&host);
     map->setMapSize(engine::Size(40 * kCell, 30 * kCell));
     map->setSize(40, 30, 4);
+    // Threads search while the main thread goes on; each scan waits for the last one's searches,
+    // so how fast the threads run never changes the outcome.
+    map->setDeterministic(true);
     block(12, 0, 12, 24);
     block(24, 5, 24, 29);
     std::vector<engine::RefPtr<Guard>> walkers;
