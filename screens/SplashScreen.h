@@ -58,12 +58,16 @@ public:
     ConfirmPopup* getRetryPopup() const { return retryPopup; }
     size_t waitingSkeletons() const { return waiting.size(); }
 
+    // Asks the loader for every name (each once) and clears the skeleton bit when the last
+    // answer is in; with no names at once.
+    void preloadSkeletons(const std::vector<std::string>& names);
+
 protected:
     // Waits for the end of the preload, whose clearing of the queue would drop their replies.
     void resendPurchases() override {}
 
+
 private:
-    void preloadSkeletons(const std::vector<std::string>& names);
     void preloadSounds();
     void finish();
 

@@ -67,6 +67,7 @@ public:
 struct Sent {
     int code;
     Obj params;
+    engine::RefPtr<engine::HttpRequest> request;  // HTTP only
 };
 
 struct ScreenTest : ::testing::Test {
@@ -113,11 +114,20 @@ struct ScreenTest : ::testing::Test {
     void captureHttp() {
         gm->setJsonTransport([this](engine::HttpRequest* r) {
             auto* jr = static_cast<JsonRequest*>(r);
-            Sent s{jr->code, Obj()};
+            Sent s{jr->code, Obj(), engine::RefPtr<engine::HttpRequest>(r)};
             const auto& body = r->getRequestData();
             s.params.loadFrom(body.data(), int(body.size()));
             http.push_back(std::move(s));
         });
+    }
+
+    // Completes HTTP request i as the transport would (status 200 with the body, or no response).
+    void answerHttp(size_t i, bool ok, const std::string& body) {
+        engine::HttpRequest* r = http.at(i).request.get();
+        auto* resp = new engine::HttpResponse(r);
+        resp->setResult(ok, ok ? 200 : -1, body);
+        r->getResponseCallback()(nullptr, resp);
+        resp->release();
     }
 
     // A running scene whose current screen is `screen` (taken over: the scene holds it).
