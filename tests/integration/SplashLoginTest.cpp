@@ -46,20 +46,7 @@ struct SplashOnline : ::testing::Test {
             return new ProbeScreen();
         });
     }
-    void TearDown() override {
-        SIOManager::getInstance()->close();
-        director->reset();
-        LoadingLayer::destroyInstance();
-        ConnectConfict::destroyInstance();
-        TutorialLayer::destroyInstance();
-        SkeletonLoader::destroyInstance();
-        Manager::destroyInstance();
-        SplashScreen::setNextScreen(nullptr);
-        GameScreen::resetRelink();
-        SuperManager::destroyInstance();
-        host::NativeUtil::setHost(nullptr);
-        std::remove(GameScreenPurchases::path().c_str());
-    }
+    void TearDown() override { resetScreens(); }
 
     // Frames of 50 ms game time, in real time, until pred() or the wall-clock limit.
     bool until(const std::function<bool()>& pred, double seconds = 20) {

@@ -54,6 +54,23 @@ struct RecordingHost : host::NativeHost {
     }
 };
 
+// Drops the scene, every screen singleton, the manager and the host, and the kept purchases.
+inline void resetScreens() {
+    SIOManager::getInstance()->close();
+    engine::Director::getInstance()->reset();
+    LoadingLayer::destroyInstance();
+    ConnectConfict::destroyInstance();
+    TutorialLayer::destroyInstance();
+    SkeletonLoader::destroyInstance();
+    Manager::destroyInstance();
+    GameScreen::setSocialLogin(nullptr, nullptr);
+    GameScreen::resetRelink();
+    SplashScreen::setNextScreen(nullptr);
+    SuperManager::destroyInstance();
+    host::NativeUtil::setHost(nullptr);
+    std::remove(GameScreenPurchases::path().c_str());
+}
+
 // A root screen that records the hooks of other screens' services.
 class ProbeScreen : public GameScreen {
 public:
@@ -95,20 +112,7 @@ struct ScreenTest : ::testing::Test {
         // Skeleton pages answer at once (none exist in these tests).
         SkeletonLoader::getInstance()->setTextureLoader([](const std::string&, std::function<void(bool)> done) { done(false); });
     }
-    void TearDown() override {
-        SIOManager::getInstance()->close();
-        director->reset();
-        LoadingLayer::destroyInstance();
-        ConnectConfict::destroyInstance();
-        TutorialLayer::destroyInstance();
-        SkeletonLoader::destroyInstance();
-        Manager::destroyInstance();
-        GameScreen::setSocialLogin(nullptr, nullptr);
-        SplashScreen::setNextScreen(nullptr);
-        SuperManager::destroyInstance();
-        host::NativeUtil::setHost(nullptr);
-        std::remove(GameScreenPurchases::path().c_str());
-    }
+    void TearDown() override { resetScreens(); }
 
     // HTTP requests go nowhere; their codes and bodies are recorded.
     void captureHttp() {
