@@ -99,8 +99,8 @@ void showLiveDemo(std::function<void()> onPlay) {
                 auto* node = SkeletonLoader::getInstance()->getSkeleton(names[*placed]);
                 if (!node) return;
                 node->setAnimation(0, anims[*placed], true);
-                node->setScale(4);
-                node->setPosition(win.width * (0.2f + 0.3f * float(*placed)), 160);
+                node->setScale(2);
+                node->setPosition(win.width * (0.2f + 0.3f * float(*placed)), 40);
                 screen->addChild(node, 5);
                 if (*placed == 0)
                     node->runAction(engine::RepeatForever::create(engine::Sequence::create(

@@ -9,7 +9,7 @@
 #include "platform/engine/render/SdlRenderer.h"
 
 namespace {
-enum Phase { kBegan, kMoved, kEnded };
+enum Phase { kBegan, kMoved, kEnded, kCancelled };
 constexpr int kMouseTouch = 0, kPinchTouch = 1;
 
 bool isInvisibleDriver(const char* name) {
@@ -102,7 +102,8 @@ void DesktopDisplay::touch(int phase, int x, int y, engine::EventDispatcher& inp
     }
     auto ph = phase == kBegan   ? engine::EventDispatcher::Phase::Began
               : phase == kMoved ? engine::EventDispatcher::Phase::Moved
-                                : engine::EventDispatcher::Phase::Ended;
+              : phase == kEnded ? engine::EventDispatcher::Phase::Ended
+                                : engine::EventDispatcher::Phase::Cancelled;
     input.dispatchTouches(ph, points);
 }
 
@@ -151,6 +152,14 @@ void DesktopDisplay::handleEvent(const SDL_Event& e, engine::EventDispatcher& in
         switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
+            if (pressed_) {
+                // The button may come up elsewhere: the fingers are cancelled, not left down.
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                touch(kCancelled, x, y, input);
+                pressed_ = false;
+                pinching_ = false;
+            }
             if (!hidden_) {
                 hidden_ = true;
                 call(host.background);

@@ -6,7 +6,10 @@
 // with the crowd grid and with the walk over the whole group; Separation times only the
 // pushes every walker gets in one step, both ways, on the same crowd. UnreachableTargets is
 // the worst target search: every defender looks once over monsters that are all walled in,
-// so every candidate costs a failed bounded search.
+// so every candidate costs a failed bounded search. TowerStep times the towers' share of a
+// step on a besieged field: a quarter of the units are archer, bomb and mage towers beside the
+// lanes, the rest monsters walking them; the towers pick their targets and start their attacks
+// (the shots their attack events launch, and everyone else's step, run untimed).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -18,6 +21,8 @@
 #include "battle/units/HPBar.h"
 #include "battle/units/Info.h"
 #include "battle/units/Monster.h"
+#include "battle/units/Tower.h"
+#include "platform/engine/actions/ActionManager.h"
 #include "battle/units/UnitCatalogue.h"
 #include "core/SuperManager.h"
 #include "platform/engine/base/Rand48.h"
@@ -46,6 +51,7 @@ struct Field {
     WayPointGroup* roads = nullptr;
     std::vector<DynamicObject*> walkers;
     std::vector<Defender*> defenders;
+    std::vector<Tower*> towers;
 
     static bool ready() {
         static bool ok = [] {
@@ -84,9 +90,7 @@ struct Field {
         return u;
     }
 
-    // Monsters on lanes, defenders beside them, warmed up for 3 s.
-    void walking(int n) {
-        if (!map) return;
+    void lanes() {
         roads = new WayPointGroup();
         for (int k = 0; k < 6; ++k) {
             auto* p = new WayPointPath();
@@ -97,6 +101,23 @@ struct Field {
             roads->add(p);
             p->release();
         }
+    }
+
+    Monster* goblinOn(int lane, float x) {
+        WayPointPath* way = roads->at(lane % 6);
+        const engine::Vec2 at(x * kCell, way->at(0).y + 2 * kCell * x / 40);
+        auto* m = add<Monster>("Goblin", at.x / kCell, at.y / kCell);
+        if (!m) return nullptr;
+        m->setWayGroup(roads);
+        m->setWay(way);
+        walkers.push_back(m);
+        return m;
+    }
+
+    // Monsters on lanes, defenders beside them, warmed up for 3 s.
+    void walking(int n) {
+        if (!map) return;
+        lanes();
         if (GameObject* home = add<GameObject>("Town Center", 76, 30)) undying(home);
         engine::Rand48 rng(5);
         for (int i = 0; i < n; ++i) {
@@ -108,16 +129,31 @@ struct Field {
                 }
                 continue;
             }
-            WayPointPath* lane = roads->at(i % 6);
-            float x = 1 + static_cast<float>(rng.nextDouble()) * 60;
-            const engine::Vec2 at(x * kCell, lane->at(0).y + 2 * kCell * x / 40);
-            if (auto* m = add<Monster>("Goblin", at.x / kCell, at.y / kCell)) {
-                m->setWayGroup(roads);
-                m->setWay(lane);
-                walkers.push_back(m);
-            }
+            goblinOn(i, 1 + static_cast<float>(rng.nextDouble()) * 60);
         }
         for (int f = 0; f < 180; ++f) map->update(kStep, 1);
+        engine::AutoreleasePool::getInstance()->clear();
+    }
+
+    // Towers in rows beside the lanes, a quarter of the units; monsters walking the lanes.
+    void besieged(int n) {
+        if (!map) return;
+        lanes();
+        const char* kinds[] = {"Archer Tower", "Bomb Tower", "Mage Tower"};
+        engine::Rand48 rng(9);
+        for (int i = 0; i < n; ++i) {
+            if (i % 4 != 3) {
+                goblinOn(i, 1 + static_cast<float>(rng.nextDouble()) * 60);
+                continue;
+            }
+            const int k = i / 4;
+            auto* t = dynamic_cast<Tower*>(GameObject::create(kinds[k % 3]));
+            if (!t) continue;
+            const float x = 4 + (k / 6) * 68.f / (n / 24 + 1), y = 6 + (k % 6) * 9 + 4 + 2 * x / 40;
+            map->addObject(t, engine::Vec2(x * kCell, y * kCell));
+            towers.push_back(t);
+        }
+        for (int f = 0; f < 60; ++f) map->update(kStep, 1);
         engine::AutoreleasePool::getInstance()->clear();
     }
 
@@ -205,8 +241,47 @@ void BM_UnreachableTargets(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
+void BM_TowerStep(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    constexpr int kWindow = 300;  // a fresh field every 5 s of battle, as for FixedStep
+    std::unique_ptr<Field> f;
+    int steps = kWindow;
+    double aiming = 0, samples = 0;
+    for (auto _ : state) {
+        if (steps == kWindow) {
+            state.PauseTiming();
+            f.reset();
+            f = std::make_unique<Field>();
+            f->besieged(n);
+            if (!f->ok() || f->towers.empty()) return state.SkipWithError("demo units not found in the assets");
+            steps = 0;
+            state.ResumeTiming();
+        }
+        state.PauseTiming();
+        GameMap* map = f->map;
+        map->updateFrame(kStep);
+        map->getFixedActionManager()->update(kStep);
+        map->getCrowd().refresh();
+        map->forEach(Info::kEnemy, [](GameObject* u) { u->action(kStep * u->getScaleTime()); });
+        if (steps % 30 == 0) {
+            for (Tower* t : f->towers) aiming += t->getTarget() ? 1 : 0;
+            samples += 1;
+        }
+        state.ResumeTiming();
+        for (Tower* t : f->towers) t->action(kStep);
+        state.PauseTiming();
+        map->runPostedActions();
+        ++steps;
+        state.ResumeTiming();
+    }
+    state.counters["towers"] = f ? static_cast<double>(f->towers.size()) : 0;
+    state.counters["aiming"] = samples > 0 ? aiming / samples : 0;
+    state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_TowerStep)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK_CAPTURE(BM_FixedStep, grid, true)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK_CAPTURE(BM_FixedStep, bruteForce, false)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK_CAPTURE(BM_Separation, grid, true)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();

@@ -18,7 +18,6 @@
 #include <rapidjson/writer.h>
 
 #include "core/EntryCrypto.h"
-#include "core/ObjPool.h"
 #include "platform/engine/base/Saturate.h"
 #include "platform/engine/io/FileUtils.h"
 
@@ -72,9 +71,36 @@ std::string resolvePath(const std::string& path) {
 #define BV_OBJ_POOL 1
 #endif
 
+namespace {
+struct FreeBlock {
+    FreeBlock* next;
+};
+constexpr size_t kBlocksPerChunk = 512;
+thread_local FreeBlock* t_freeBlocks = nullptr;
+
+// Chunks stay reachable for the life of the process (blocks migrate between threads' lists).
+void registerChunk(void* chunk) {
+    static std::mutex mutex;
+    static auto* chunks = new std::vector<void*>();
+    std::lock_guard<std::mutex> lock(mutex);
+    chunks->push_back(chunk);
+}
+}  // namespace
+
 void* Obj::operator new(size_t size) {
     if (!BV_OBJ_POOL || size != sizeof(Obj)) return ::operator new(size);
-    return objpool::allocate(sizeof(Obj));
+    if (!t_freeBlocks) {
+        char* chunk = static_cast<char*>(::operator new(kBlocksPerChunk * sizeof(Obj)));
+        registerChunk(chunk);
+        for (size_t i = kBlocksPerChunk; i-- > 0;) {  // handed out in address order
+            auto* b = reinterpret_cast<FreeBlock*>(chunk + i * sizeof(Obj));
+            b->next = t_freeBlocks;
+            t_freeBlocks = b;
+        }
+    }
+    FreeBlock* b = t_freeBlocks;
+    t_freeBlocks = b->next;
+    return b;
 }
 
 void Obj::operator delete(void* p, size_t size) {
@@ -83,7 +109,9 @@ void Obj::operator delete(void* p, size_t size) {
         ::operator delete(p);
         return;
     }
-    objpool::release(p);
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = t_freeBlocks;
+    t_freeBlocks = b;
 }
 
 Obj::Obj() : type(Map) {}

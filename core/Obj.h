@@ -112,7 +112,7 @@ public:
     std::string getDescription(const std::string& first, const std::string& indent) const;
 
     // Values are small and made by the thousand when a reply is read: they come from a
-    // pool of blocks (core/ObjPool.h) instead of the general heap.
+    // per-thread free list instead of the general heap.
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size);
 

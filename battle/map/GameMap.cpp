@@ -46,6 +46,7 @@ GameMap::GameMap() : host(&BattleHost::none()) {
 GameMap::~GameMap() {
     // Only the battlefield that is the instance may clear it: a newer one may have taken over.
     if (instance_ == this) instance_ = nullptr;
+    releaseCommands();
     releaseWaveParts();
     releaseLevel();
     for (auto& queued : sweepQueue) queued.second->release();
@@ -60,6 +61,9 @@ GameMap::~GameMap() {
             unit->setToFire(nullptr);
             unit->setMaster(nullptr);
         }
+    // Children leave one by one while this is still a battlefield: a unit that goes takes its
+    // auras off the map, which must not happen inside the node's own teardown.
+    removeAllChildrenWithCleanup(true);
     for (auto& entry : objects)
         for (GameObject* unit : entry.second) unit->release();
     objects.clear();
@@ -94,7 +98,3 @@ void GameMap::runOn(engine::ActionManager* manager, engine::Node* node, engine::
     manager->addAction(action, node, false);
 }
 
-void GameMap::clearPending() {
-    selected = nullptr;
-    selectedSoldiers.clear();
-}

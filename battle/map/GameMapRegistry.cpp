@@ -4,6 +4,7 @@
 
 #include "battle/map/BattleHost.h"
 #include "battle/map/GameMap.h"
+#include "battle/map/TowerHolder.h"
 #include "battle/units/GameObject.h"
 #include "battle/units/HPBar.h"
 #include "battle/units/Info.h"
@@ -52,6 +53,8 @@ void GameMap::removeObject(GameObject* unit) {
     if (hero) host->setSelected(unit, false);
 
     if (unit->getGroup() == Info::kBuilding) {
+        for (TowerHolder* spot : spots)
+            if (spot->getObject() == unit) spot->setObject(nullptr);  // the spot can be built on again
         const bool home = info && info->getSpecialType() == Info::kHome;
         if (auto* effect = SkeletonLoader::getInstance()->getSkeleton(home ? "buildingdestroy" : "towerdestroy")) {
             effect->setAutoAdvance(false);

@@ -32,7 +32,7 @@ Bullet* Bullet::create(GameObject* from, GameObject* target, const engine::Vec2&
     const std::string kind = from->getInfo()->getBullet();
     Bullet* b = kind == "ice" ? makeSwordBullet() : new ArrowBullet();
     b->autorelease();
-    if (!kind.empty() && kind != "ice") b->report("unknown \"bullet\" \"" + kind + "\"; it flies as an arrow");
+    if (!kind.empty() && kind != "ice") from->reportOnce("unknown \"bullet\" \"" + kind + "\"; it flies as an arrow");
     return b->init(from, target, point) ? b : nullptr;
 }
 

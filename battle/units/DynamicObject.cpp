@@ -513,7 +513,12 @@ void DynamicObject::updateAnimation() {
                 if (!fx->setAnimation(0, "attack", false)) fx->setCompleteListener(nullptr);
             }
     }
-    if (state == IDLE || state == MOVING) skeleton->update(static_cast<float>(lookRandom().nextDouble()) * 0.25f);
+    // Neighbours out of step. Only the body's own loop moves: a special action on its track
+    // keeps its timing, so the cosmetic draw never shifts an event.
+    if ((state == IDLE || state == MOVING) && e) {
+        e->setTrackTime(static_cast<float>(lookRandom().nextDouble()) * 0.25f);
+        skeleton->update(0);
+    }
 }
 
 void DynamicObject::drawDebug(engine::DrawNode* draw) {

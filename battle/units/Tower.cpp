@@ -7,6 +7,7 @@
 
 #include "battle/map/GameMap.h"
 #include "battle/map/PathWorker.h"
+#include "battle/map/TowerHolder.h"
 #include "battle/units/HPBar.h"
 #include "battle/units/Info.h"
 #include "battle/units/SkeletonLoader.h"
@@ -157,6 +158,8 @@ void Tower::action(float step) {
         if (skeleton) skeleton->clearTrack(1);
         updateState(IDLE, facing);
     }
+    // The Town Center has no attack kind: it only stands and takes hits.
+    if (special) return;
     if (isBarracks()) {
         if (spawnCount > 0 && attackTimer < 0 && static_cast<int>(owners.size()) < spawnCount) doFire(getPosition());
         return;
@@ -188,7 +191,7 @@ void Tower::onFire() {
     skeleton::TrackEntry* base = skeleton ? skeleton->getCurrent(0) : nullptr;
     fireCooldown = base ? base->getAnimation()->getDuration() : 0;
     GameMap* map = GameMap::getInstance();
-    if (!map || spawnCount <= 0) return;
+    if (!map || spawnCount <= 0 || map->isFinished()) return;
     const engine::Vec2 at = getPosition() + firePoint();
     const int n = static_cast<int>(owners.size());
     const int wanted = respawnAll ? spawnCount : std::min(spawnCount, n + 1);
@@ -268,6 +271,14 @@ void Tower::update(float dt) {
 
 // --- the squad ---
 
+engine::Vec2 Tower::getSpawnPoint() { return holder ? holder->getSpawnPoint() : rallyPoint; }
+
+void Tower::setSpawnPoint(const engine::Vec2& p) {
+    rallyPoint = p;
+    rallySet = true;
+    if (holder) holder->setSpawnPoint(p);
+}
+
 int Tower::findFreeIndex() {
     for (int i = 0; i < spawnCount; ++i) {
         bool used = false;
@@ -292,18 +303,19 @@ void Tower::addOwner(Soldier* soldier) {
 void Tower::randomMove(Soldier* soldier, int, bool direct) {
     if (!soldier) return;
     GameMap* map = GameMap::getInstance();
-    engine::Vec2 p = rallyPoint;
+    const engine::Vec2 rally = getSpawnPoint();
+    engine::Vec2 p = rally;
     if (map && spawnCount > 0) {
         const float a = spawnAngle + soldier->getIndex() * kTwoPi / spawnCount;
         const float r = kFormationRadius * cell();
-        p = map->validPosition(rallyPoint + engine::Vec2(std::cos(a) * r, std::sin(a) * r / 1.5f));
+        p = map->validPosition(rally + engine::Vec2(std::cos(a) * r, std::sin(a) * r / 1.5f));
         if (map->getWidth() > 0) {
             PathNode* node = map->nodeAt(p);
-            if (node->getFlag() != 0 || node->getObject()) p = rallyPoint;
+            if (node->getFlag() != 0 || node->getObject()) p = rally;
         }
     }
     soldier->setStand(p);
-    soldier->setRoot(rallyPoint);
+    soldier->setRoot(rally);
     soldier->moveTo(p, true, direct);
 }
 
@@ -315,7 +327,7 @@ void Tower::onSpawnChanged(const engine::Vec2& point) {
 bool Tower::hasPath(const engine::Vec2& point) {
     GameMap* map = GameMap::getInstance();
     if (!map || map->getWidth() <= 0 || !map->getFastCheck()) return false;
-    PathNode* start = map->nodeAt(rallyPoint);
+    PathNode* start = map->nodeAt(getSpawnPoint());
     PathNode* goal = map->nodeAt(point);
     PathNode* home = map->nodeAt(getPosition());
     const float reach = (radius + range) / cell() + 4;

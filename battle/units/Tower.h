@@ -74,13 +74,10 @@ public:
     void stopSound();
 
     // --- the squad ---
-    // The rally point (map position) soldiers stand around; the building's own position until
-    // its spot gives one.
-    const engine::Vec2& getSpawnPoint() const { return rallyPoint; }
-    void setSpawnPoint(const engine::Vec2& p) {
-        rallyPoint = p;
-        rallySet = true;
-    }
+    // The rally point (map position) soldiers stand around: the spot's, or the building's own
+    // position while it stands on no spot.
+    engine::Vec2 getSpawnPoint();
+    void setSpawnPoint(const engine::Vec2& p);
     // Whether friendly units can walk from the rally point to `point` (a new rally point).
     bool hasPath(const engine::Vec2& point);
     // A new rally point: every soldier walks to its new place.

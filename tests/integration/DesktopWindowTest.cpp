@@ -40,6 +40,10 @@ std::string findXvfb() {
 class VirtualDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
+#if defined(__SANITIZE_ADDRESS__)
+        // The system's GL driver and D-Bus leave allocations behind when SDL unloads them.
+        GTEST_SKIP() << "the window test does not run under AddressSanitizer (driver leaks at unload)";
+#endif
         std::string xvfb = findXvfb();
         if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the window test needs it";
         int fds[2];
@@ -165,6 +169,9 @@ TEST_F(VirtualDisplay, PinchKeysWheelAndWindowEventsReachListenersAndTheHost) {
     };
     input->addEventListenerWithFixedPriority(fingers, -200);
     fingers->setSwallowTouches(true);
+    fingers->onTouchesCancelled = [&log](const std::vector<engine::Touch*>& ts, engine::Event*) {
+        log.push_back("cancelled " + std::to_string(ts.size()));
+    };
     // Ctrl held: a second finger mirrored about the centre, for pinches.
     SDL_SetModState(KMOD_LCTRL);
     click(100, 100);
@@ -182,6 +189,12 @@ TEST_F(VirtualDisplay, PinchKeysWheelAndWindowEventsReachListenersAndTheHost) {
     e.wheel.y = 1;
     e.wheel.preciseY = 1;
     SDL_PushEvent(&e);
+    // A press that loses the window's focus is cancelled, not left down.
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = e.button.y = 50;
+    SDL_PushEvent(&e);
     for (Uint8 w : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED}) {
         e = SDL_Event{};
         e.type = SDL_WINDOWEVENT;
@@ -194,7 +207,9 @@ TEST_F(VirtualDisplay, PinchKeysWheelAndWindowEventsReachListenersAndTheHost) {
     SDL_PushEvent(&e);
     frames(2);
     // Losing focus and then minimising pause once; coming back resumes once.
-    EXPECT_EQ(log, (std::vector<std::string>{"back", "scroll 1", "background", "foreground", "quit"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"back", "scroll 1", "began 100,980", "cancelled 1", "background",
+                                             "foreground", "quit"}));
+    EXPECT_EQ(input->getActiveTouchCount(), 0u);
     input->removeEventListener(keys);
     input->removeEventListener(mouse);
     input->removeEventListener(fingers);

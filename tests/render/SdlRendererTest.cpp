@@ -168,6 +168,41 @@ TEST_F(Pixels, LabelDrawsItsGlyphsInsideTheMeasuredBox) {
     // The strokes of the H's start near the pen origin and end near the measured width.
     EXPECT_NEAR(minX, 20, 4);
     EXPECT_NEAR(maxX, 20 + box.width, 5);
+
+    // An outline rings the glyphs in its own colour, under them.
+    label->enableOutline(Color4B(255, 0, 0, 255), 2);
+    draw(root_.get());
+    int red = 0, green = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            Image::Pixel p = at(x, y);
+            red += p.r > 200 && p.g < 60;
+            green += p.g > 200 && p.r < 60;
+        }
+    EXPECT_GT(red, 100);
+    EXPECT_GT(green, 100);
+    FontMetrics::install(nullptr);
+}
+
+TEST_F(Pixels, AGrowingLabelKeepsTheGlyphAtlasBoundedAndStillDraws) {
+    FontMetrics::install(std::make_shared<FreeTypeMetrics>());
+    auto* label = Label::createWithSystemFont("Brennvale 0123456789 XYZ", "Arial", 30);
+    label->setPosition(100, 50);
+    root_->addChild(label);
+    size_t most = 0;
+    for (int i = 0; i < 120; ++i) {
+        label->setScale(1 + 0.05f * float(i));
+        draw(root_.get());
+        most = std::max(most, renderer_->glyphPageCount());
+    }
+    EXPECT_EQ(most, GlyphAtlas::kMaxPages);  // the sweep filled it: emptied and refilled, never more
+    label->setScale(0.5f);
+    draw(root_.get());
+    draw(root_.get());
+    EXPECT_EQ(renderer_->lastFrame().glyphUploads, 0);  // the same size again: all cached
+    int lit = 0;
+    for (int x = 0; x < 200; ++x) lit += this->lit(x, 50) ? 1 : 0;
+    EXPECT_GT(lit, 10);
     FontMetrics::install(nullptr);
 }
 
@@ -224,6 +259,11 @@ TEST_F(Pixels, MissingAndBrokenPicturesShowMagentaAndAreReportedOnce) {
     missing->setContentSize(Size(40, 40));
     missing->setAnchorPoint(Vec2(0, 0));
     root_->addChild(missing);
+    auto* panel = Scale9Sprite::createWithSpriteFrameName("no-such-frame");
+    panel->setAnchorPoint(Vec2(0, 0));
+    panel->setContentSize(Size(30, 30));
+    panel->setPosition(60, 60);
+    root_->addChild(panel);
     RefPtr<Texture2D> broken = RefPtr<Texture2D>::adopt(new Texture2D(nullptr, "broken.png"));
     auto* b = Sprite::createWithTexture(broken.get(), Rect(0, 0, 20, 20));
     b->setPosition(150, 50);
@@ -234,6 +274,8 @@ TEST_F(Pixels, MissingAndBrokenPicturesShowMagentaAndAreReportedOnce) {
     std::string err = testing::internal::GetCapturedStderr();
     expectNear(20, 20, {255, 0, 255});
     expectNear(150, 50, {255, 0, 255});
+    expectNear(75, 75, {255, 0, 255});
+    expectNear(50, 50, {0, 0, 0});
     auto count = [&](const std::string& what) {
         size_t n = 0;
         for (size_t p = err.find(what); p != std::string::npos; p = err.find(what, p + 1)) ++n;
@@ -241,6 +283,7 @@ TEST_F(Pixels, MissingAndBrokenPicturesShowMagentaAndAreReportedOnce) {
     };
     EXPECT_EQ(count("'no-such-picture.png' cannot be drawn"), 1u) << err;
     EXPECT_EQ(count("'broken.png' cannot be drawn"), 1u) << err;
+    EXPECT_EQ(count("'no-such-frame' cannot be drawn"), 1u) << err;
 }
 
 TEST_F(Pixels, SpritesOfOneTextureShareADrawCallAndUploadOnce) {

@@ -22,7 +22,11 @@ namespace {
 std::atomic<long> allocations{0};
 }  // namespace
 
-// Counting only; every test of this program goes through it.
+// Counting only; every test of this program goes through it. Sanitizer builds keep their own.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BV_COUNT_ALLOCATIONS 0
+#else
+#define BV_COUNT_ALLOCATIONS 1
 void* operator new(std::size_t size) {
     ++allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
@@ -30,6 +34,7 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 using namespace engine;
 
@@ -66,6 +71,7 @@ long warmFrameAllocations(int sprites) {
 }
 
 TEST(WarmFrame, AllocationsDoNotGrowWithTheNumberOfSprites) {
+    if (!BV_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted in sanitizer builds";
     FontMetrics::install(std::make_shared<FreeTypeMetrics>());
     long small = warmFrameAllocations(50), large = warmFrameAllocations(800);
     EXPECT_LE(large, small) << "50 sprites: " << small << ", 800 sprites: " << large;

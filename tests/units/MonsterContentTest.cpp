@@ -78,17 +78,27 @@ TEST(MonsterContent, TheDemoMonsterSetBuildsMonstersWithTheirFeatures) {
         EXPECT_NE(u, nullptr) << name;
         auto* m = dynamic_cast<Monster*>(u);
         EXPECT_NE(m, nullptr) << name;
-        if (m) EXPECT_TRUE(m->getSkeleton() && m->getSkeleton()->getData()->findAnimation("walk")) << name;
+        if (m) {
+            EXPECT_TRUE(m->getSkeleton() && m->getSkeleton()->getData()->findAnimation("walk")) << name;
+        }
         return m;
     };
-    if (Monster* m = make("Goblin")) EXPECT_GT(m->getSpeed(), 0);
-    if (Monster* m = make("Bat")) EXPECT_TRUE(m->getInfo()->fly);
-    if (Monster* m = make("Orc")) EXPECT_GT(m->armor, 0);
+    if (Monster* m = make("Goblin")) {
+        EXPECT_GT(m->getSpeed(), 0);
+    }
+    if (Monster* m = make("Bat")) {
+        EXPECT_TRUE(m->getInfo()->fly);
+    }
+    if (Monster* m = make("Orc")) {
+        EXPECT_GT(m->armor, 0);
+    }
     if (Monster* m = make("Mole")) {
         ASSERT_NE(m->ground, nullptr);
         EXPECT_GT(m->ground->duration, 0);
     }
-    if (Monster* m = make("Shade")) EXPECT_TRUE(m->getInfo()->hidden);
+    if (Monster* m = make("Shade")) {
+        EXPECT_TRUE(m->getInfo()->hidden);
+    }
     if (Monster* m = make("Broodmother")) {
         EXPECT_NE(UnitCatalogue::getInfo(m->getSpawnName()), nullptr);
         EXPECT_GT(m->spawnCount, 0);

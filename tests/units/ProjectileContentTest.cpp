@@ -33,6 +33,8 @@ TEST(ProjectileContent, TheCompilerRefusesShootersWithBrokenProjectiles) {
     skeletonFiles(root, "home", kHome);
     for (const char* k : {"good", "blind", "numb", "frost", "trails"}) skeletonFiles(root, k, kTower);
     for (const char* k : {"goodbullet", "frostbullet", "trailsbullet"}) skeletonFiles(root, k, kBullet);
+    // The good tower's damage look, so that only projectile faults are reported for it.
+    skeletonFiles(root, "gooddamage", R"({"bones": [{"name": "root"}], "animations": {"60per": {}, "30per": {}}})");
     skeletonFiles(root, "numbbullet", R"({"bones": [{"name": "root"}], "animations": {"flying": {}}})");
     write(root + "/raw/ice1.png", "a shard");
     write(root + "/raw/fine.plist", R"(<plist><dict><key>maxParticles</key><integer>5</integer>

@@ -1,5 +1,7 @@
 #include "platform/engine/render/DrawUtils.h"
 
+#include "platform/engine/image/Texture2D.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -24,6 +26,20 @@ void appendQuad(Geometry& g, const AffineTransform& world, const Rect& r, const 
     float maxY = std::max(std::max(v[0].position.y, v[1].position.y), std::max(v[2].position.y, v[3].position.y));
     Rect box(minX, minY, maxX - minX, maxY - minY);
     g.bounds = base == 0 ? box : g.bounds.unionWithRect(box);
+}
+
+void submitMissingPicture(Renderer& renderer, const Node* node, const AffineTransform& world, const Size& size,
+                          std::string_view name, uint8_t opacity) {
+    if (size.width <= 0 || size.height <= 0) return;
+    DrawCommand cmd;
+    cmd.node = node;
+    cmd.texture = Texture2D::missing();
+    cmd.what = name;
+    cmd.color = Color4B(255, 255, 255, opacity);
+    Geometry& g = renderer.geometry();
+    appendQuad(g, world, Rect(0, 0, size.width, size.height), cmd.color);
+    cmd.setGeometry(g);
+    renderer.submit(cmd);
 }
 
 }  // namespace engine

@@ -9,4 +9,10 @@ namespace engine {
 void appendQuad(Geometry& g, const AffineTransform& world, const Rect& local, const Color4B& color,
                 const Rect& uv = Rect(0, 0, 1, 1));
 
+// Stands in for a picture named `name` that did not load: the node's `size` (node space)
+// covered by the shared missing texture, which back ends show as a placeholder. Nothing when
+// the node has no size.
+void submitMissingPicture(Renderer& renderer, const Node* node, const AffineTransform& world, const Size& size,
+                          std::string_view name, uint8_t opacity);
+
 }  // namespace engine

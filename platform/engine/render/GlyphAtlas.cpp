@@ -38,6 +38,16 @@ GlyphAtlas::~GlyphAtlas() {
     if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
+bool GlyphAtlas::resetIfFull() {
+    if (!full_) return false;
+    full_ = false;
+    for (Page& p : pages_) SDL_DestroyTexture(p.texture);
+    pages_.clear();
+    for (auto& kv : faces_)
+        if (kv.second) kv.second->glyphs.clear();
+    return true;
+}
+
 int GlyphAtlas::takeUploads() {
     int n = uploads_;
     uploads_ = 0;
@@ -97,6 +107,10 @@ bool GlyphAtlas::place(int w, int h, Page*& page, int& x, int& y) {
             return true;
         }
     }
+    if (pages_.size() >= kMaxPages) {
+        full_ = true;
+        return false;
+    }
     SDL_Texture* t = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
     if (!t) return false;
     std::vector<unsigned char> clear(size_t(kPageSize) * kPageSize * 4, 0);
@@ -152,6 +166,10 @@ float GlyphAtlas::layoutLine(std::string_view font, float pointSize, float pixel
     if (!f || pointSize <= 0 || f->face->units_per_EM == 0) return 0;
     FT_Face face = f->face;
     int pixelSize = std::clamp(int(std::lround(pointSize * pixelsPerPoint)), 1, kMaxPixelSize);
+    // Sizes in steps of about a tenth: a label that scales smoothly reuses its glyphs instead
+    // of rasterising a new size every frame (the quads still get the exact size).
+    int step = std::max(1, pixelSize / 10);
+    pixelSize = std::clamp((pixelSize + step / 2) / step * step, 1, kMaxPixelSize);
     float pointsPerPixel = pointSize / float(pixelSize);
     float unitsToPoints = pointSize / float(face->units_per_EM);
     bool kerning = FT_HAS_KERNING(face);

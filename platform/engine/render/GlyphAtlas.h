@@ -21,6 +21,8 @@ class FreeTypeMetrics;
 class GlyphAtlas {
 public:
     static constexpr int kPageSize = 1024;
+    // Pages at most; a full atlas is emptied between frames (see resetIfFull) and refilled.
+    static constexpr size_t kMaxPages = 4;
 
     explicit GlyphAtlas(SDL_Renderer* target);
     ~GlyphAtlas();
@@ -52,6 +54,9 @@ public:
 
     // Glyph bitmaps copied into pages since the last call.
     int takeUploads();
+    // Empties the atlas when a glyph found no room; call between frames, when no drawing
+    // refers to a page. True when it did.
+    bool resetIfFull();
     size_t pageCount() const { return pages_.size(); }
     bool isReady() const { return library_ != nullptr; }
 
@@ -71,6 +76,7 @@ private:
     std::map<std::string, std::unique_ptr<Face>, std::less<>> faces_;  // by font name as the layout gives it
     std::vector<Page> pages_;
     int uploads_ = 0;
+    bool full_ = false;
 };
 
 }  // namespace engine

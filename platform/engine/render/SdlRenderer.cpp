@@ -109,6 +109,7 @@ void SdlRenderer::beginFrame() {
     }
     pending_ = 0;
     open_ = nullptr;
+    glyphs_->resetIfFull();
     SDL_RenderSetClipRect(target_, nullptr);
     SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
     SDL_RenderClear(target_);

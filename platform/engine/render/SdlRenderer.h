@@ -19,11 +19,12 @@ class Image;
 
 // The drawing back end on an SDL renderer: a window's, or a software renderer drawing into a
 // surface of its own (offscreen snapshots). The design area is letterboxed into the output
-// and y is flipped (world y grows upwards). Commands that follow each other with the same
-// texture, blend, look and clip are merged into one geometry call; the painter's order is
-// kept. Textures are uploaded on first use and freed with their Texture2D; glyphs come from a
+// and y is flipped (world y grows upwards). A command joins the latest pending batch with
+// its texture, blend, look and clip when nothing drawn after that batch overlaps it, so what
+// overlaps keeps the painter's order; each batch is one geometry call at the frame's end.
+// Textures are uploaded on first use and freed with their Texture2D; glyphs come from a
 // FreeType atlas. A picture that cannot be drawn shows in magenta and is reported once.
-// Main thread only.
+// Main thread only; callers: the Director's draw phase, the desktop app, tests, benchmarks.
 class SdlRenderer : public Renderer, private Texture2D::Observer {
 public:
     // Draws into `target`, which the caller keeps alive for as long as this renderer.
@@ -61,6 +62,7 @@ public:
     // Off: every command gets its own geometry call (to measure what batching saves).
     void setBatching(bool on) { batching_ = on; }
     size_t uploadedTextureCount() const { return uploaded_.size(); }
+    size_t glyphPageCount() const { return glyphs_->pageCount(); }
 
     // The output as drawn so far (RGBA8).
     bool readPixels(Image& out, std::string* error = nullptr);

@@ -68,6 +68,10 @@ Rect Scale9Sprite::getCapInsets() const {
 }
 
 void Scale9Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint32_t) {
+    if (isEmpty() && !resourceName_.empty()) {
+        submitMissingPicture(renderer, this, transform, contentSize_, resourceName_, displayedOpacity_);
+        return;
+    }
     if (isEmpty() || contentSize_.width <= 0 || contentSize_.height <= 0) return;
     Texture2D* tex = frame_->getTexture();
     DrawCommand cmd;

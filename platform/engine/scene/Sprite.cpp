@@ -109,17 +109,9 @@ bool Sprite::setSpriteFrame(const std::string& name) {
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint32_t) {
-    if (!texture_ && !resourceName_.empty() && contentSize_.width > 0 && contentSize_.height > 0) {
+    if (!texture_ && !resourceName_.empty()) {
         // A picture that did not load but was given a size: its area shows as a placeholder.
-        DrawCommand cmd;
-        cmd.node = this;
-        cmd.texture = Texture2D::missing();
-        cmd.what = resourceName_;
-        cmd.color = Color4B(255, 255, 255, displayedOpacity_);
-        Geometry& g = renderer.geometry();
-        appendQuad(g, transform, Rect(0, 0, contentSize_.width, contentSize_.height), cmd.color);
-        cmd.setGeometry(g);
-        renderer.submit(cmd);
+        submitMissingPicture(renderer, this, transform, contentSize_, resourceName_, displayedOpacity_);
         return;
     }
     if (isEmpty()) return;

@@ -83,6 +83,20 @@ TEST_F(Battle, AProjectileLeavingMidWalkDoesNotCompactTheUnitLists) {
     EXPECT_EQ(map->getObjects(2).size(), 2u);
 }
 
+TEST_F(Battle, ABattlefieldGoesWithUnitsAndTheirAurasOnIt) {
+    for (int i = 0; i < 4; ++i) {
+        auto* u = spawn("Grunt", 5 + i, 5);
+        engine::Node* aura = engine::Node::create();
+        map->addChild(aura);
+        aura->retain();
+        u->auras[aura] = nullptr;  // the way walkers keep their aura looks on the battlefield
+    }
+    engine::AutoreleasePool::getInstance()->clear();
+    map->release();  // units, auras and lists go in one teardown
+    map = new GameMap();
+    EXPECT_EQ(GameMap::getInstance(), map);
+}
+
 TEST_F(Battle, UnitsAddedDuringAWalkWaitForTheNextOne) {
     auto* spawner = spawn<Scripted>("Fighter", 5, 5);
     Fighter* added = nullptr;

@@ -33,11 +33,12 @@ const char* kProjectile = R"({"bones": [{"name": "root"}, {"name": "trail", "par
 
 const char* kConfig = R"({"objects": [
   {"type": "tower", "name": "Bomber", "actionType": "bomb", "damageMin": 100, "damageMax": 100, "damageRange": 2,
-   "targetCount": 32, "bulletSpeed": 0.5, "hp": 500},
+   "targetCount": 32, "bulletSpeed": 0.5, "hp": 500, "rotate": 1},
+  {"type": "tower", "name": "Wizard", "actionType": "magic", "damageMin": 10, "damageMax": 10, "hp": 500},
   {"type": "tower", "name": "Archer", "actionType": "archer", "damageMin": 50, "damageMax": 50, "hp": 500,
    "bulletParticle": {"trail": {"name": "bulletfire", "order": 3}, "nobone": {"name": "bulletfire"},
                       "root": {"name": "no_such_trail"}}},
-  {"type": "tower", "name": "Blind", "actionType": "archer", "damageMin": 5, "damageMax": 5, "hp": 500},
+  {"type": "tower", "name": "Blind", "actionType": "archer", "damageMin": 5, "damageMax": 5, "hp": 500, "bullet": "fire"},
   {"type": "tower", "name": "Frost", "actionType": "magic", "bullet": "ice", "damageMin": 20, "damageMax": 20, "hp": 500},
   {"type": "monster", "name": "Spitter", "actionType": "archer", "damageMin": 7, "damageMax": 7, "hp": 100},
   {"type": "monster", "name": "Dummy", "hp": 100000, "hitSize": [0, 0]},
@@ -65,9 +66,9 @@ struct Shots : Battle {
     std::vector<Hit> hits;
     void SetUp() override {
         Battle::SetUp();
-        for (const char* k : {"bomber", "archer", "blind", "frost", "spitter"}) battlefixture::installSkeleton(k, kShooter);
+        for (const char* k : {"bomber", "archer", "blind", "frost", "spitter", "wizard"}) battlefixture::installSkeleton(k, kShooter);
         for (const char* k : {"dummy", "guard"}) battlefixture::installSkeleton(k, kPlain);
-        for (const char* k : {"bomberbullet", "archerbullet", "frostbullet", "spitterbullet"})
+        for (const char* k : {"bomberbullet", "archerbullet", "frostbullet", "spitterbullet", "wizardbullet"})
             battlefixture::installSkeleton(k, kProjectile);
         loadConfig(kConfig);
     }
@@ -164,6 +165,27 @@ TEST_F(Shots, SplashFallsOffWithTrueDistanceNearestFirst) {
     land(shoot(bomber, target));
     ASSERT_EQ(hits.size(), 2u);
     EXPECT_EQ(hits[1].unit, around[1]);
+}
+
+TEST_F(Shots, BlastsTurnAtRandomOnlyForTopLevelShootersWithRotateAndNeverForMagic) {
+    GameObject* bomber = spawn("Bomber", 5, 5);
+    GameObject* wizard = spawn("Wizard", 5, 6);
+    Target* target = dummy(300, 400);
+    struct Case {
+        GameObject* shooter;
+        int level;
+        bool random;
+    } cases[] = {{bomber, 1, false}, {bomber, 4, true}, {wizard, 4, false}};
+    for (const Case& c : cases) {
+        c.shooter->level = c.level;
+        Bullet* b = shoot(c.shooter, target);
+        const uint64_t look = map->getLookRandom().state();
+        land(b);
+        ASSERT_TRUE(b->isDestroyed());
+        EXPECT_EQ(map->getLookRandom().state() != look, c.random) << "a cosmetic draw, level " << c.level;
+        if (c.shooter == wizard) EXPECT_EQ(b->getRotation(), 0);
+        if (c.random) EXPECT_TRUE(b->getRotation() >= 0 && b->getRotation() < 360);
+    }
 }
 
 TEST_F(Shots, EnemyShotsHitThePlayersUnitsOnly) {
@@ -276,18 +298,21 @@ TEST_F(Shots, TrailsFollowTheArrowFromTheCosmeticGeneratorAndGoAtImpact) {
     EXPECT_EQ(trail->getParent(), nullptr);
 }
 
-TEST_F(Shots, MissingProjectileSkeletonIsReportedOnceAndTheBattleGoesOn) {
-    GameObject* blind = spawn("Blind", 5, 5);
+TEST_F(Shots, MissingSkeletonsAndUnknownKindsAreReportedOnceAndTheBattleGoesOn) {
+    GameObject* blind = spawn("Blind", 5, 5);  // no "blindbullet", and a "bullet" kind nobody knows
     Target* target = dummy(300, 300);
     testing::internal::CaptureStderr();
     Bullet* a = shoot(blind, target);
     Bullet* b = shoot(blind, target);
     land(a);
     std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(dynamic_cast<ArrowBullet*>(a), nullptr);
     EXPECT_EQ(hits.size(), 2u);
-    size_t first = err.find("\"blindbullet\" is missing");
-    ASSERT_NE(first, std::string::npos) << err;
-    EXPECT_EQ(err.find("\"blindbullet\" is missing", first + 1), std::string::npos);
+    for (const char* problem : {"\"blindbullet\" is missing", "unknown \"bullet\" \"fire\""}) {
+        size_t first = err.find(problem);
+        ASSERT_NE(first, std::string::npos) << err;
+        EXPECT_EQ(err.find(problem, first + 1), std::string::npos) << err;
+    }
     EXPECT_TRUE(std::isfinite(b->getPosition().x) && std::isfinite(b->getPosition().y));
 }
 

@@ -175,7 +175,9 @@ TEST_F(Walkers, SplitChildrenLandOnlyOnFreeCellsAndTakeALaneOrHunt) {
             EXPECT_EQ(n->getObject(), nullptr);
             EXPECT_TRUE(c->inMap());
             EXPECT_EQ(c->hunting, !withRoads);
-            if (withRoads) EXPECT_NE(c->way, nullptr);
+            if (withRoads) {
+                EXPECT_NE(c->way, nullptr);
+            }
         }
         frames(60);
         for (Monster* c : children) map->removeObject(c);

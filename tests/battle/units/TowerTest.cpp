@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <set>
 
+#include "battle/map/TowerHolder.h"
 #include "battle/units/HPBar.h"
+#include "platform/engine/scene/Sprite.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 #include "tests/battle/units/TowerFixture.h"
 
@@ -247,6 +249,16 @@ TEST_F(Towers, BarracksEdges) {
     squad[0]->kill();
     map->removeObject(b);
     EXPECT_TRUE(squad[1]->isLiving());
+
+    // On a building spot the spot's rally point counts.
+    engine::RefPtr<TowerHolder> spot(TowerHolder::create("no_such_spot.png"));
+    const engine::Vec2 point(12 * kCell, 8 * kCell);
+    spot->setSpawnPoint(point);
+    Tower* onSpot = building("Barracks", 12, 20);
+    onSpot->setHolder(spot.get());
+    EXPECT_EQ(onSpot->getSpawnPoint(), point);
+    ASSERT_TRUE(runUntil([&] { return onSpot->getOwners().size() == 3; }, 60));
+    for (auto& s : onSpot->getOwners()) EXPECT_EQ(s->getRoot(), point);
 }
 
 TEST_F(Towers, DamageLooksByHealth) {
@@ -273,6 +285,22 @@ TEST_F(Towers, DamageLooksByHealth) {
         EXPECT_EQ(t->burnLevel, c.burn);
         map->removeObject(t);
     }
+    // Monsters at its walls: the Town Center takes their hits, flashes the screen red and never
+    // attacks back.
+    auto* flash = engine::Sprite::create();
+    flash->setTag(-1);
+    map->setRedFlash(flash);
+    map->addChild(flash);
+    Tower* home = building("Town Center", 20, 15);
+    GameObject* m = spawn<Monster>("Walker", 20, 10);  // no lane: it hunts
+    frames(60 * 6);
+    EXPECT_LT(home->getHPBar()->getValue(), 2000);
+    EXPECT_NE(home->getState(), GameObject::ATTACKING);
+    EXPECT_EQ(home->getTarget(), nullptr);
+    EXPECT_TRUE(flash->isVisible());
+    map->removeObject(home);
+    map->removeObject(m);
+
     // Hits drive it: the overlay appears at 60 % and goes again after a repair.
     Tower* t = building("Archer", 20, 15);
     t->onHit(0, 500, nullptr, 1);
