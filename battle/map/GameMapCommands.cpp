@@ -181,8 +181,9 @@ void GameMap::onControlClicked(int code) {
             break;
         case GameSelector::UPGRADE:
             if (t && t->canUpgrade()) {
+                // A price of 0 means the data has no further level.
                 const int cost = t->getUpgradeCost();
-                if (coins >= cost) {
+                if (cost > 0 && coins >= cost) {
                     const float length = t->doUpgrade();
                     ring->reopenAfter(t, length + kReopenMargin);
                     host->changeCoin(-cost);
