@@ -456,6 +456,13 @@ void GameMap::castFrostbite(Info* skill) {
 
 // --- marker and range indicator ---
 
+void GameMap::prepareCommands() {
+    setOnClick([this](const engine::Vec2& point) { onClick(point); });
+    getSelector()->hide();
+    getRanger();
+    getClickMarker();
+}
+
 engine::Sprite* GameMap::getClickMarker() {
     if (!clickMarker) {
         clickMarker = engine::Sprite::create();

@@ -11,6 +11,7 @@
 #include "platform/engine/scene/Sprite.h"
 #include "ui/SmLabel.h"
 #include "tests/battle/units/TowerFixture.h"
+#include "tests/ui/UiFixture.h"
 
 namespace {
 
@@ -453,6 +454,68 @@ TEST_F(Commands, ATapOnNothingOnlyClears) {
     // Monsters open no ring either.
     map->onItemClick(spawn("Walker", 5, 5));
     EXPECT_FALSE(ring()->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The battlefield in a running scene on the level screen's place: taps go through the engine's
+// dispatcher, the camera and the battlefield's touch dispatch.
+class Taps : public Commands {
+protected:
+    void SetUp() override {
+        Commands::SetUp();
+        auto* scene = engine::Scene::create();
+        screen = TestScreen::create();
+        scene->addChild(screen);
+        SuperManager::getInstance()->setScreen(screen);
+        screen->addChild(map);
+        const engine::Size size = map->getMapSize();
+        map->setupView(size, Vec2(size.width / 2, size.height / 2), 0, 0.25f, 0);
+        map->prepareCommands();
+        director->runWithScene(scene);
+        steps(30);  // past the click debounce
+    }
+    void TearDown() override {
+        director->reset();  // lets go of the battlefield before the catalogue goes
+        Commands::TearDown();
+    }
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) {
+            director->stepFrames(1, 1.0f / 60);
+            map->update(1.0f / 60, 1);
+        }
+    }
+    void tapMap(const Vec2& mapPoint) {
+        director->getEventDispatcher()->tap(map->locationOnScreen(mapPoint), 0);
+        steps(30);
+    }
+    Vec2 buttonOnMap(int code) { return ring()->getPosition() + ring()->getItem(code)->getPosition(); }
+
+    engine::Director* director = engine::Director::getInstance();
+    TestScreen* screen = nullptr;
+};
+
+TEST_F(Taps, TapsOnASpotTheRingAndTheGround) {
+    host.coins = 200;
+    tapMap(spot->getPosition());
+    ASSERT_TRUE(ring()->isVisible());
+    EXPECT_EQ(ring()->getHolder(), spot);
+    tapMap(buttonOnMap(5));
+    ASSERT_NE(built(), nullptr);
+    EXPECT_EQ(built()->getInfo(), def("Barracks"));
+    EXPECT_EQ(host.coins, 110);
+
+    // The ground: an armed hero lands where the finger was.
+    host.armed = def("Knight");
+    const Vec2 ground(8.5f * kCell, 20.5f * kCell);
+    tapMap(ground);
+    ASSERT_EQ(host.deployed.size(), 1u);
+    EXPECT_LT((host.deployed[0]->getPosition() - ground).length(), 2);
+    // A tap on the ground with nothing armed clears the selection.
+    tapMap(Vec2(30 * kCell, 25 * kCell));
+    EXPECT_EQ(map->getSelected(), nullptr);
 }
 
 }  // namespace
