@@ -183,6 +183,9 @@ public:
     void showRanger(GameObject* unit);
     void hideRanger();
     virtual void notifyHpChanged(GameObject* unit);
+    // When the scene is built: ground taps become onClick; the selector, click marker and range
+    // indicator are made (hidden).
+    void prepareCommands();
     // Made on first use with the squad's towers.
     GameSelector* getSelector();
     engine::Sprite* getClickMarker();

@@ -181,8 +181,9 @@ void GameMap::onControlClicked(int code) {
             break;
         case GameSelector::UPGRADE:
             if (t && t->canUpgrade()) {
+                // A price of 0 means the data has no further level.
                 const int cost = t->getUpgradeCost();
-                if (coins >= cost) {
+                if (cost > 0 && coins >= cost) {
                     const float length = t->doUpgrade();
                     ring->reopenAfter(t, length + kReopenMargin);
                     host->changeCoin(-cost);
@@ -454,6 +455,13 @@ void GameMap::castFrostbite(Info* skill) {
 }
 
 // --- marker and range indicator ---
+
+void GameMap::prepareCommands() {
+    setOnClick([this](const engine::Vec2& point) { onClick(point); });
+    getSelector()->hide();
+    getRanger();
+    getClickMarker();
+}
 
 engine::Sprite* GameMap::getClickMarker() {
     if (!clickMarker) {

@@ -331,6 +331,7 @@ void GameMap::onDataLoaded() {
     getWavePreview();
     refreshPointer();
     host->updateWaveCount(static_cast<int>(waiting.size()), total);
+    prepareCommands();
     host->setCoin(level ? level->getInt("gold", 0) : 0);
     levelLoaded = true;
     LoadedFn done = std::move(onLoaded);
