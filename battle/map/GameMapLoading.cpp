@@ -42,7 +42,6 @@ int pathWorkers = 8;
 float loadTimeout = 30.0f;
 
 void warn(const std::string& what) { std::fprintf(stderr, "battle: %s\n", what.c_str()); }
-
 }  // namespace
 
 void GameMap::setSoundLoadingFloor(float seconds) { soundFloor = std::max(0.0f, seconds); }
