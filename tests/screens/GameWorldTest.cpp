@@ -312,14 +312,20 @@ TEST_F(World, EnergyIconAndVideoButtonFollowTheEnergy) {
     EXPECT_EQ(messages, std::vector<std::string>({"Energy is full!"}));
 }
 
-TEST_F(World, PagesOutOfViewAreNotDrawn) {
+TEST_F(World, PagesAndFlagsOutOfViewAreNotDrawn) {
     // Thumbnails that exist, so every page shown draws something.
     std::string dir = engine::FileUtils::getInstance()->getWritablePath();
     engine::FileUtils::getInstance()->addSearchPath(dir, true);
     for (int i = 1; i <= 4; ++i) picture("world_map_bg_0" + std::to_string(i) + "_thumb.jpg", 64, 36);
     engine::RecordingRenderer rec;
     director->setRenderer(&rec);
-    make(levelList(2), pageList(R"([{}, {}, {}, {}])"));
+    make(levelList(6), pageList(R"([{}, {}, {}, {}])"));
+    auto shownFlags = [&] {
+        std::vector<int> shown;
+        for (int i = 0; i < world->size(); ++i)
+            if (world->levelAt(i)->isVisible()) shown.push_back(i);
+        return shown;
+    };
     auto drawnPages = [&] {
         std::vector<int> pages;
         for (const auto& e : rec.entries())
@@ -333,9 +339,11 @@ TEST_F(World, PagesOutOfViewAreNotDrawn) {
     };
     frames(1);
     EXPECT_EQ(drawnPages(), std::vector<int>({0}));
+    EXPECT_EQ(shownFlags(), std::vector<int>({0, 1, 5}));  // the last record has no place: at 0
     world->getGrid()->setOffset(1920 * 1.5f, false);
     frames(1);
     EXPECT_EQ(drawnPages(), std::vector<int>({1, 2}));
+    EXPECT_EQ(shownFlags(), std::vector<int>({3, 4}));
     EXPECT_FALSE(world->getWorld(3)->isFormatted());  // never shown, never loaded
     director->setRenderer(nullptr);
 }
