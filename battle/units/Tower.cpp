@@ -331,8 +331,10 @@ bool Tower::hasPath(const engine::Vec2& point) {
     if (!map || map->getWidth() <= 0 || !map->getFastCheck()) return false;
     PathNode* start = map->nodeAt(getSpawnPoint());
     PathNode* goal = map->nodeAt(point);
+    // The search may step onto a blocked goal; soldiers could never stand there.
+    if ((goal->getFlag() & kFriendBit) != 0) return false;
     PathNode* home = map->nodeAt(getPosition());
-    const float reach = radius + range + 4 * cell();  // map points, as distance() measures
+    const float reach = radius + range + 4 * cell();  // physics map points, as distance() measures
     PathEstimate estimate = [](PathNode* n, PathNode* g) {
         return (distance(n, g) + ((n->getFlag() & kFriendBit) ? 100.f : 0.f)) * 5;
     };
