@@ -571,6 +571,11 @@ float GameObject::getDistance(const engine::Vec2& point) {
     return std::max(0.f, (point - getPhysicsPosition()).length() - getRadius());
 }
 
+engine::Vec2 GameObject::centerHit() {
+    engine::Rect r = info ? info->getHitRect() : engine::Rect();
+    return getPosition() + engine::Vec2(r.getMidX(), r.getMidY());
+}
+
 engine::Rect GameObject::getHitRect() {
     engine::Rect r = info ? info->getHitRect() : engine::Rect();
     const engine::Vec2& p = getPhysicsPosition();

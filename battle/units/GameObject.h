@@ -155,6 +155,8 @@ public:
     bool contain(const engine::Vec2& point) { return getDistance(point) < 1; }
     // The definition's hit rectangle at the unit's physics position (y and height * 1.5).
     engine::Rect getHitRect();
+    // Map position plus the centre of the definition's hit rectangle.
+    engine::Vec2 centerHit();
 
     // --- battle registry ---
     // A serial the battlefield gives the unit when it is added; never reused within a battle.
