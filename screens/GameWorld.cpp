@@ -276,7 +276,17 @@ engine::Node* GameWorld::getItem(int index, engine::Node*) {
     return page;
 }
 
+void GameWorld::cullFlags() {
+    // Flags are many and small: only those in the window (and a flag's width beside it) draw.
+    float from = grid->getCurrentOffset(), to = from + getContentSize().width;
+    for (GameLevel* flag : levels) {
+        float x = flag->getPositionX(), half = flag->getContentSize().width;
+        flag->setVisible(x + half >= from && x - half <= to);
+    }
+}
+
 void GameWorld::onScrollChanged(bool stopped) {
+    if (grid) cullFlags();
     if (!stopped || !grid || pages.empty()) return;
     int page = GameWorldLevels::pageAt(grid->getCurrentOffset(), pageSize.width, int(pages.size()));
     if (page == currentPage) return;

@@ -167,6 +167,7 @@ private:
     void press(Button b, Obj* data = nullptr);
     void message(const std::string& text);
     void layoutColumn();
+    void cullFlags();
     // A 150 x 150 button of the side column: a looping skeleton and a caption (design units).
     SmButton* sideButton(const std::string& look, const std::string& text, float textSize, float textY);
 

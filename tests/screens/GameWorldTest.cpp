@@ -2,6 +2,7 @@
 // from the stars, the friend-request throttle, the cloud of the page in view, and flag taps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,10 @@
 #include "core/EntryCrypto.h"
 #include "core/Obj.h"
 #include "platform/engine/io/FileUtils.h"
+#include "platform/engine/render/Renderer.h"
 #include "screens/GameLevel.h"
 #include "screens/GameWorld.h"
+#include "screens/GameWorldBar.h"
 #include "screens/GameWorldItem.h"
 #include "screens/GameWorldLevels.h"
 #include "screens/WorldPlayer.h"
@@ -275,4 +278,72 @@ TEST_F(World, TheDemoWorldHasItsNineLevelsOnOnePage) {
     EXPECT_EQ(world->getItemCount(), 1);
     float k = 1080.0f / 1150;
     EXPECT_EQ(world->levelAt(0)->getPosition(), Vec2(180 * k, 820 * k));
+}
+
+TEST_F(World, TheMapFocusesTheCurrentLevelOnce) {
+    make(levelList(5), pageList(R"([{}, {}, {}])"));
+    EXPECT_EQ(world->getGrid()->getCurrentOffset(), 0);  // level 1: the strip cannot start left of 0
+    EXPECT_FALSE(world->getNeedFocus());
+    Manager::getInstance()->stars = {{1, 3}, {2, 3}, {3, 1}};
+    world->onChanged();
+    EXPECT_EQ(world->getGrid()->getCurrentOffset(), 0);  // no new focus asked for
+    world->setNeedFocus(true);
+    world->onChanged();
+    frames(120);  // after the first focus the scroll glides
+    float x = world->levelAt(3)->getPositionX() - 960;
+    EXPECT_NEAR(world->getGrid()->getCurrentOffset(), x, 1);
+}
+
+TEST_F(World, EnergyIconAndVideoButtonFollowTheEnergy) {
+    make(levelList(2), pageList(R"([{}])"));
+    struct Case {
+        int energy, icon;
+        bool plus;
+    } cases[] = {{11, 492, true}, {12, 491, true}, {23, 491, true}, {24, 493, true}, {49, 493, true}, {50, 493, false}};
+    for (const Case& c : cases) {
+        Manager::getInstance()->setEnergy(c.energy);
+        frames(1);
+        EXPECT_EQ(world->getEnergy()->getValue(), c.energy);
+        EXPECT_EQ(world->getEnergy()->getIcon(), c.icon) << c.energy;
+        EXPECT_EQ(world->getEnergyButton()->isVisible(), c.plus) << c.energy;
+    }
+    world->getEnergy()->onClick();
+    frames(30);
+    EXPECT_EQ(messages, std::vector<std::string>({"Energy is full!"}));
+}
+
+TEST_F(World, PagesAndFlagsOutOfViewAreNotDrawn) {
+    // Thumbnails that exist, so every page shown draws something.
+    std::string dir = engine::FileUtils::getInstance()->getWritablePath();
+    engine::FileUtils::getInstance()->addSearchPath(dir, true);
+    for (int i = 1; i <= 4; ++i) picture("world_map_bg_0" + std::to_string(i) + "_thumb.jpg", 64, 36);
+    engine::RecordingRenderer rec;
+    director->setRenderer(&rec);
+    make(levelList(6), pageList(R"([{}, {}, {}, {}])"));
+    auto shownFlags = [&] {
+        std::vector<int> shown;
+        for (int i = 0; i < world->size(); ++i)
+            if (world->levelAt(i)->isVisible()) shown.push_back(i);
+        return shown;
+    };
+    auto drawnPages = [&] {
+        std::vector<int> pages;
+        for (const auto& e : rec.entries())
+            for (const engine::Node* n = e.command.node; n; n = n->getParent())
+                if (auto* page = dynamic_cast<const GameWorldItem*>(n)) {
+                    if (std::find(pages.begin(), pages.end(), page->index) == pages.end()) pages.push_back(page->index);
+                    break;
+                }
+        std::sort(pages.begin(), pages.end());
+        return pages;
+    };
+    frames(1);
+    EXPECT_EQ(drawnPages(), std::vector<int>({0}));
+    EXPECT_EQ(shownFlags(), std::vector<int>({0, 1, 5}));  // the last record has no place: at 0
+    world->getGrid()->setOffset(1920 * 1.5f, false);
+    frames(1);
+    EXPECT_EQ(drawnPages(), std::vector<int>({1, 2}));
+    EXPECT_EQ(shownFlags(), std::vector<int>({3, 4}));
+    EXPECT_FALSE(world->getWorld(3)->isFormatted());  // never shown, never loaded
+    director->setRenderer(nullptr);
 }
