@@ -31,7 +31,6 @@
 
 namespace {
 constexpr int kDefaultWidth = 80, kDefaultHeight = 45;
-constexpr int kPathWorkers = 8;
 constexpr int kRedFlashImage = 94;
 constexpr int kRedFlashDepth = 16;
 constexpr float kEventHold = 9999;
@@ -39,6 +38,7 @@ constexpr int kHomeSpecialType = 1;
 const char* const kLoadTimer = "level-load";
 
 float soundFloor = 2.0f;
+int pathWorkers = 8;
 float loadTimeout = 30.0f;
 
 void warn(const std::string& what) { std::fprintf(stderr, "battle: %s\n", what.c_str()); }
@@ -68,6 +68,7 @@ void collectNames(const Obj* map, std::vector<std::string>& out) {
 
 void GameMap::setSoundLoadingFloor(float seconds) { soundFloor = std::max(0.0f, seconds); }
 void GameMap::setLoadTimeout(float seconds) { loadTimeout = seconds; }
+void GameMap::setPathWorkers(int count) { pathWorkers = std::max(0, count); }
 
 std::string GameMap::collisionName(const std::string& background) {
     if (background.empty()) return "";
@@ -88,7 +89,7 @@ bool GameMap::loadCollision(const std::string& file, bool resize) {
         return false;
     }
     if (resize) {
-        setSize(picture.getWidth(), picture.getHeight(), kPathWorkers);
+        setSize(picture.getWidth(), picture.getHeight(), pathWorkers);
         setMapSize(engine::Size(picture.getWidth() * cellSize(), picture.getHeight() * cellSize()));
     }
     // A picture of another size than the grid writes only where both overlap.
@@ -105,7 +106,7 @@ void GameMap::init(Obj* level, int number) {
     paused = true;
     const std::string background = level && level->is(Obj::Map) ? level->getString("bgr", "") : "";
     if (!loadCollision(collisionName(background), true)) {
-        setSize(kDefaultWidth, kDefaultHeight, kPathWorkers);
+        setSize(kDefaultWidth, kDefaultHeight, pathWorkers);
         setMapSize(engine::Size(kDefaultWidth * cellSize(), kDefaultHeight * cellSize()));
     }
     setupView(mapSize, engine::Vec2(mapSize.width / 2, mapSize.height / 2), 0, 0.25f, 0);
@@ -330,6 +331,7 @@ void GameMap::onDataLoaded() {
     getWavePreview();
     refreshPointer();
     host->updateWaveCount(static_cast<int>(waiting.size()), total);
+    prepareCommands();
     host->setCoin(level ? level->getInt("gold", 0) : 0);
     levelLoaded = true;
     LoadedFn done = std::move(onLoaded);

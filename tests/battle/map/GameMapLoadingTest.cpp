@@ -151,9 +151,15 @@ TEST_F(Loading, ALoadThatNeverReportsEndsInAnError) {
 
 TEST_F(Loading, ABattlefieldDestroyedWhileLoadingIsNeverCalled) {
     writePicture("field.png", 4, 4);
+    // Answers late, holding its owner as the real loader does.
     SmLoading::TextureFn late;
-    SmLoading::setImageLoader([&late](engine::Ref*, const std::string&, SmLoading::TextureFn done) { late = done; },
-                              nullptr);
+    engine::RefPtr<engine::Ref> owner;
+    SmLoading::setImageLoader(
+        [&](engine::Ref* o, const std::string&, SmLoading::TextureFn done) {
+            owner = engine::RefPtr<engine::Ref>(o);
+            late = done;
+        },
+        nullptr);
     GameMap::setLoadTimeout(1);
     Obj* record = level("field.png");
     load(record);
@@ -164,5 +170,6 @@ TEST_F(Loading, ABattlefieldDestroyedWhileLoadingIsNeverCalled) {
     if (late) late("field.png", nullptr);
     pump(2);
     EXPECT_EQ(calls, 0);
+    owner = engine::RefPtr<engine::Ref>();
     record->release();
 }
