@@ -413,20 +413,16 @@ void GameMap::castMeteor(Info* skill, const engine::Vec2& point) {
     }
     engine::RefPtr<engine::Sprite> markerRef(marker);
     auto strike = [this, target, range, kind, damage] { strikeMeteor(target, range, kind, damage); };
-    auto* strikes = count > 0 ? engine::Repeat::create(engine::Sequence::create({engine::CallFunc::create(strike),
-                                                                                 engine::DelayTime::create(delay)}),
-                                                       static_cast<unsigned>(count))
-                              : nullptr;
     engine::Node* node = carrier;
-    auto* start = engine::CallFunc::create([this, node, strikes] {
-        if (strikes) runOn(normalActions, node, strikes);
+    auto* start = engine::CallFunc::create([this, node, strike, count, delay] {
+        if (count <= 0) return;
+        auto* one = engine::Sequence::create({engine::CallFunc::create(strike), engine::DelayTime::create(delay)});
+        runOn(normalActions, node, engine::Repeat::create(one, static_cast<unsigned>(count)));
     });
-    if (strikes) strikes->retain();  // held until the fade-in has run
     runOn(normalActions, carrier,
           engine::Sequence::create({engine::FadeIn::create(0.5f), start, engine::DelayTime::create(total - 1),
-                                    engine::FadeOut::create(0.5f), engine::CallFunc::create([markerRef, strikes] {
+                                    engine::FadeOut::create(0.5f), engine::CallFunc::create([markerRef] {
                                         if (markerRef) markerRef->removeFromParent();
-                                        if (strikes) strikes->release();
                                     }),
                                     engine::RemoveSelf::create()}));
 }

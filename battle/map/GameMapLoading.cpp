@@ -42,28 +42,6 @@ int pathWorkers = 8;
 float loadTimeout = 30.0f;
 
 void warn(const std::string& what) { std::fprintf(stderr, "battle: %s\n", what.c_str()); }
-
-// Every text below the value (a definition's sound lists, whatever their nesting).
-void collectTexts(const Obj* value, std::vector<std::string>& out) {
-    if (!value) return;
-    if (value->is(Obj::String)) {
-        if (!value->getStringRef().empty()) out.push_back(value->getStringRef());
-    } else if (value->is(Obj::Array)) {
-        for (int i = 0; i < value->size(); ++i) collectTexts(value->at(i), out);
-    } else if (value->is(Obj::Map)) {
-        for (const auto& kv : value->getMap()) collectTexts(kv.second, out);
-    }
-}
-
-// The "name" of every entry of a map of effect records.
-void collectNames(const Obj* map, std::vector<std::string>& out) {
-    if (!map || !map->is(Obj::Map)) return;
-    for (const auto& kv : map->getMap())
-        if (kv.second && kv.second->is(Obj::Map)) {
-            std::string name = kv.second->getString("name", "");
-            if (!name.empty()) out.push_back(name);
-        }
-}
 }  // namespace
 
 void GameMap::setSoundLoadingFloor(float seconds) { soundFloor = std::max(0.0f, seconds); }
@@ -163,16 +141,9 @@ void GameMap::preloadData(LoadedFn loaded, const std::string& previousBackground
         if (!info || std::find(seen.begin(), seen.end(), info) != seen.end()) return;
         seen.push_back(info);
         if (std::find(names.begin(), names.end(), info->getKey()) != names.end()) return;
-        names.push_back(info->getKey());
-        Obj* data = info->getData();
         std::vector<std::string> sounds;
-        collectTexts(data ? data->at("sound") : nullptr, sounds);
+        GameObject::listAssets(info, names, sounds);
         SmAudioManager::getInstance()->willPreload(sounds);
-        const std::string action = data ? data->getString("actionType", "") : "";
-        if (!action.empty() && GameObject::findActionType(action) != GameObject::OTHER)
-            names.push_back(info->getKey() + "bullet");
-        collectNames(data ? data->at("deadEffect") : nullptr, names);
-        collectNames(data ? data->at("skeleton") : nullptr, names);
     };
     readSpineData(collect);
     for (int kind = 0; kind < 3; ++kind)

@@ -106,9 +106,7 @@ void GameSelector::show(GameObject* tower) {
     const bool top = !tower->canUpgrade();
     upgrade->setMax(top);
     if (!top) upgrade->setCost(tower->getUpgradeCost());
-    const engine::Rect hit = tower->getHitRect();
-    // The hit rectangle is in physics space (y * 1.5); the ring sits in map space.
-    setPosition(engine::Vec2(hit.getMidX(), hit.getMidY() / 1.5f));
+    setPosition(tower->centerHit());
     setVisible(true);
     for (int code : {UPGRADE, SELL, REPAIR, MOVE}) show(code);
     Info* info = tower->getInfo();

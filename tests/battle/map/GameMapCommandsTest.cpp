@@ -267,6 +267,11 @@ TEST_F(Commands, SoldiersAreSelectedAsASquadAndMovedToARallyPoint) {
     map->onItemClick(barracks);
     map->onControlClicked(GameSelector::MOVE);
     EXPECT_EQ(map->getMode(), GameMap::kMoveMode);
+    // A replacement that arrives meanwhile joins the selection.
+    barracks->getOwners()[2]->kill();
+    EXPECT_EQ(map->getSelectedSoldiers().size(), 2u);
+    ASSERT_TRUE(runUntil([&] { return barracks->getOwners().size() == 3; }, 60 * 4));
+    EXPECT_EQ(map->getSelectedSoldiers().size(), 3u);
     const Vec2 target(24 * kCell, 12 * kCell);
     map->onClick(target);
     EXPECT_EQ(map->getMode(), GameMap::kNoMode);
