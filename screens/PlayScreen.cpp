@@ -70,7 +70,6 @@ PlayScreen* PlayScreen::getInstance() { return g_instance; }
 
 PlayScreen::PlayScreen(const std::string& resultsFile) : results(new PlayScreenResults(resultsFile)) {
     g_instance = this;
-    sender = [](int id, Obj* params) { sendData(id, params); };
 }
 
 PlayScreen::~PlayScreen() {
@@ -104,6 +103,7 @@ Obj* PlayScreen::levelAt(int index) const { return getLevelCount() == 0 ? nullpt
 
 void PlayScreen::send(int id, Obj* params) {
     if (sender) sender(id, params);
+    else sendData(id, params);
 }
 
 // --- [hud] ---

@@ -55,7 +55,7 @@ public:
     static PlayScreen* getInstance();
     ~PlayScreen() override;
 
-    // Requests go out through this (sendData by default; tests record them).
+    // Requests go out through this (sendData when none is set; tests record them).
     using Sender = std::function<void(int id, Obj* params)>;
     void setSender(Sender s) { sender = std::move(s); }
     // Sees every server reply that reaches the screen, before it is handled (a console's log).
