@@ -20,9 +20,11 @@
 #include "net/GameManager.h"
 #include "platform/engine/base/Director.h"
 #include "platform/engine/io/FileUtils.h"
+#include "platform/engine/io/UserDefault.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "screens/FinishPopup.h"
+#include "screens/GameWorld.h"
 #include "screens/PlayScreen.h"
 #include "screens/PlayScreenResults.h"
 #include "screens/StarSelector.h"
@@ -63,6 +65,8 @@ protected:
         prompts.clear();
         setEnergyPrompt([this](const std::string& text) { prompts.push_back(text); });
         Manager::getInstance()->setEnergy(Manager::kEnergyMax);
+        // A player past the first steps: the world map starts no tutorial.
+        engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 1);
         open();
     }
     void TearDown() override {
@@ -204,15 +208,21 @@ TEST_F(Play, LevelIndexesAreClampedToTheListAndAnEmptyListStartsNothing) {
     EXPECT_TRUE(screen->openMap(-5, 1));
     EXPECT_EQ(screen->getLevelIndex(), 0);
 
-    EXPECT_FALSE(screen->loadLevels("no-such-list.dat"));
+    engine::RefPtr<PlayScreen> empty(PlayScreen::create(resultsFile, "no-such-list.dat"));
+    GameManager::getInstance()->setScreen(empty.get());
+    EXPECT_EQ(empty->getLevelCount(), 0);
     const int energy = Manager::getInstance()->getEnergy();
-    EXPECT_FALSE(screen->openMap(0, 1));
+    EXPECT_FALSE(empty->openMap(0, 1));
+    empty->requestStart(3, false);
+    EXPECT_EQ(empty->getStarSelector(), nullptr);
     EXPECT_EQ(Manager::getInstance()->getEnergy(), energy);
+    GameManager::getInstance()->setScreen(screen);
 }
 
 TEST_F(Play, AWonBattleIsReportedAndItsReplyShowsTheFinish) {
     startBattle(1, 1);
     EXPECT_FALSE(screen->isWorldShowing());
+    EXPECT_FALSE(screen->getWorld()->isShowing());
     EXPECT_EQ(screen->getHudText(PlayScreen::COINS), std::to_string(screen->getCoin()));
     EXPECT_GT(screen->getWaveTotal(), 0);
     finishBattle(true);
@@ -259,6 +269,8 @@ TEST_F(Play, ALostBattleIsNeverShownOrRecordedAsAWin) {
         EXPECT_EQ(Manager::getInstance()->getStar(1), 0);
         screen->getFinishPopup()->answer(FinishPopup::CONTINUE);
         EXPECT_TRUE(screen->isWorldShowing());
+        EXPECT_TRUE(screen->getWorld()->isShowing());
+        EXPECT_EQ(screen->getGameMap(), nullptr);
     }
 }
 
