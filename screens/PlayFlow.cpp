@@ -18,6 +18,7 @@
 #include "screens/PlayScreen.h"
 #include "screens/PlayScreenResults.h"
 #include "screens/StarSelector.h"
+#include "screens/TutorialLayer.h"
 
 namespace {
 constexpr float kDt = 1.0f / 60;
@@ -118,6 +119,11 @@ bool playLevelsHeadless(int firstLevel, int count, std::function<void(const std:
     else director->runWithScene(scene);
     GameManager::getInstance()->setScreen(screen);
     frame();
+    // Nobody is there to follow the guided first steps.
+    if (!TutorialLayer::getInstance()->getPending().empty()) {
+        TutorialLayer::getInstance()->skip();
+        log("tutorial: skipped");
+    }
     if (!screen->getResults().loadMessage().empty()) log("results: " + screen->getResults().loadMessage());
     if (!screen->getResults().empty())
         log("results: " + std::to_string(screen->getResults().size()) + " unconfirmed from before, sent first");

@@ -11,8 +11,8 @@
 #include "battle/map/GameRecorder.h"
 #include "battle/units/GameObject.h"
 #include "battle/units/HPBar.h"
+#include "battle/units/Info.h"
 #include "battle/units/Manager.h"
-#include "core/EntryCrypto.h"
 #include "core/EntryFormat.h"
 #include "core/EntryScale.h"
 #include "core/EventCodes.h"
@@ -26,6 +26,8 @@
 #include "platform/engine/io/UserDefault.h"
 #include "platform/engine/scene/LayerColor.h"
 #include "screens/FinishPopup.h"
+#include "screens/GameBar.h"
+#include "screens/GameWorld.h"
 #include "screens/PlayScreenResults.h"
 #include "screens/SquadSelection.h"
 #include "screens/StarSelector.h"
@@ -37,7 +39,7 @@
 namespace {
 PlayScreen* g_instance = nullptr;
 
-constexpr int kHudDepth = 10, kMapDepth = 0, kDimDepth = 512;
+constexpr int kHudDepth = 10, kMapDepth = 0, kWorldDepth = 20, kDimDepth = 512;
 constexpr float kHoldSeconds = 9999;  // event delivery held while a battle loads
 constexpr int kTutorialLossAction = TutorialLayer::ARRANGE_TEAM;
 // Transport failures (the socket dropped or timed out, HTTP failed): the result may be resent.
@@ -56,8 +58,9 @@ PlayScreen::Multipliers PlayScreen::multipliersFor(int d) {
 
 int PlayScreen::energyFor(int d) { return d == 2 ? 4 : d == 3 ? 5 : 3; }
 
-PlayScreen* PlayScreen::create(const std::string& resultsFile) {
+PlayScreen* PlayScreen::create(const std::string& resultsFile, const std::string& levels) {
     auto* s = new PlayScreen(resultsFile);
+    s->levelList = levels;
     s->autorelease();
     s->init();
     return s;
@@ -77,30 +80,27 @@ PlayScreen::~PlayScreen() {
 }
 
 bool PlayScreen::init() {
-    setContentSize(engine::Director::getInstance()->getWinSize());
+    GameScreen::init();
     bound = engine::Rect(0, 0, getContentSize().width, getContentSize().height);
     buildHud();
-    loadLevels();
+    world = GameWorld::create(levelList);
+    GameWorld::Hooks hooks;
+    hooks.onLevel = [this](int index) { requestStart(index, false); };
+    hooks.onMessage = [this](const std::string& text) { showHint(text); };
+    hooks.send = [this](int id, Obj* params) { send(id, params); };
+    world->setHooks(hooks);
     showWorld();
     return true;
 }
 
-bool PlayScreen::loadLevels(const std::string& name) {
-    Obj read(Obj::Array);
-    levels.clear();
-    levels.setObjType(Obj::Array);
-    if (!entry::openAndDecrypt(&read, name) || !read.is(Obj::Array)) return false;
-    for (int i = 0; i < read.size(); ++i)
-        if (read.at(i) && read.at(i)->is(Obj::Map)) levels.add(read.at(i));
-    return !levels.empty();
-}
+int PlayScreen::getLevelCount() const { return world ? world->size() : 0; }
 
 int PlayScreen::clampLevel(int index) const {
-    if (levels.empty()) return 0;
-    return std::clamp(index, 0, levels.size() - 1);
+    const int n = getLevelCount();
+    return n == 0 ? 0 : std::clamp(index, 0, n - 1);
 }
 
-Obj* PlayScreen::levelAt(int index) const { return levels.empty() ? nullptr : levels.at(clampLevel(index)); }
+Obj* PlayScreen::levelAt(int index) const { return getLevelCount() == 0 ? nullptr : world->at(clampLevel(index)); }
 
 void PlayScreen::send(int id, Obj* params) {
     if (sender) sender(id, params);
@@ -142,6 +142,15 @@ void PlayScreen::buildHud() {
         onTutorialAction(TutorialLayer::SPEED_UP);
     });
     hud->addChild(speedButton);
+    heroBar = GameBar::create(GameBar::HERO);
+    heroBar->setPosition(engine::Vec2(0, 0));
+    heroBar->onItem = [this](int i) { onBarItem(heroBar, i); };
+    hud->addChild(heroBar);
+    skillBar = GameBar::create(GameBar::SKILL);
+    skillBar->setPosition(engine::Vec2(size.width - skillBar->getContentSize().width,
+                                       (size.height - skillBar->getContentSize().height) / 2));
+    skillBar->onItem = [this](int i) { onBarItem(skillBar, i); };
+    hud->addChild(skillBar);
     refreshHud();
 }
 
@@ -154,6 +163,8 @@ void PlayScreen::refreshHud() {
     texts[COINS] = entry::formatMoney3(coins, 6);
     texts[GEMS] = entry::formatMoney3(static_cast<long long>(Manager::getInstance()->getGem()), 6);
     texts[WAVES] = online ? "" : entry::formatString("%d/%d", waveValue, waveTotal);
+    if (heroBar) heroBar->refresh(coins);
+    if (skillBar) skillBar->refresh(coins);
     for (int i = 0; i < 4; ++i) {
         if (texts[i] == barTexts[i]) continue;
         barTexts[i] = texts[i];
@@ -210,6 +221,54 @@ void PlayScreen::hideFlow() {
 }
 
 std::vector<std::string> PlayScreen::getSquad(int kind) { return SquadSelection::getInstance().getSquad(kind); }
+
+Info* PlayScreen::getArmedItem() {
+    if (Info* hero = heroBar ? heroBar->getPending() : nullptr) return hero;
+    return skillBar ? skillBar->getPending() : nullptr;
+}
+
+void PlayScreen::hidePending() {
+    if (heroBar) heroBar->hidePending();
+    if (skillBar) skillBar->hidePending();
+}
+
+void PlayScreen::onDeployHero(GameObject*) {
+    heroBar->onDeployHero();
+    refreshHud();
+}
+
+void PlayScreen::setSelected(GameObject* hero, bool selected) {
+    heroBar->setSelected(hero, selected);
+    refreshHud();
+}
+
+int PlayScreen::getItemCost(Info* item) { return heroBar->priceOf(item); }
+
+void PlayScreen::onUseItem(Info* item) {
+    if (item && item->getRemain() > 0) item->use();
+    refreshHud();
+}
+
+void PlayScreen::onBarItem(GameBar* bar, int index) {
+    GameBar::Item* item = bar ? bar->at(index) : nullptr;
+    if (!item || !gameMap || gameMap->isFinished()) return;
+    if (bar == heroBar && item->object) {
+        hidePending();
+        gameMap->prepareMove(item->object);
+        return;
+    }
+    if (bar->getPending() == item->info) {
+        bar->hidePending();
+        return;
+    }
+    hidePending();
+    Obj* data = item->info->getData();
+    if (bar == skillBar && data && data->getInt("fast", 0) != 0) {
+        gameMap->onSkill(item->info, engine::Vec2());
+        return;
+    }
+    bar->showPending(index);
+}
 
 bool PlayScreen::hasTutorialAction(int action) { return TutorialLayer::getInstance()->hasAction(action); }
 
@@ -280,6 +339,11 @@ bool PlayScreen::openMap(int index, int d) {
     addChild(map.get(), kMapDepth);
     gameMap = map;
     hud->setVisible(true);
+    hidePending();
+    heroBar->load(SquadSelection::getInstance().getSelected(SquadSelection::HERO));
+    skillBar->load(SquadSelection::getInstance().getSelected(SquadSelection::SKILL, true));
+    heroBar->setVisible(false);
+    skillBar->setVisible(false);
     freezeEvents(kHoldSeconds);
     const std::string previous = previousMap ? previousMap->getBackground() : "";
     GameMap* loading = map.get();  // the map owns this callback: no reference to itself
@@ -309,6 +373,8 @@ void PlayScreen::onLoaded(const std::string& error) {
     }
     hideWorld();
     battleReady = true;
+    heroBar->setVisible(true);
+    skillBar->setVisible(true);
     pauseButton->setVisible(!online);
     speedButton->setVisible(!online);
     SmAudioManager::getInstance()->playMusic(entry::formatString("background%d.mp3", getWorldNumber()), true);
@@ -347,6 +413,7 @@ bool PlayScreen::back() {
 
 void PlayScreen::showWorld() {
     online = false;
+    if (world) world->refresh();
     if (worldShowing) return;
     worldShowing = true;
     battleReady = false;
@@ -361,12 +428,17 @@ void PlayScreen::showWorld() {
         params->add("onlyAward", 1);
         send(1, params);
     }
+    if (world && !world->getParent()) {
+        addChild(world.get(), kWorldDepth);
+        world->onShow();
+    }
     SmAudioManager::getInstance()->playMusic("xmas_world map.mp3", true);
 }
 
 void PlayScreen::hideWorld() {
     if (!worldShowing) return;
     worldShowing = false;
+    if (world && world->getParent()) world->removeFromParent();
     if (gameMap) gameMap->setPaused(false);
 }
 
@@ -493,7 +565,7 @@ void PlayScreen::showFinishEffect(int level, int gold, int stars) {
     shownStars = stars;
     const bool lastLevel = stars >= 1 && level > 2 && level >= getLevelCount();
     const bool better = Manager::getInstance()->getStar(level) < stars && level > 1;
-    if (level == 1 && stars > 0) engine::UserDefault::getInstance()->setBoolForKey("playTutorial", true);
+    if (level == 1 && stars > 0) engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 1);
     finishPopup = FinishPopup::show(stars, level, gold, [this, level, stars, lastLevel, better](int answer) {
         if (answer == FinishPopup::CONTINUE) continueAfterFinish(level, stars, lastLevel, better);
         else logAction("PlayShare");
@@ -517,29 +589,16 @@ void PlayScreen::continueAfterFinish(int level, int stars, bool lastLevel, bool 
     }
 }
 
-// --- [events] ---
+// --- [events] (the root screen offers them to the popups first) ---
 
-void PlayScreen::processEvent(SmEvent* event) {
-    if (!event) return;
-    engine::RefPtr<PlayScreen> self(this);
-    engine::RefPtr<SmEvent> hold(event);
-    std::vector<engine::RefPtr<SmPopup>> stack(popups.begin(), popups.end());
-    if (event->getCode() < 0) {
-        if (event->getCode() == EventCode::kGemsChanged) refreshHud();
-        for (size_t i = stack.size(); i-- > 0;)
-            if (stack[i]->onEvent(event)) return;
-        return;
-    }
-    Obj empty(Obj::Map);
-    Obj* reply = event->getObj() && event->getObj()->is(Obj::Map) ? event->getObj() : &empty;
-    const int ec = reply->getInt("ec", 0);
-    if (replyObserver) replyObserver(event->getCode(), ec, reply);
-    for (size_t i = stack.size(); i-- > 0;)
-        if (stack[i]->onNetworkEvent(ec, event->getCode(), reply)) return;
-    onNetworkEvent(ec, event->getCode(), reply);
+bool PlayScreen::onEvent(SmEvent* event) {
+    // The balances also reach the root screen; the HUD only shows them.
+    if (event->getCode() == EventCode::kGemsChanged) refreshHud();
+    return false;
 }
 
 bool PlayScreen::onNetworkEvent(int ec, int code, Obj* reply) {
+    if (replyObserver) replyObserver(code, ec, reply);
     if (code == kResultRequest) {
         onResult(ec, reply);
         return true;

@@ -8,9 +8,11 @@
 #include "battle/units/GameObject.h"
 #include "core/Obj.h"
 #include "platform/engine/base/Ref.h"
-#include "ui/SmScreen.h"
+#include "screens/GameScreen.h"
 
 class FinishPopup;
+class GameBar;
+class GameWorld;
 class GameMap;
 class GameObject;
 class PlayScreenResults;
@@ -23,7 +25,7 @@ class LayerColor;
 class Node;
 }
 
-// The game's main screen: between battles the world (the level list), during a battle one
+// The game's main screen: between battles the world map (which holds the level list), during a battle one
 // battlefield with the heads-up display over it (Town Center health, coins, gems, wave counter,
 // pause and speed). It is the battle's host: it chooses the difficulty and spends the energy,
 // creates and steps the battlefield, sends the result (request 21, 46 in the arena) with a
@@ -32,7 +34,7 @@ class Node;
 // Results travel through PlayScreenResults: a result is stored before it is sent and dropped
 // only when the server answers it, so a lost reply is sent again, with the same body, before
 // the next battle's result.
-class PlayScreen : public SmScreen, public BattleHost {
+class PlayScreen : public GameScreen, public BattleHost {
 public:
     static constexpr int kResultRequest = 21, kArenaResultRequest = 46, kArenaOutcomePush = 44;
     static constexpr const char* kLevelList = "map.dat";
@@ -46,8 +48,9 @@ public:
     static Multipliers multipliersFor(int difficulty);
     static int energyFor(int difficulty);
 
-    // Autoreleased; it becomes the instance. `resultsFile` holds unconfirmed results.
-    static PlayScreen* create(const std::string& resultsFile = "results.json");
+    // Autoreleased; it becomes the instance. `resultsFile` holds unconfirmed results; the world
+    // map reads the levels from `levelList`.
+    static PlayScreen* create(const std::string& resultsFile = "results.json", const std::string& levelList = kLevelList);
     // The screen, or null when none exists.
     static PlayScreen* getInstance();
     ~PlayScreen() override;
@@ -59,13 +62,12 @@ public:
     using ReplyObserver = std::function<void(int code, int ec, Obj* reply)>;
     void setReplyObserver(ReplyObserver o) { replyObserver = std::move(o); }
 
-    // --- levels ---
-    // Reads the level list (a scrambled container); false when it is missing or not a list.
-    bool loadLevels(const std::string& name = kLevelList);
-    int getLevelCount() const { return levels.size(); }
+    // --- levels (the world map's list) ---
+    int getLevelCount() const;
     // The record of a level, the index clamped to the list; null for an empty list.
     Obj* levelAt(int index) const;
     int clampLevel(int index) const;
+    GameWorld* getWorld() const { return world.get(); }
 
     // --- the road of a battle ---
     // Offline: the difficulty choice for the level; online: the battle at once (difficulty 3).
@@ -79,7 +81,7 @@ public:
 
     // --- the frame and events ---
     void onStep(float dt) override;
-    void processEvent(SmEvent* event) override;
+    bool onEvent(SmEvent* event) override;
     // Server replies that reach the screen after its popups.
     bool onNetworkEvent(int ec, int code, Obj* reply) override;
     bool back() override;
@@ -102,6 +104,12 @@ public:
     float getResistScale() override { return scales.resist; }
     float getDamageScale() override { return scales.damage; }
     std::vector<std::string> getSquad(int kind) override;
+    Info* getArmedItem() override;
+    void hidePending() override;
+    void onDeployHero(GameObject* hero) override;
+    void setSelected(GameObject* hero, bool selected) override;
+    int getItemCost(Info* item) override;
+    void onUseItem(Info* item) override;
     bool hasTutorialAction(int action) override;
     void onTutorialAction(int action) override;
     void startTutorialAction(int action, engine::Node* node, std::function<void()> done) override;
@@ -111,6 +119,11 @@ public:
     void freezeEvents(float seconds) override;
 
     void hideFlow();
+    // A click on item `index` of a bar: moves a hero already on the map, otherwise arms the
+    // item or, when it is armed, disarms it. A skill that needs no target is cast at once.
+    void onBarItem(GameBar* bar, int index);
+    GameBar* getHeroBar() const { return heroBar; }
+    GameBar* getSkillBar() const { return skillBar; }
     void setSpeedUp(bool on);
     // The pause button: toggles the battle's pause (nothing once the battle is over).
     void pressPause();
@@ -156,7 +169,7 @@ public:
 
 protected:
     explicit PlayScreen(const std::string& resultsFile);
-    bool init();
+    bool init() override;
 
 private:
     void buildHud();
@@ -168,7 +181,8 @@ private:
 
     Sender sender;
     ReplyObserver replyObserver;
-    Obj levels{Obj::Array};
+    engine::RefPtr<GameWorld> world;
+    std::string levelList = kLevelList;
     std::unique_ptr<PlayScreenResults> results;
     engine::RefPtr<GameMap> gameMap, previousMap;
     engine::RefPtr<StarSelector> starSelector;
@@ -177,6 +191,8 @@ private:
     engine::Node* hud = nullptr;
     SmLabel* bars[4] = {nullptr, nullptr, nullptr, nullptr};
     std::string barTexts[4];
+    GameBar* heroBar = nullptr;
+    GameBar* skillBar = nullptr;
     SmCheckbox* speedButton = nullptr;
     SmCheckbox* pauseButton = nullptr;
     engine::LayerColor* dim = nullptr;

@@ -90,6 +90,7 @@ SplashScreen::SplashScreen() { live = this; }
 
 SplashScreen::~SplashScreen() {
     *alive = false;
+    if (retryPopup) retryPopup->release();
     if (live == this) live = nullptr;
 }
 

@@ -23,6 +23,7 @@
 #include "net/SIOManager.h"
 #include "platform/engine/base/Director.h"
 #include "platform/engine/io/FileUtils.h"
+#include "platform/engine/io/UserDefault.h"
 #include "platform/engine/net/HttpClient.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/text/FontMetrics.h"
@@ -78,6 +79,8 @@ protected:
         engine::HttpClient::getInstance()->setTimeoutForConnect(30);
         engine::HttpClient::getInstance()->setTimeoutForRead(30);
         Manager::getInstance()->setEnergy(Manager::kEnergyMax);
+        // A player past the first steps: the world map starts no tutorial.
+        engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 1);
     }
     void TearDown() override {
         if (screen) screen->release();

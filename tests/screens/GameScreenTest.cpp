@@ -7,6 +7,7 @@
 #include "core/EventCodes.h"
 #include "screens/ConfirmPopup.h"
 #include "screens/Hint.h"
+#include "screens/MessagePopup.h"
 #include "tests/screens/ScreenFixture.h"
 
 namespace {
@@ -87,15 +88,14 @@ TEST_F(RootScreen, RepliesChangeWhatTheirCodeSays) {
         EXPECT_EQ(economy->getGold(), c.gold);
         EXPECT_EQ(economy->getGem(), c.gem);
         auto finished = host.texts(-15);
-        if (*c.finished)
-            EXPECT_EQ(finished, std::vector<std::string>{c.finished});
-        else
-            EXPECT_TRUE(finished.empty());
+        EXPECT_EQ(finished, *c.finished ? std::vector<std::string>{c.finished} : std::vector<std::string>{});
         int purchases = 0;
         for (auto& t : host.texts(-31)) purchases += t.find("fb_mobile_purchase") != std::string::npos;
         EXPECT_EQ(purchases, c.purchaseAnalytics);
         EXPECT_EQ(int(screen->chests.size()), c.chests);
-        if (c.pushed) EXPECT_TRUE(queuedHas(c.pushed));
+        if (c.pushed) {
+            EXPECT_TRUE(queuedHas(c.pushed));
+        }
         EXPECT_EQ(!hintText().empty(), c.hint) << hintText();
     }
 }
@@ -366,4 +366,29 @@ TEST_F(RootScreen, BackIsConsumedWhileWaiting) {
     LoadingLayer::getInstance()->show(0, false, false);
     EXPECT_TRUE(screen->backPressed(false));
     LoadingLayer::getInstance()->hide(true, true);
+}
+
+TEST_F(RootScreen, SharedDialogsRunTheirActionOnceAndClose) {
+    int pressed = 0;
+    MessagePopup* m = MessagePopup::show("Title", "Something happened", "OK", [&] { ++pressed; });
+    EXPECT_TRUE(m->isShowing());
+    EXPECT_EQ(m->getMessage(), "Something happened");
+    m->press();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(m->isShowing());
+
+    auto* c = ConfirmPopup::create();
+    int left = 0, right = 0;
+    c->setLeftAction([&] { ++left; });
+    c->showConfirm("Sure?", [&] { ++right; });
+    c->pressLeft();
+    EXPECT_EQ(std::make_pair(left, right), std::make_pair(1, 0));
+    EXPECT_FALSE(c->isShowing());
+
+    std::vector<std::pair<int, int>> logins;
+    GameScreen::setSocialLogin([&](int choice, int force) { logins.emplace_back(choice, force); }, nullptr);
+    ConnectPopup::getInstance()->show();
+    ConnectPopup::getInstance()->connect();
+    EXPECT_EQ(logins, (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_FALSE(ConnectPopup::getInstance()->isShowing());
 }

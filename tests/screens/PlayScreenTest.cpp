@@ -11,6 +11,7 @@
 
 #include "battle/map/GameMap.h"
 #include "battle/units/GameObject.h"
+#include "battle/units/Info.h"
 #include "battle/units/Manager.h"
 #include "battle/units/SkeletonLoader.h"
 #include "battle/units/UnitCatalogue.h"
@@ -20,9 +21,13 @@
 #include "net/GameManager.h"
 #include "platform/engine/base/Director.h"
 #include "platform/engine/io/FileUtils.h"
+#include "platform/engine/io/UserDefault.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "screens/FinishPopup.h"
+#include "screens/GameBar.h"
+#include "ui/SmButton.h"
+#include "screens/GameWorld.h"
 #include "screens/PlayScreen.h"
 #include "screens/PlayScreenResults.h"
 #include "screens/StarSelector.h"
@@ -63,6 +68,8 @@ protected:
         prompts.clear();
         setEnergyPrompt([this](const std::string& text) { prompts.push_back(text); });
         Manager::getInstance()->setEnergy(Manager::kEnergyMax);
+        // A player past the first steps: the world map starts no tutorial.
+        engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 1);
         open();
     }
     void TearDown() override {
@@ -204,15 +211,21 @@ TEST_F(Play, LevelIndexesAreClampedToTheListAndAnEmptyListStartsNothing) {
     EXPECT_TRUE(screen->openMap(-5, 1));
     EXPECT_EQ(screen->getLevelIndex(), 0);
 
-    EXPECT_FALSE(screen->loadLevels("no-such-list.dat"));
+    engine::RefPtr<PlayScreen> empty(PlayScreen::create(resultsFile, "no-such-list.dat"));
+    GameManager::getInstance()->setScreen(empty.get());
+    EXPECT_EQ(empty->getLevelCount(), 0);
     const int energy = Manager::getInstance()->getEnergy();
-    EXPECT_FALSE(screen->openMap(0, 1));
+    EXPECT_FALSE(empty->openMap(0, 1));
+    empty->requestStart(3, false);
+    EXPECT_EQ(empty->getStarSelector(), nullptr);
     EXPECT_EQ(Manager::getInstance()->getEnergy(), energy);
+    GameManager::getInstance()->setScreen(screen);
 }
 
 TEST_F(Play, AWonBattleIsReportedAndItsReplyShowsTheFinish) {
     startBattle(1, 1);
     EXPECT_FALSE(screen->isWorldShowing());
+    EXPECT_FALSE(screen->getWorld()->isShowing());
     EXPECT_EQ(screen->getHudText(PlayScreen::COINS), std::to_string(screen->getCoin()));
     EXPECT_GT(screen->getWaveTotal(), 0);
     finishBattle(true);
@@ -259,6 +272,8 @@ TEST_F(Play, ALostBattleIsNeverShownOrRecordedAsAWin) {
         EXPECT_EQ(Manager::getInstance()->getStar(1), 0);
         screen->getFinishPopup()->answer(FinishPopup::CONTINUE);
         EXPECT_TRUE(screen->isWorldShowing());
+        EXPECT_TRUE(screen->getWorld()->isShowing());
+        EXPECT_EQ(screen->getGameMap(), nullptr);
     }
 }
 
@@ -373,4 +388,46 @@ TEST_F(Play, TheFinishPopupLeadsOnByOutcome) {
     screen->showFinishEffect(9, 100, 3);
     screen->getFinishPopup()->answer(FinishPopup::CONTINUE);
     EXPECT_EQ(screen->getLastNext(), static_cast<int>(Next::AllClear));
+}
+
+TEST_F(Play, HeroAndSkillBarsArmPriceAndCount) {
+    // The bar only reads definitions and prices: the demo's priced ones stand in for heroes.
+    std::vector<Info*> heroes;
+    for (Info* info : UnitCatalogue::getInfos())
+        if (info->getCost() > 0) heroes.push_back(info);
+    ASSERT_GE(heroes.size(), 2u);
+    ASSERT_FALSE(UnitCatalogue::getSkills().empty());
+    Info* skill = UnitCatalogue::getSkills()[0];
+    startBattle(0, 1);
+    GameBar* bar = screen->getHeroBar();
+    bar->load({heroes[0], heroes[1]});
+    screen->getSkillBar()->load({skill});
+    EXPECT_EQ(bar->at(2), nullptr);
+
+    // Arming: one item at a time across both bars; the armed one again disarms.
+    screen->onBarItem(bar, 0);
+    EXPECT_EQ(screen->getArmedItem(), heroes[0]);
+    screen->onBarItem(bar, 1);
+    EXPECT_EQ(screen->getArmedItem(), heroes[1]);
+    screen->onBarItem(bar, 1);
+    EXPECT_EQ(screen->getArmedItem(), nullptr);
+
+    // The first hero is free; after a deployment every hero costs its definition's price.
+    EXPECT_EQ(screen->getItemCost(heroes[0]), 0);
+    screen->onDeployHero(nullptr);
+    EXPECT_EQ(screen->getItemCost(heroes[0]), heroes[0]->getCost());
+    EXPECT_EQ(screen->getItemCost(heroes[1]), heroes[1]->getCost());
+    screen->setCoin(heroes[1]->getCost() - 1);
+    EXPECT_FALSE(bar->at(1)->button->enable);
+    screen->setCoin(heroes[1]->getCost());
+    EXPECT_TRUE(bar->at(1)->button->enable);
+
+    // A skill's charges: used one by one, the item closes at none.
+    skill->setRemain(1);
+    screen->onUseItem(skill);
+    EXPECT_EQ(skill->getRemain(), 0);
+    EXPECT_FALSE(screen->getSkillBar()->at(0)->button->enable);
+    screen->onUseItem(skill);
+    EXPECT_EQ(skill->getRemain(), 0);
+    skill->setRemain(10);
 }

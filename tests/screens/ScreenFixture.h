@@ -22,6 +22,7 @@
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/host/NativeUtil.h"
 #include "screens/ConnectConfict.h"
+#include "screens/ConnectPopup.h"
 #include "screens/GameScreen.h"
 #include "screens/GameScreenPurchases.h"
 #include "screens/LoadingLayer.h"
@@ -60,6 +61,7 @@ inline void resetScreens() {
     engine::Director::getInstance()->reset();
     LoadingLayer::destroyInstance();
     ConnectConfict::destroyInstance();
+    ConnectPopup::destroyInstance();
     TutorialLayer::destroyInstance();
     SkeletonLoader::destroyInstance();
     Manager::destroyInstance();
@@ -183,7 +185,7 @@ struct ScreenTest : ::testing::Test {
             }
         }
         for (SmEvent* e : taken) {
-            out.push_back({e->getCode(), Obj()});
+            out.push_back({e->getCode(), Obj(), {}});
             e->release();
         }
         return out;
