@@ -505,6 +505,7 @@ void PlayScreen::onResult(int ec, Obj* reply) {
     }
     waitingForResult = false;
     if (ec != 0) {
+        notify(reply, true);  // the server's reason, or the general failure text
         showWorld();
         return;
     }
