@@ -24,6 +24,8 @@
 #include "platform/engine/render/SdlRenderer.h"
 #include "platform/host/DesktopHost.h"
 #include "screens/PlayFlow.h"
+#include "screens/PlayScreen.h"
+#include "screens/SplashScreen.h"
 
 namespace {
 constexpr int kDefaultHeadlessFrames = 180;
@@ -39,6 +41,7 @@ struct Options {
     int every = 0;
     int width = 1280, height = 720;
     int autoplay = 0;  // levels to play headless against the server, from the first
+    bool game = false;  // the game's own screens (splash, level screen) instead of the demo screen
 };
 
 bool parseSize(const char* text, int& w, int& h) {
@@ -57,6 +60,7 @@ Options parse(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--fast")) o.paced = false;
         else if (!std::strcmp(argv[i], "--mute")) o.mute = true;
         else if (!std::strcmp(argv[i], "--headless")) o.headless = true;
+        else if (!std::strcmp(argv[i], "--game")) o.game = true;
         else if (!std::strcmp(argv[i], "--autoplay")) {
             o.autoplay = 3;
             if (i + 1 < argc && std::atoi(argv[i + 1]) > 0) o.autoplay = std::min(std::atoi(argv[++i]), 9);
@@ -121,14 +125,24 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
     director->getScheduler()->scheduleUpdate(&app, 0, [](float dt) { GameManager::getInstance()->step(dt); });
-    showcase::showDemoScreen();
-    showLiveDemo([] {
-        std::printf("demo: Play tapped at frame %llu\n",
-                    static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()));
-        std::fflush(stdout);
-    });
-    showcase::startBackgroundLoads();
-    showcase::logIn();  // after the demo screen: its console then takes the replies
+    if (!options.game) {
+        showcase::showDemoScreen();
+        showLiveDemo([] {
+            std::printf("demo: Play tapped at frame %llu\n",
+                        static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()));
+            std::fflush(stdout);
+        });
+        showcase::startBackgroundLoads();
+        showcase::logIn();  // after the demo screen: its console then takes the replies
+    } else {
+        // The game: the splash logs in and preloads, then the level screen with the world map.
+        SplashScreen::setNextScreen([] {
+            PlayScreen* screen = PlayScreen::create();
+            screen->retain();
+            return screen;
+        });
+        SplashScreen::start();
+    }
     director->setRenderer(display.renderer());
 
     // Offscreen frames always go somewhere: the folder asked for, else the writable one.
