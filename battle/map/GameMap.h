@@ -23,6 +23,7 @@ class GameObject;
 class GameSelector;
 class GameWavePointer;
 class Info;
+class MapBridge;
 class MapHole;
 class SmLoading;
 class TowerHolder;
@@ -222,6 +223,8 @@ public:
     int getLevelNumber() const { return levelNumber; }
     Obj* getLevel() const { return levelRecord; }
     const std::vector<TowerHolder*>& getSpots() const { return spots; }
+    // Level 36's bridge, or null.
+    MapBridge* getBridge() const { return bridge; }
     // The least time the sound loading takes (2 s in the game, so the loading screen is seen;
     // tests set 0), and how long (wall-clock seconds) a load may take before the level fails.
     static void setSoundLoadingFloor(float seconds);
@@ -335,6 +338,7 @@ protected:
     std::string backgroundName;
     std::vector<TowerHolder*> spots;               // retained
     engine::RefPtr<TowerHolder> fixedHolder;
+    MapBridge* bridge = nullptr;                   // child
     SmLoading* backgroundLoad = nullptr;           // retained while loading
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     bool loading = false;

@@ -10,6 +10,7 @@
 
 #include "battle/map/BattleHost.h"
 #include "battle/map/GameMap.h"
+#include "battle/map/MapBridge.h"
 #include "battle/map/TowerHolder.h"
 #include "battle/units/GameObject.h"
 #include "battle/units/Info.h"
@@ -109,6 +110,13 @@ void GameMap::init(Obj* level, int number) {
 
 void GameMap::preloadData(LoadedFn loaded, const std::string& previousBackground) {
     const Obj* level = levelRecord && levelRecord->is(Obj::Map) ? levelRecord : nullptr;
+    if (levelNumber == MapBridge::kLevel && !bridge) {
+        bridge = MapBridge::create();
+        bridge->setPosition(engine::Vec2(mapSize.width / 2, mapSize.height / 2));
+        bridge->setScale(0.75f);
+        addChild(bridge, depthFor(mapSize.height / 2));
+        bridge->setListener([this] { loadCollision("map36_collision2.png", false); });
+    }
     host->freezeEvents(kEventHold);
 
     const std::string effect = "level" + std::to_string(levelNumber) + "effect";

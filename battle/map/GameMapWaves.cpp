@@ -7,6 +7,7 @@
 #include "battle/map/BattleHost.h"
 #include "battle/map/GameMap.h"
 #include "battle/map/GameWavePointer.h"
+#include "battle/map/MapBridge.h"
 #include "battle/map/MapHole.h"
 #include "battle/map/WavePreview.h"
 #include "battle/map/WayPointGroup.h"
@@ -77,7 +78,8 @@ void GameMap::createWave(const Obj* records) {
             }
             const int pointerNumber = road->getData();
             group->setPointer(getPointer(pointerNumber));
-            if (pointerNumber != -1 && !group->getPointer())
+            // A level without pointers has nothing for the default number to name.
+            if (pointerNumber != -1 && !group->getPointer() && !pointers.empty())
                 warn("road " + std::to_string(group->getPath()) + " names pointer " + std::to_string(pointerNumber) +
                      ", which the level does not have");
             group->setPosition(road->getRoot());
@@ -131,6 +133,7 @@ void GameMap::onWaveEnd(GameWave* wave) {
 }
 
 void GameMap::onPathStart(GameWaveInfo* group) {
+    if (bridge) bridge->refresh(group->getInfo());
     const float share = entry::scalef(kHoleShareDistance);
     MapHole* best = nullptr;
     float bestDistance = 0;

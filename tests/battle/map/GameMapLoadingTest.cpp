@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "battle/map/MapBridge.h"
 #include "battle/map/TowerHolder.h"
 #include "core/SmLoading.h"
 #include "platform/engine/base/Director.h"
@@ -171,5 +172,34 @@ TEST_F(Loading, ABattlefieldDestroyedWhileLoadingIsNeverCalled) {
     pump(2);
     EXPECT_EQ(calls, 0);
     owner = engine::RefPtr<engine::Ref>();
+    record->release();
+}
+
+TEST_F(Loading, LevelThirtySixChangesItsGroundTenSecondsAfterTheFirstIceWitchOnce) {
+    battlefixture::installSkeleton("icewitch", battlefixture::kWalker);
+    battlefixture::installSkeleton("grunt", battlefixture::kWalker);
+    battlefixture::installSkeleton("towncenter", battlefixture::kWalker);
+    loadConfig(R"({"objects": [{"type": "home", "name": "Town Center", "hp": 2000, "size": 8},
+                               {"type": "monster", "name": "Ice Witch", "hp": 50, "size": 2},
+                               {"type": "monster", "name": "Grunt", "hp": 50, "size": 2}]})");
+    writePicture("map36_collision2.png", 80, 45, {{3, 44}});  // one obstacle at the bottom row
+    Obj* record = parse(R"({"path": [{"path": [[0, 300, 700, 300], [0, 320, 700, 320]]}],
+      "wave": [{"group": [{"name": "Grunt", "count": 1}, {"name": "Ice Witch", "count": 2, "duration": 4}]}]})");
+    map->init(record, MapBridge::kLevel);
+    map->preloadData([this](const std::string& e) { error = e, ++calls; }, "");
+    for (int i = 0; i < 600 && calls == 0; ++i) pump(1);
+    ASSERT_EQ(calls, 1);
+    ASSERT_NE(map->getBridge(), nullptr);
+    map->resetWaves(true);
+    map->createWave(record->at("wave"));
+    EXPECT_EQ(map->getNode(3, 0)->getFlag(), 0);
+    frames(60 * 9);
+    EXPECT_TRUE(map->getBridge()->isTriggered());
+    EXPECT_EQ(map->getNode(3, 0)->getFlag(), 0) << "not before 10 s";
+    frames(60 * 2);
+    EXPECT_NE(map->getNode(3, 0)->getFlag(), 0);
+    map->setFlag(3, 0, 0);
+    frames(60 * 12);  // the second witch changes nothing more
+    EXPECT_EQ(map->getNode(3, 0)->getFlag(), 0);
     record->release();
 }
