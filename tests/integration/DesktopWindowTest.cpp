@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,17 +41,18 @@ std::string findXvfb() {
 class VirtualDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        // The system's GL driver and D-Bus leave allocations behind when SDL unloads them.
-        GTEST_SKIP() << "the window test does not run under AddressSanitizer (driver leaks at unload)";
-#endif
         std::string xvfb = findXvfb();
         if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the window test needs it";
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
+        const pid_t self = ::getpid();
         pid_ = ::fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
+            // A test that dies (a sanitizer report ends it) must not leave the server holding
+            // the test's output open, or the runner waits for it until its timeout.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != self) ::_exit(1);
             ::close(fds[0]);
             std::string fd = std::to_string(fds[1]);
             ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
