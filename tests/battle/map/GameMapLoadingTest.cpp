@@ -151,9 +151,15 @@ TEST_F(Loading, ALoadThatNeverReportsEndsInAnError) {
 
 TEST_F(Loading, ABattlefieldDestroyedWhileLoadingIsNeverCalled) {
     writePicture("field.png", 4, 4);
+    // A loader that cannot cancel: like the real one it keeps the owner until it answers.
     SmLoading::TextureFn late;
-    SmLoading::setImageLoader([&late](engine::Ref*, const std::string&, SmLoading::TextureFn done) { late = done; },
-                              nullptr);
+    engine::RefPtr<engine::Ref> owner;
+    SmLoading::setImageLoader(
+        [&late, &owner](engine::Ref* o, const std::string&, SmLoading::TextureFn done) {
+            owner = o;
+            late = done;
+        },
+        nullptr);
     GameMap::setLoadTimeout(1);
     Obj* record = level("field.png");
     load(record);
@@ -161,7 +167,10 @@ TEST_F(Loading, ABattlefieldDestroyedWhileLoadingIsNeverCalled) {
     map->release();
     map = new GameMap();
     pump(90);
-    if (late) late("field.png", nullptr);
+    ASSERT_TRUE(late);
+    late("field.png", nullptr);
+    late = nullptr;
+    owner = nullptr;
     pump(2);
     EXPECT_EQ(calls, 0);
     record->release();
