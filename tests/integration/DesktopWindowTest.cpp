@@ -7,7 +7,10 @@
 #include <SDL.h>
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
 #include <string>
+#include <vector>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,6 +71,9 @@ protected:
         ::setenv("DISPLAY", (":" + number).c_str(), 1);
     }
     void TearDown() override {
+#if defined(__SANITIZE_ADDRESS__)
+        keepSystemLibrariesLoaded();
+#endif
         display_.reset();
         engine::Director::getInstance()->setRenderer(nullptr);
         engine::Director::getInstance()->reset();
@@ -106,6 +112,24 @@ protected:
             ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         }
     }
+
+#if defined(__SANITIZE_ADDRESS__)
+    // Closing the window unloads the GL driver SDL opened; its leftovers would then be reported
+    // from an unknown module at exit. Kept loaded, they name their system library, which the
+    // leak suppressions know.
+    static void keepSystemLibrariesLoaded() {
+        std::vector<std::string> names;
+        ::dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* out) {
+                std::string name = info->dlpi_name ? info->dlpi_name : "";
+                if (name.rfind("/usr/lib/", 0) == 0 || name.rfind("/lib/", 0) == 0)
+                    static_cast<std::vector<std::string>*>(out)->push_back(name);
+                return 0;
+            },
+            &names);
+        for (const std::string& name : names) ::dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+#endif
 
     pid_t pid_ = -1;
     std::unique_ptr<DesktopDisplay> display_;
