@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "app/AppDelegate.h"
+#include "app/BattleRunner.h"
 #include "app/DemoScene.h"
 #include "app/DesktopDisplay.h"
 #include "app/PlayShowcase.h"
@@ -73,6 +74,8 @@ bool displayPresent() {
 int main(int argc, char** argv) {
     Options options = parse(argc, argv);
     engine::FileUtils::getInstance()->setDefaultResourceRootPath(BV_ASSETS_DIR);
+    // Headless battles: `brennvale battle ...` and `brennvale replay FILE`.
+    if (argc > 1 && (!std::strcmp(argv[1], "battle") || !std::strcmp(argv[1], "replay"))) return runBattleCommand(argc, argv);
 
     // The desktop stands in for the phone's host app: device id, store, videos, analytics.
     static host::DesktopHost desktopHost;

@@ -3,10 +3,11 @@
 // posted beside the lanes that hunt them; nobody dies, so the load stays the same. A step is
 // every unit's action: separation, target searches, path requests, walking, attacks (the
 // per-frame work between steps -- skeletons, path answers -- runs untimed). FixedStep runs it
-// with the crowd grid and with the walk over the whole group; Separation times only the
-// pushes every walker gets in one step, both ways, on the same crowd. UnreachableTargets is
-// the worst target search: every defender looks once over monsters that are all walled in,
-// so every candidate costs a failed bounded search. TowerStep times the towers' share of a
+// with the crowd grid and with the walk over the whole group; Frame adds the per-frame work
+// (path searches inline, no worker threads); Separation times only the pushes every walker
+// gets in one step, both ways, on the same crowd. UnreachableTargets is
+// the worst target search: every defender looks once over monsters that are all walled in, so
+// every candidate fails (one bounded flood per search, then a straight-line test per candidate). TowerStep times the towers' share of a
 // step on a besieged field: a quarter of the units are archer, bomb and mage towers beside the
 // lanes, the rest monsters walking them; the towers pick their targets and start their attacks
 // (the shots their attack events launch, and everyone else's step, run untimed).
@@ -177,7 +178,7 @@ struct Field {
     }
 };
 
-void BM_FixedStep(benchmark::State& state, bool grid) {
+void stepLoop(benchmark::State& state, bool grid, bool wholeFrame) {
     const int n = static_cast<int>(state.range(0));
     // The field is set up again every 5 s of battle, so every measured step is of the same
     // busy kind (walkers under way, fights starting), not of a field that has settled.
@@ -196,13 +197,13 @@ void BM_FixedStep(benchmark::State& state, bool grid) {
             steps = 0;
             state.ResumeTiming();
         }
-        state.PauseTiming();
+        if (!wholeFrame) state.PauseTiming();
         f->map->updateFrame(kStep);
         if (steps % 30 == 0) {
             for (DynamicObject* w : f->walkers) moving += w->isMoving() ? 1 : 0;
             samples += 1;
         }
-        state.ResumeTiming();
+        if (!wholeFrame) state.ResumeTiming();
         f->map->fixedStep(kStep);
         f->map->runPostedActions();
         ++steps;
@@ -210,6 +211,10 @@ void BM_FixedStep(benchmark::State& state, bool grid) {
     state.counters["moving"] = samples > 0 ? moving / samples : 0;
     state.SetComplexityN(state.range(0));
 }
+
+void BM_FixedStep(benchmark::State& state, bool grid) { stepLoop(state, grid, false); }
+// The whole frame at speed 1: skeletons, path answers (searched inline, no worker threads), one step.
+void BM_Frame(benchmark::State& state) { stepLoop(state, true, true); }
 
 void BM_Separation(benchmark::State& state, bool grid) {
     Field f;
@@ -284,6 +289,7 @@ void BM_TowerStep(benchmark::State& state) {
 BENCHMARK(BM_TowerStep)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK_CAPTURE(BM_FixedStep, grid, true)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK_CAPTURE(BM_FixedStep, bruteForce, false)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_Frame)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK_CAPTURE(BM_Separation, grid, true)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK_CAPTURE(BM_Separation, bruteForce, false)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(BM_UnreachableTargets)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();

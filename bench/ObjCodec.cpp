@@ -1,6 +1,8 @@
 // link: core
 // JSON and binary codecs of Obj against a raw RapidJSON DOM, on a ~1 MB document shaped
 // like a unit configuration.
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
@@ -12,6 +14,23 @@
 #include "platform/engine/base/Rand48.h"
 
 namespace {
+
+long minorFaults() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_minflt;
+}
+
+// Page faults per iteration beside the time: tells memory taken from the system on every
+// pass apart from slow code.
+struct FaultCounter {
+    benchmark::State& state;
+    long start = minorFaults();
+    ~FaultCounter() {
+        state.counters["faults"] = benchmark::Counter(static_cast<double>(minorFaults() - start),
+                                                      benchmark::Counter::kAvgIterations);
+    }
+};
 
 const std::string& document() {
     static std::string json = [] {
@@ -78,6 +97,7 @@ void BM_FreeObj(benchmark::State& state) {
 // for both, so the pool's freeing counts as much as its allocation.
 void BM_ParseAndFreeRawDom(benchmark::State& state) {
     const std::string& json = document();
+    FaultCounter faults{state};
     for (auto _ : state) {
         auto* doc = new rapidjson::Document;
         doc->Parse(json.c_str(), json.size());
@@ -89,6 +109,7 @@ void BM_ParseAndFreeRawDom(benchmark::State& state) {
 
 void BM_ParseAndFreeObj(benchmark::State& state) {
     const std::string& json = document();
+    FaultCounter faults{state};
     for (auto _ : state) {
         Obj* o = new Obj();
         benchmark::DoNotOptimize(o->loadFrom(json.data(), static_cast<int>(json.size())));
@@ -148,8 +169,14 @@ void BM_BinaryDecode(benchmark::State& state) {
 BENCHMARK(BM_ParseRawDom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseObj)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FreeObj)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseAndFreeRawDom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseAndFreeObj)->Unit(benchmark::kMillisecond);
+// The machine is shared: the headline pair warms up first (the first pass touches fresh
+// pages) and reports the median and spread of repeated runs rather than one run.
+void stableFigure(benchmark::internal::Benchmark* b) {
+    b->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.1)->Repetitions(9)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_ParseAndFreeRawDom)->Apply(stableFigure);
+BENCHMARK(BM_ParseAndFreeObj)->Apply(stableFigure);
 BENCHMARK(BM_WriteRawDom)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteObj)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BinaryEncode)->Unit(benchmark::kMillisecond);

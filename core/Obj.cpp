@@ -569,13 +569,15 @@ namespace {
 
 // Builds the tree straight from the parser's events, with no document in between. The
 // children of open containers wait on one scratch stack and move into their parent, sized
-// exactly, when it closes.
+// exactly, when it closes. A container is made only when it closes, after its children:
+// values are then allocated children first, the reverse of the order in which freeing a tree
+// hands them back, so the per-thread free list gives the next tree of the same shape the same
+// blocks in the same order instead of a new shuffle of them every time.
 class ObjBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ObjBuilder> {
 public:
     explicit ObjBuilder(Obj* root) : root_(root) {}
     ~ObjBuilder() {
         for (auto& p : pending_) p.value->release();
-        for (size_t i = 1; i < open_.size(); ++i) open_[i]->release();
     }
 
     bool Null() { return put(new Obj(Obj::Null)); }
@@ -620,20 +622,14 @@ private:
     }
     bool open(Obj::ObjType t) {
         if (open_.size() > static_cast<size_t>(Obj::kMaxDepth)) return false;
-        if (open_.empty()) {
-            root_->type = t;
-            open_.push_back(root_);
-            return true;
-        }
-        Obj* child = new Obj(t);
-        pending_.push_back(Pending{key_, keyLength_, child});
-        child->retain();  // held by pending_ and by open_
-        open_.push_back(child);
+        if (open_.empty()) root_->type = t;
+        open_.push_back(Open{t, key_, keyLength_});
         return true;
     }
     bool close(size_t count) {
-        Obj* c = open_.back();
+        Open o = open_.back();
         open_.pop_back();
+        Obj* c = open_.empty() ? root_ : new Obj(o.type);
         auto first = pending_.end() - static_cast<std::ptrdiff_t>(count);
         if (c->type == Obj::Array) {
             c->array.reserve(c->array.size() + count);
@@ -651,12 +647,17 @@ private:
             }
         }
         pending_.erase(first, pending_.end());
-        if (c != root_) c->release();  // open_'s hold
+        if (c != root_) pending_.push_back(Pending{o.key, o.keyLength, c});
         return true;
     }
 
     Obj* root_;
-    std::vector<Obj*> open_;
+    struct Open {
+        Obj::ObjType type;
+        const char* key;  // the container's own name in its parent
+        size_t keyLength;
+    };
+    std::vector<Open> open_;
     struct Pending {
         const char* key;  // into the parsed text; unused for array elements
         size_t keyLength;

@@ -24,6 +24,7 @@ public:
     // --- the battle's gold ---
     virtual int getCoin() { return 0; }
     virtual void setCoin(int coins) {}
+    // The host tells the battlefield the new amount afterwards (GameMap::onCoinChanged).
     virtual void changeCoin(int delta) {}
 
     // --- the level and its outcome ---
@@ -49,6 +50,7 @@ public:
     virtual void showMonsterMonitor(Obj* entry) {}
     // True when the skill bar takes this touch (a unit then refuses it).
     virtual bool skillBarTakesTouch(engine::Touch* touch) { return false; }
+    // The armed item of the skill bar, else of the hero bar (a hero definition), else null.
     virtual Info* getArmedItem() { return nullptr; }
     virtual void hidePending() {}
     virtual void onDeployHero(GameObject* hero) {}
@@ -69,6 +71,8 @@ public:
     // --- records and analytics ---
     // The daily-task counter: n kills of the monster with this catalogue index.
     virtual void recordKill(int catalogueIndex, int n) {}
+    // The same counter: one tower of this catalogue index built.
+    virtual void recordBuild(int catalogueIndex) {}
     virtual void logAction(const std::string& action) {}
 
     // --- screen services ---

@@ -76,33 +76,41 @@ void CrowdGrid::build() {
         layers_.clear();
     }
     map_.forEach(GameMap::kAllGroups & ~Info::kBuilding, [this](GameObject* u) { insert(u); });
+    std::sort(slots_.begin(), slots_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 void CrowdGrid::insert(GameObject* u) {
     Layer* l = layerOf(u->getGroup(), flies(u), true);
     int c = cellOf(u->getPhysicsPosition());
     l->cells[static_cast<size_t>(c)].push_back(u);
-    slots_[u] = Slot{static_cast<int>(l - layers_.data()), c};
+    slots_.emplace_back(u, Slot{static_cast<int>(l - layers_.data()), c});
+}
+
+long CrowdGrid::slotOf(GameObject* u) const {
+    auto it = std::lower_bound(slots_.begin(), slots_.end(), u, [](const auto& e, GameObject* k) { return e.first < k; });
+    return it != slots_.end() && it->first == u ? it - slots_.begin() : -1;
 }
 
 void CrowdGrid::moved(GameObject* u) {
     if (!enabled_ || !built_) return;
-    auto it = slots_.find(u);
-    if (it == slots_.end()) return;
+    const long i = slotOf(u);
+    if (i < 0) return;
+    Slot* slot = &slots_[static_cast<size_t>(i)].second;
     int c = cellOf(u->getPhysicsPosition());
-    if (c == it->second.cell) return;
-    auto& from = layers_[static_cast<size_t>(it->second.layer)].cells[static_cast<size_t>(it->second.cell)];
+    if (c == slot->cell) return;
+    auto& from = layers_[static_cast<size_t>(slot->layer)].cells[static_cast<size_t>(slot->cell)];
     from.erase(std::find(from.begin(), from.end(), u));
-    layers_[static_cast<size_t>(it->second.layer)].cells[static_cast<size_t>(c)].push_back(u);
-    it->second.cell = c;
+    layers_[static_cast<size_t>(slot->layer)].cells[static_cast<size_t>(c)].push_back(u);
+    slot->cell = c;
 }
 
 void CrowdGrid::forget(GameObject* u) {
-    auto it = slots_.find(u);
-    if (it == slots_.end()) return;
-    auto& from = layers_[static_cast<size_t>(it->second.layer)].cells[static_cast<size_t>(it->second.cell)];
+    const long i = slotOf(u);
+    if (i < 0) return;
+    const Slot& slot = slots_[static_cast<size_t>(i)].second;
+    auto& from = layers_[static_cast<size_t>(slot.layer)].cells[static_cast<size_t>(slot.cell)];
     from.erase(std::find(from.begin(), from.end(), u));
-    slots_.erase(it);
+    slots_.erase(slots_.begin() + i);
 }
 
 engine::Vec2 CrowdGrid::push(GameObject* unit) { return enabled_ ? pushFromGrid(unit) : pushBruteForce(unit); }

@@ -1,6 +1,6 @@
 #pragma once
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/base/Types.h"
@@ -61,7 +61,11 @@ private:
     float maxRadius_ = 0;
     int cols_ = 1, rows_ = 1;
     std::vector<Layer> layers_;
-    std::unordered_map<GameObject*, Slot> slots_;
+    // Sorted by address, for look-ups only (never walked for gameplay); kept between builds so
+    // that a warm step allocates nothing.
+    std::vector<std::pair<GameObject*, Slot>> slots_;
+    // Index into slots_, or -1.
+    long slotOf(GameObject* unit) const;
     struct Hit {
         uint64_t serial;
         engine::Vec2 push;

@@ -46,6 +46,7 @@ GameMap::GameMap() : host(&BattleHost::none()) {
 GameMap::~GameMap() {
     // Only the battlefield that is the instance may clear it: a newer one may have taken over.
     if (instance_ == this) instance_ = nullptr;
+    releaseCommands();
     releaseWaveParts();
     releaseLevel();
     for (auto& queued : sweepQueue) queued.second->release();
@@ -97,7 +98,3 @@ void GameMap::runOn(engine::ActionManager* manager, engine::Node* node, engine::
     manager->addAction(action, node, false);
 }
 
-void GameMap::clearPending() {
-    selected = nullptr;
-    selectedSoldiers.clear();
-}

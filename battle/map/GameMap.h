@@ -19,7 +19,9 @@
 
 class BattleHost;
 class GameObject;
+class GameSelector;
 class GameWavePointer;
+class Info;
 class MapHole;
 class SmLoading;
 class TowerHolder;
@@ -42,7 +44,8 @@ using GameMapBase = RPGMap;
 // Topic files: GameMap.cpp (life, host, clocks, randoms), GameMapRegistry.cpp (lists, walks,
 // removal, recycling), GameMapQueries.cpp (range and nearest queries, free cells),
 // GameMapFootprints.cpp (grid marking), GameMapEffects.cpp (coins, after-images, red flash),
-// GameMapLoop.cpp (the frame stages).
+// GameMapLoop.cpp (the frame stages), GameMapCommands.cpp (the player's taps and the build
+// selector's commands).
 //
 // Walking and removal: stages and queries walk the lists with forEach. A unit removed during a
 // walk is only marked (isOnMap false) and skipped by every walk from then on; the lists are
@@ -147,15 +150,52 @@ public:
     void showRed();
     void setRedFlash(engine::Node* sprite) { redFlash = sprite; }
 
-    // --- commands (extended by the player's commands) ---
-    virtual void notifyHpChanged(GameObject* unit) {}
-    // A barracks put a new soldier on the map.
-    virtual void onSpawn(GameObject* soldier) {}
-    virtual void onItemClick(GameObject* unit) {}
+    // --- the player's commands (GameMapCommands.cpp) ---
+    // Every command is refused once the battle is finished; a refused command costs nothing.
+    enum Mode { kNoMode = -1, kMoveMode = 2 };
+    static constexpr int kSelectorDepth = 10000;
+    // False (and everything pending dropped) once the battle is finished; otherwise closes the
+    // wave preview and unfocuses the wave pointers.
+    bool prepareTouch();
+    // A tap on a unit or a building spot; null for a tap on nothing.
+    virtual void onItemClick(engine::Node* node);
+    // A tap on the ground (the camera's click, in map points).
+    void onClick(const engine::Vec2& point);
+    // A button of the build selector (GameSelector::Code).
+    void onControlClicked(int code);
+    // Pays for and builds the definition's tower on the spot; null, and nothing spent, when the
+    // battle is finished, the spot is taken, the coins do not pay it or it makes no building.
+    GameObject* buildTower(TowerHolder* spot, Info* definition);
+    void showOptions(engine::Node* node);
+    void hideOptions();
+    void clearSelected();
+    // A barracks put a new soldier on the map: selected too while its barracks is.
+    virtual void onSpawn(GameObject* soldier);
     virtual void clearPending();
+    void addSelected(GameObject* soldier);
+    void removeSelected(GameObject* soldier);
+    // A barracks' soldiers (or a hero) become selected for a move.
+    void prepareMove(GameObject* unit);
+    bool doMove(GameObject* tower, const engine::Vec2& point);
+    bool deployHero(Info* hero, const engine::Vec2& point);
+    void onSkill(Info* skill, const engine::Vec2& point);
+    void notifyPoint(const engine::Vec2& point, bool accepted);
+    void showRanger(GameObject* unit);
+    void hideRanger();
+    virtual void notifyHpChanged(GameObject* unit);
+    // When the scene is built: ground taps become onClick; the selector, click marker and range
+    // indicator are made (hidden).
+    void prepareCommands();
+    // Made on first use with the squad's towers.
+    GameSelector* getSelector();
+    engine::Sprite* getClickMarker();
+    engine::Sprite* getRanger();
+    int getMode() const { return mode; }
     GameObject* getSelected() const { return selected; }
     void setSelected(GameObject* unit) { selected = unit; }
     std::vector<GameObject*>& getSelectedSoldiers() { return selectedSoldiers; }
+    // The tower standing on a spot, or null when it is empty (or its tower has left).
+    static GameObject* towerOn(TowerHolder* spot);
 
     // --- loading a level (GameMapLoading.cpp) ---
     // Told once when the level is ready to play (empty error) or could not be loaded.
@@ -184,6 +224,8 @@ public:
     // The least time the sound loading takes (2 s in the game, so the loading screen is seen;
     // tests set 0), and how long a load may take before the level fails.
     static void setSoundLoadingFloor(float seconds);
+    // Path workers of the next battlefields (0: searches run inline at each scan).
+    static void setPathWorkers(int count);
     static void setLoadTimeout(float seconds);
 
     // --- waves, holes and wave pointers (GameMapWaves.cpp) ---
@@ -263,7 +305,22 @@ protected:
     engine::ActionManager* fixedActions = nullptr;
     GameObject* lastObject = nullptr;
     GameObject* selected = nullptr;
-    std::vector<GameObject*> selectedSoldiers;
+    std::vector<GameObject*> selectedSoldiers;     // on the map; removeObject drops them
+    int mode = kNoMode;
+    GameSelector* selector = nullptr;              // child
+    engine::Sprite* clickMarker = nullptr;         // child
+    engine::Sprite* ranger = nullptr;              // child
+    void releaseCommands();
+    void castMeteor(Info* skill, const engine::Vec2& point);
+    void strikeMeteor(const engine::Vec2& target, float range, int kind, int damage);
+    void castFrostbite(Info* skill);
+    // What the commands ask of towers, soldiers and heroes.
+    void markSelected(GameObject* soldier, bool on);
+    std::vector<GameObject*> squadOf(GameObject* barracks);
+    void moveHero(GameObject* hero, const engine::Vec2& point);
+    bool moveRallyPoint(GameObject* barracks, const engine::Vec2& point);
+    bool repairTower(GameObject* tower);
+    void attachToSpot(GameObject* tower, TowerHolder* spot);
     engine::Node* redFlash = nullptr;
     const Obj* waveRecords = nullptr;              // the level's "wave" array (not owned)
     Obj* levelRecord = nullptr;                    // retained

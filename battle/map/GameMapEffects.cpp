@@ -3,7 +3,10 @@
 
 #include "battle/map/BattleHost.h"
 #include "battle/map/GameMap.h"
+#include "battle/map/GameSelector.h"
 #include "battle/units/GameObject.h"
+#include "battle/units/Info.h"
+#include "battle/units/Tower.h"
 #include "core/EntryFormat.h"
 #include "core/EntryScale.h"
 #include "core/SuperManager.h"
@@ -61,7 +64,10 @@ void GameMap::addMoreCoin(int coins, const engine::Vec2& point) {
 }
 
 void GameMap::onCoinChanged(int coins) {
-    // The build selector and the towers refresh their prices here once they exist.
+    if (selector) selector->onGoldChanged();
+    forEach(Info::kBuilding, [coins](GameObject* unit) {
+        if (auto* tower = dynamic_cast<Tower*>(unit)) tower->checkUpgrade(coins);
+    });
 }
 
 void GameMap::showRed() {

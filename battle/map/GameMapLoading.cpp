@@ -31,7 +31,6 @@
 
 namespace {
 constexpr int kDefaultWidth = 80, kDefaultHeight = 45;
-constexpr int kPathWorkers = 8;
 constexpr int kRedFlashImage = 94;
 constexpr int kRedFlashDepth = 16;
 constexpr float kEventHold = 9999;
@@ -39,35 +38,15 @@ constexpr int kHomeSpecialType = 1;
 const char* const kLoadTimer = "level-load";
 
 float soundFloor = 2.0f;
+int pathWorkers = 8;
 float loadTimeout = 30.0f;
 
 void warn(const std::string& what) { std::fprintf(stderr, "battle: %s\n", what.c_str()); }
-
-// Every text below the value (a definition's sound lists, whatever their nesting).
-void collectTexts(const Obj* value, std::vector<std::string>& out) {
-    if (!value) return;
-    if (value->is(Obj::String)) {
-        if (!value->getStringRef().empty()) out.push_back(value->getStringRef());
-    } else if (value->is(Obj::Array)) {
-        for (int i = 0; i < value->size(); ++i) collectTexts(value->at(i), out);
-    } else if (value->is(Obj::Map)) {
-        for (const auto& kv : value->getMap()) collectTexts(kv.second, out);
-    }
-}
-
-// The "name" of every entry of a map of effect records.
-void collectNames(const Obj* map, std::vector<std::string>& out) {
-    if (!map || !map->is(Obj::Map)) return;
-    for (const auto& kv : map->getMap())
-        if (kv.second && kv.second->is(Obj::Map)) {
-            std::string name = kv.second->getString("name", "");
-            if (!name.empty()) out.push_back(name);
-        }
-}
 }  // namespace
 
 void GameMap::setSoundLoadingFloor(float seconds) { soundFloor = std::max(0.0f, seconds); }
 void GameMap::setLoadTimeout(float seconds) { loadTimeout = seconds; }
+void GameMap::setPathWorkers(int count) { pathWorkers = std::max(0, count); }
 
 std::string GameMap::collisionName(const std::string& background) {
     if (background.empty()) return "";
@@ -88,7 +67,7 @@ bool GameMap::loadCollision(const std::string& file, bool resize) {
         return false;
     }
     if (resize) {
-        setSize(picture.getWidth(), picture.getHeight(), kPathWorkers);
+        setSize(picture.getWidth(), picture.getHeight(), pathWorkers);
         setMapSize(engine::Size(picture.getWidth() * cellSize(), picture.getHeight() * cellSize()));
     }
     // A picture of another size than the grid writes only where both overlap.
@@ -105,7 +84,7 @@ void GameMap::init(Obj* level, int number) {
     paused = true;
     const std::string background = level && level->is(Obj::Map) ? level->getString("bgr", "") : "";
     if (!loadCollision(collisionName(background), true)) {
-        setSize(kDefaultWidth, kDefaultHeight, kPathWorkers);
+        setSize(kDefaultWidth, kDefaultHeight, pathWorkers);
         setMapSize(engine::Size(kDefaultWidth * cellSize(), kDefaultHeight * cellSize()));
     }
     setupView(mapSize, engine::Vec2(mapSize.width / 2, mapSize.height / 2), 0, 0.25f, 0);
@@ -162,16 +141,9 @@ void GameMap::preloadData(LoadedFn loaded, const std::string& previousBackground
         if (!info || std::find(seen.begin(), seen.end(), info) != seen.end()) return;
         seen.push_back(info);
         if (std::find(names.begin(), names.end(), info->getKey()) != names.end()) return;
-        names.push_back(info->getKey());
-        Obj* data = info->getData();
         std::vector<std::string> sounds;
-        collectTexts(data ? data->at("sound") : nullptr, sounds);
+        GameObject::listAssets(info, names, sounds);
         SmAudioManager::getInstance()->willPreload(sounds);
-        const std::string action = data ? data->getString("actionType", "") : "";
-        if (!action.empty() && GameObject::findActionType(action) != GameObject::OTHER)
-            names.push_back(info->getKey() + "bullet");
-        collectNames(data ? data->at("deadEffect") : nullptr, names);
-        collectNames(data ? data->at("skeleton") : nullptr, names);
     };
     readSpineData(collect);
     for (int kind = 0; kind < 3; ++kind)
@@ -330,6 +302,7 @@ void GameMap::onDataLoaded() {
     getWavePreview();
     refreshPointer();
     host->updateWaveCount(static_cast<int>(waiting.size()), total);
+    prepareCommands();
     host->setCoin(level ? level->getInt("gold", 0) : 0);
     levelLoaded = true;
     LoadedFn done = std::move(onLoaded);

@@ -4,10 +4,12 @@
 
 #include "battle/map/BattleHost.h"
 #include "battle/map/GameMap.h"
+#include "battle/map/TowerHolder.h"
 #include "battle/units/GameObject.h"
 #include "battle/units/HPBar.h"
 #include "battle/units/Info.h"
 #include "battle/units/SkeletonLoader.h"
+#include "battle/units/Tower.h"
 #include "platform/engine/actions/Actions.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 #include "ui/SmTouch.h"
@@ -52,6 +54,8 @@ void GameMap::removeObject(GameObject* unit) {
     if (hero) host->setSelected(unit, false);
 
     if (unit->getGroup() == Info::kBuilding) {
+        if (auto* tower = dynamic_cast<Tower*>(unit))  // the spot can be built on again
+            if (TowerHolder* spot = tower->getHolder(); spot && spot->getObject() == unit) spot->setObject(nullptr);
         const bool home = info && info->getSpecialType() == Info::kHome;
         if (auto* effect = SkeletonLoader::getInstance()->getSkeleton(home ? "buildingdestroy" : "towerdestroy")) {
             effect->setAutoAdvance(false);

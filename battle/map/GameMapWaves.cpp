@@ -13,6 +13,7 @@
 #include "battle/units/GameObject.h"
 #include "battle/units/Monster.h"
 #include "battle/units/Info.h"
+#include "battle/units/Tower.h"
 #include "core/EntryScale.h"
 #include "core/Obj.h"
 #include "core/SmAudioManager.h"
@@ -114,6 +115,9 @@ void GameMap::onWaveNotify(GameWave* wave) {
 void GameMap::onWaveBegin(GameWave* wave) {
     const Obj* record = wave->getData();
     host->showMonsterMonitor(record && record->is(Obj::Map) ? record->at("new") : nullptr);
+    forEach(4, [](GameObject* unit) {
+        if (auto* home = dynamic_cast<Tower*>(unit); home && home->isTownCenter()) home->hideLight();
+    });
     if (wavePreview) wavePreview->hide();
     if (pointerLayer) pointerLayer->setVisible(false);
     host->updateWaveCount(static_cast<int>(waiting.size()), total);

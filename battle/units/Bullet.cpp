@@ -16,12 +16,6 @@ namespace {
 
 bool finite(const engine::Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-// A unit's hit centre: its position plus the centre of its hit rectangle.
-engine::Vec2 centerHit(GameObject* unit) {
-    engine::Rect r = unit->getInfo() ? unit->getInfo()->getHitRect() : engine::Rect();
-    return unit->getPosition() + engine::Vec2(r.getMidX(), r.getMidY());
-}
-
 }  // namespace
 
 // The kinds are defined next to their flight code; SwordBullet.cpp provides this one.
@@ -77,7 +71,7 @@ bool Bullet::init(GameObject* shooter, GameObject* target, const engine::Vec2& p
 
     start = shooter->getPosition() + shooter->firePoint();
     if (!finite(start)) start = shooter->getPosition();
-    end = to ? centerHit(to) : point;
+    end = to ? to->centerHit() : point;
     if (!finite(end)) {
         report("a shot without a usable aim point lands where it starts");
         end = start;

@@ -18,7 +18,7 @@ bool GameImpl::onTouchBegan(engine::Touch* touch) {
 
 void GameImpl::onTouchEnded(engine::Touch* touch) {
     if (contain(touch))
-        if (GameMap* map = GameMap::getInstance()) map->onItemClick(dynamic_cast<GameObject*>(this));
+        if (GameMap* map = GameMap::getInstance()) map->onItemClick(this);
     setColor(engine::Color3B::WHITE);
 }
 

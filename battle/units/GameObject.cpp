@@ -54,6 +54,41 @@ void GameObject::setParticleMaker(ParticleMaker maker) { g_particleMaker = std::
 
 float GameObject::cell() { return entry::scalef(24); }
 
+namespace {
+// Every text below the value (a definition's sound lists, whatever their nesting).
+void collectTexts(const Obj* value, std::vector<std::string>& out) {
+    if (!value) return;
+    if (value->is(Obj::String)) {
+        if (!value->getStringRef().empty()) out.push_back(value->getStringRef());
+    } else if (value->is(Obj::Array)) {
+        for (int i = 0; i < value->size(); ++i) collectTexts(value->at(i), out);
+    } else if (value->is(Obj::Map)) {
+        for (const auto& kv : value->getMap()) collectTexts(kv.second, out);
+    }
+}
+
+// The "name" of every entry of a map of effect records.
+void collectNames(const Obj* map, std::vector<std::string>& out) {
+    if (!map || !map->is(Obj::Map)) return;
+    for (const auto& kv : map->getMap())
+        if (kv.second && kv.second->is(Obj::Map)) {
+            std::string name = kv.second->getString("name", "");
+            if (!name.empty()) out.push_back(name);
+        }
+}
+}  // namespace
+
+void GameObject::listAssets(Info* info, std::vector<std::string>& skeletons, std::vector<std::string>& sounds) {
+    if (!info) return;
+    Obj* data = info->getData();
+    skeletons.push_back(info->getKey());
+    collectTexts(data ? data->at("sound") : nullptr, sounds);
+    const std::string action = data ? data->getString("actionType", "") : "";
+    if (!action.empty() && findActionType(action) != OTHER) skeletons.push_back(info->getKey() + "bullet");
+    collectNames(data ? data->at("deadEffect") : nullptr, skeletons);
+    collectNames(data ? data->at("skeleton") : nullptr, skeletons);
+}
+
 int GameObject::findActionType(const std::string& name) {
     if (name == "melee") return MELEE;
     if (name == "archer") return ARCHER;
@@ -534,6 +569,11 @@ float GameObject::getDistance(GameObject* o) {
 
 float GameObject::getDistance(const engine::Vec2& point) {
     return std::max(0.f, (point - getPhysicsPosition()).length() - getRadius());
+}
+
+engine::Vec2 GameObject::centerHit() {
+    engine::Rect r = info ? info->getHitRect() : engine::Rect();
+    return getPosition() + engine::Vec2(r.getMidX(), r.getMidY());
 }
 
 engine::Rect GameObject::getHitRect() {

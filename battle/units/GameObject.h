@@ -53,6 +53,9 @@ public:
     static GameObject* create(Info* info);
     static GameObject* create(const std::string& name);
     static int findActionType(const std::string& name);
+    // What a battle with this definition loads beforehand: the skeletons (its key, "<key>bullet"
+    // for a known action type, its die effects and attachments) and every sound of its lists.
+    static void listAssets(Info* info, std::vector<std::string>& skeletons, std::vector<std::string>& sounds);
     // One grid cell in map points.
     static float cell();
     // Opponents of a group: the player's units (6) for monsters, monsters (1) for the others.
@@ -152,6 +155,8 @@ public:
     bool contain(const engine::Vec2& point) { return getDistance(point) < 1; }
     // The definition's hit rectangle at the unit's physics position (y and height * 1.5).
     engine::Rect getHitRect();
+    // Map position plus the centre of the definition's hit rectangle.
+    engine::Vec2 centerHit();
 
     // --- battle registry ---
     // A serial the battlefield gives the unit when it is added; never reused within a battle.

@@ -159,7 +159,7 @@ void Tower::action(float step) {
         updateState(IDLE, facing);
     }
     // The Town Center has no attack kind: it only stands and takes hits.
-    if (special) return;
+    if (isTownCenter()) return;
     if (isBarracks()) {
         if (spawnCount > 0 && attackTimer < 0 && static_cast<int>(owners.size()) < spawnCount) doFire(getPosition());
         return;
@@ -217,11 +217,13 @@ int Tower::onHit(int kind, int damage, GameObject* attacker, float factor) {
     int dealt = GameObject::onHit(kind, damage, attacker, factor);
     if (isLiving()) {
         runFireAnim();
-        if (special)
+        if (isTownCenter())
             if (GameMap* map = GameMap::getInstance()) map->showRed();
     }
     return dealt;
 }
+
+bool Tower::isTownCenter() const { return info && info->getSpecialType() == Info::kHome; }
 
 void Tower::onAdded() {
     GameObject::onAdded();
@@ -329,8 +331,10 @@ bool Tower::hasPath(const engine::Vec2& point) {
     if (!map || map->getWidth() <= 0 || !map->getFastCheck()) return false;
     PathNode* start = map->nodeAt(getSpawnPoint());
     PathNode* goal = map->nodeAt(point);
+    // The search may step onto a blocked goal; soldiers could never stand there.
+    if ((goal->getFlag() & kFriendBit) != 0) return false;
     PathNode* home = map->nodeAt(getPosition());
-    const float reach = (radius + range) / cell() + 4;
+    const float reach = radius + range + 4 * cell();  // physics map points, as distance() measures
     PathEstimate estimate = [](PathNode* n, PathNode* g) {
         return (distance(n, g) + ((n->getFlag() & kFriendBit) ? 100.f : 0.f)) * 5;
     };
@@ -418,7 +422,7 @@ void Tower::refine(int amount) {
 // --- damage looks ---
 
 SkeletonAnimation* Tower::lookNode(int p, int& lookLevel) {
-    if (special) {
+    if (isTownCenter()) {
         lookLevel = p > 80 ? 100 : p > 60 ? 80 : p > 40 ? 60 : 40;
         return skeleton;
     }
@@ -442,7 +446,7 @@ void Tower::runFireAnim() {
     const int p = std::max(30, hpBar->getPercent());
     int lookLevel = 0;
     SkeletonAnimation* node = lookNode(p, lookLevel);
-    if (!special && p > 60) {
+    if (!isTownCenter() && p > 60) {
         stopSound();
         burnLevel = 0;
         if (damageLook) {
@@ -459,7 +463,7 @@ void Tower::runFireAnim() {
         std::snprintf(name, sizeof name, "%dper", lookLevel);
         if (!node->setAnimation(kLookTrack, name, true)) reportOnce(std::string("no \"") + name + "\" animation");
     }
-    const int burn = lookLevel == 100 ? 0 : (p >= (special ? 40 : 30) ? 1 : 2);
+    const int burn = lookLevel == 100 ? 0 : (p >= (isTownCenter() ? 40 : 30) ? 1 : 2);
     if (burn == burnLevel) return;
     stopSound();
     burnLevel = burn;

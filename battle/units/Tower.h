@@ -54,7 +54,10 @@ public:
     void onExit() override;
     void update(float dt) override;
 
-    bool isBarracks() const { return actionType == OTHER && !spawnName.empty() && !special; }
+    // `special` only says monsters may attack the building (the Town Center, towers on unsafe
+    // spots); the Town Center is known by its definition.
+    bool isTownCenter() const;
+    bool isBarracks() const { return actionType == OTHER && !spawnName.empty() && !isTownCenter(); }
     // The monster nearest to the tower among those it can fire at within its vision; the later
     // one in the battlefield's list on equal distances.
     GameObject* findTarget();

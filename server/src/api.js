@@ -2,7 +2,7 @@
 // Socket "api" requests by id. Each handler gets {player, params, catalog, now, rng} inside one
 // transaction, changes player.data and returns the reply ("ec" 0 is added when missing).
 // Every price, balance and battle result is checked here, never taken from the client.
-const { EC, fail } = require('./errors');
+const { EC, ApiError, fail } = require('./errors');
 const profile = require('./profile');
 const { openChest, between } = require('./rewards');
 
@@ -277,7 +277,24 @@ function newPacks({ player, catalog }) {
 // order id: a resent report gets the first reply again.
 const SANDBOX_RECEIPT = 'sandbox-receipt:';
 
+// A refusal names the order it refuses, so the client can settle that order (and stop sending
+// it) instead of keeping it for ever.
 function purchase(kind) {
+  const credit = purchaseCredit(kind);
+  return (ctx) => {
+    const data = isObj(ctx.params.data) ? ctx.params.data : {};
+    const orderId = typeof data.orderId === 'string' && data.orderId ? data.orderId
+      : typeof ctx.params.orderId === 'string' ? ctx.params.orderId : '';
+    try {
+      return credit(ctx);
+    } catch (e) {
+      if (e instanceof ApiError && orderId && !e.extra.orderId) e.extra = { ...e.extra, orderId };
+      throw e;
+    }
+  };
+}
+
+function purchaseCredit(kind) {
   return ({ player, params, catalog, store, sandboxReceipts }) => {
     const d = player.data;
     const data = isObj(params.data) ? params.data : {};

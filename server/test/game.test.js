@@ -153,12 +153,18 @@ test('shop, heroes, research, wheel, purchases', async (t) => {
       [report('SANDBOX.3.ef', 'bv.gem1', ''), 'no receipt'],
       [report('SANDBOX.4.aa', 'bv.gem1', 'forged'), 'forged receipt'],
       [report('SANDBOX.5.bb', 'bv.nothing'), 'unknown product'],
-    ]) assert.strictEqual((await c.request(8, bad)).ec, 400, why);
+    ]) {
+      const refused = await c.request(8, bad);
+      assert.strictEqual(refused.ec, 400, why);
+      // The refusal names its order, so the client can settle it.
+      assert.strictEqual(refused.orderId, bad.data.orderId, why);
+    }
     assert.strictEqual((await s.player('shopper')).gem, r.gem);
     // Another player replaying the order gets nothing, not the first buyer's reply.
     const thief = await s.client('thief');
     const stolen = await thief.request(8, report('SANDBOX.1.ab', 'bv.gem1'));
     assert.strictEqual(stolen.ec, 409);
+    assert.strictEqual(stolen.orderId, 'SANDBOX.1.ab');
     assert.ok(!('gem' in stolen));
   });
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,21 @@ std::vector<Obj*> make(int n) {
 void drop(std::vector<Obj*>& v) {
     for (Obj* o : v) o->release();
     v.clear();
+}
+
+void addresses(const Obj* o, std::vector<const void*>& out) {
+    out.push_back(o);
+    for (const Obj* c : o->getArray()) addresses(c, out);
+    for (const auto& kv : o->getMap()) addresses(kv.second, out);
+}
+
+std::vector<const void*> parseAndFree(const std::string& text) {
+    Obj* o = new Obj();
+    EXPECT_TRUE(o->loadFrom(text.data(), static_cast<int>(text.size())));
+    std::vector<const void*> out;
+    addresses(o, out);
+    o->release();
+    return out;
 }
 
 // Values cross threads both ways, and a thread may end while its values live on.
@@ -44,5 +60,20 @@ TEST(ObjPool, ValuesMadeAndFreedOnDifferentThreads) {
     drop(mixed);
     drop(mine);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Reading and freeing a reply of the same shape over and over must not shuffle the free
+// list: each value lands where the same value of the last tree was, so the tree stays as
+// compact as the first one.
+TEST(ObjPool, SameShapedTreesReuseTheSameBlocksInOrder) {
+    std::string text = "{\"units\":[";
+    for (int u = 0; u < 300; ++u)
+        text += std::string(u ? "," : "") + "{\"id\":" + std::to_string(u) +
+                ",\"levels\":[{\"hp\":1,\"damage\":[2,3]},{\"hp\":4,\"damage\":[]}],\"tags\":{}}";
+    text += "],\"version\":\"2.2\"}";
+    std::vector<const void*> first = parseAndFree(text);
+    for (int round = 0; round < 3; ++round) ASSERT_EQ(parseAndFree(text), first) << "round " << round;
+}
+#endif
 
 }  // namespace

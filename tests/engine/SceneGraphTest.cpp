@@ -337,3 +337,34 @@ TEST(SceneGraph, EveryGeometryChangeReachesTheNextFrame) {
         EXPECT_EQ(layer->getBoundingBox(), after);
     }
 }
+
+TEST(SceneGraph, GlobalZOrderDrawsAcrossTheTreeAndKeepsTreeOrderWithinADepth) {
+    auto* d = Director::getInstance();
+    RecordingRenderer rec;
+    d->setRenderer(&rec);
+    auto* scene = Scene::create();
+    auto* panel = LayerColor::create(Color4B(1, 0, 0, 255), 10, 10);
+    auto* lifted = LayerColor::create(Color4B(2, 0, 0, 255), 10, 10);
+    auto* cover = LayerColor::create(Color4B(3, 0, 0, 255), 10, 10);
+    auto* sunk = LayerColor::create(Color4B(4, 0, 0, 255), 10, 10);
+    scene->addChild(panel);
+    panel->addChild(lifted);
+    scene->addChild(cover);
+    scene->addChild(sunk);
+    lifted->setGlobalZOrder(9600);  // above the cover although it comes first in the tree
+    cover->setGlobalZOrder(9598);
+    sunk->setGlobalZOrder(-5);
+    d->runWithScene(scene);
+    d->mainLoop(1.0f / 60);
+    std::vector<int> order;
+    for (const auto& e : rec.entries()) order.push_back(e.command.color.r);
+    EXPECT_EQ(order, (std::vector<int>{4, 1, 3, 2}));
+    // Back to one depth: tree order again.
+    for (Node* n : {lifted, cover, sunk}) n->setGlobalZOrder(0);
+    EXPECT_EQ(Node::liftedNodeCount(), 0);
+    d->mainLoop(1.0f / 60);
+    order.clear();
+    for (const auto& e : rec.entries()) order.push_back(e.command.color.r);
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+    d->reset();
+}

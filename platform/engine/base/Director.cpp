@@ -1,5 +1,7 @@
 #include "platform/engine/base/Director.h"
 
+#include <vector>
+
 #include <climits>
 
 #include "platform/engine/actions/ActionManager.h"
@@ -145,7 +147,19 @@ void Director::drawScene() {
     if (nextScene_) applyNextScene();
     if (!renderer_ || !runningScene_) return;
     renderer_->beginFrame();
-    runningScene_->visit(*renderer_, AffineTransform::IDENTITY, 0);
+    if (Node::liftedNodeCount() == 0) {
+        renderer_->setDrawDepth(0);
+        runningScene_->visit(*renderer_, AffineTransform::IDENTITY, 0);
+    } else {
+        // Nodes with a global z-order draw above (or below) the rest of the tree, in order.
+        std::vector<int> depths;
+        runningScene_->collectGlobalZOrders(depths);
+        for (int depth : depths) {
+            renderer_->setDrawDepth(depth);
+            runningScene_->visit(*renderer_, AffineTransform::IDENTITY, 0);
+        }
+        renderer_->setDrawDepth(0);
+    }
     renderer_->endFrame();
 }
 

@@ -103,6 +103,9 @@ public:
     virtual void popScissor();
     bool hasScissor() const { return !scissors_.empty(); }
     Rect currentScissor() const { return scissors_.empty() ? Rect() : scissors_.back(); }
+    // The global z-order the current pass draws: nodes of other depths are walked, not drawn.
+    void setDrawDepth(int depth) { drawDepth_ = depth; }
+    int drawDepth() const { return drawDepth_; }
     // The buffer for the next command's geometry, cleared; one command at a time.
     Geometry& geometry() {
         geometry_.clear();
@@ -111,6 +114,7 @@ public:
 
 protected:
     std::vector<Rect> scissors_;
+    int drawDepth_ = 0;
 
 private:
     Geometry geometry_;

@@ -9,6 +9,7 @@
 #include "platform/engine/input/EventDispatcher.h"
 #include "platform/engine/base/Scheduler.h"
 #include "platform/engine/input/Touch.h"
+#include "platform/engine/render/Renderer.h"
 
 namespace engine {
 
@@ -36,7 +37,22 @@ Node::Node()
     actionManager_->retain();
 }
 
+int Node::liftedNodes_ = 0;
+
+void Node::setGlobalZOrder(int z) {
+    if ((globalZOrder_ != 0) != (z != 0)) liftedNodes_ += z != 0 ? 1 : -1;
+    globalZOrder_ = z;
+}
+
+void Node::collectGlobalZOrders(std::vector<int>& out) const {
+    if (!visible_) return;
+    auto at = std::lower_bound(out.begin(), out.end(), globalZOrder_);
+    if (at == out.end() || *at != globalZOrder_) out.insert(at, globalZOrder_);
+    for (const Node* c : children_) c->collectGlobalZOrders(out);
+}
+
 Node::~Node() {
+    if (globalZOrder_ != 0) --liftedNodes_;
     for (Node* c : children_) {
         c->parent_ = nullptr;
         c->release();
@@ -340,7 +356,8 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform, uin
         if (i + 4 < children_.size()) prefetchNode(children_[i + 4]);
         children_[i]->visit(renderer, world, flags);
     }
-    draw(renderer, world, flags);
+    // A frame with lifted nodes is drawn in one pass per global z-order (see Director).
+    if (globalZOrder_ == renderer.drawDepth()) draw(renderer, world, flags);
     for (; i < children_.size(); ++i) {
         if (i + 4 < children_.size()) prefetchNode(children_[i + 4]);
         children_[i]->visit(renderer, world, flags);

@@ -52,8 +52,12 @@ public:
     int getLocalZOrder() const { return localZOrder_; }
     // Draw depth across the whole scene: a node with a higher global z-order is drawn above
     // every node with a lower one, wherever it sits in the tree (0 keeps tree order).
-    void setGlobalZOrder(int z) { globalZOrder_ = z; }
+    void setGlobalZOrder(int z);
     int getGlobalZOrder() const { return globalZOrder_; }
+    // How many nodes have a global z-order other than 0 (while none do, a frame is one pass).
+    static int liftedNodeCount() { return liftedNodes_; }
+    // The distinct global z-orders of the visible tree below (and with) this node, ascending.
+    void collectGlobalZOrders(std::vector<int>& out) const;
     uint64_t getOrderOfArrival() const { return orderOfArrival_; }
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
@@ -202,6 +206,7 @@ protected:
     bool reorderDirty_ = false;
     int localZOrder_ = 0;
     int globalZOrder_ = 0;
+    static int liftedNodes_;
     uint64_t orderOfArrival_ = 0;
     int tag_ = -1;
     std::string name_;

@@ -259,3 +259,42 @@ TEST_F(Walkers, ReachMatchesABoundedSearchOnRandomTerrain) {
     EXPECT_GT(reached, 20);
     EXPECT_LT(reached, total - 20);
 }
+
+TEST_F(Walkers, UnitsThatDieWhileTheirPathIsSearchedAreNeverCalledBack) {
+    // Real worker threads, and walkers that die and are let go while their searches run.
+    map->release();
+    map = new GameMap();
+    map->setHost(&host);
+    map->setMapSize(engine::Size(40 * kCell, 30 * kCell));
+    map->setSize(40, 30, 4);
+    // Threads search while the main thread goes on; each scan waits for the last one's searches,
+    // so how fast the threads run never changes the outcome.
+    map->setDeterministic(true);
+    block(12, 0, 12, 24);
+    block(24, 5, 24, 29);
+    std::vector<engine::RefPtr<Guard>> walkers;
+    for (int i = 0; i < 40; ++i) {
+        auto* g = spawn<Guard>("Guard", 1 + i % 3, 2 + (i % 13) * 2);
+        g->moveTo(engine::Vec2(38 * kCell, (2 + i % 25) * kCell), false, false);
+        walkers.emplace_back(g);
+    }
+    map->update(1.0f / 60, 1);  // the searches are handed to the workers
+    std::vector<engine::RefPtr<Guard>> alive;
+    for (size_t i = 0; i < walkers.size(); ++i) {
+        if (i % 2) walkers[i]->kill();
+        else alive.push_back(walkers[i]);
+    }
+    walkers.clear();
+    for (int f = 0; f < 1500; ++f) {
+        map->update(1.0f / 60, 3);
+        engine::AutoreleasePool::getInstance()->clear();  // the dead are let go as their fall ends
+    }
+    map->waitForWorkers();
+    map->scanPathResult();
+    int arrived = 0;
+    for (auto& g : alive) {
+        EXPECT_TRUE(finite(g.get()));
+        arrived += g->getPositionX() > 30 * kCell ? 1 : 0;
+    }
+    EXPECT_GT(arrived, 10);
+}

@@ -354,3 +354,39 @@ TEST_F(Towers, PricesRepairAndTheUpgradeMarker) {
     t->refine(300);
     EXPECT_EQ(t->getHPBar()->getValue(), 10);
 }
+
+TEST_F(Towers, ANewRallyPointMustBeWithinReachAndTheSquadWalksThere) {
+    Tower* b = building("Barracks", 20, 20);
+    b->setSpawnPoint(engine::Vec2(20 * kCell, 14 * kCell));
+    ASSERT_TRUE(runUntil([&] { return b->getOwners().size() == 3; }, 60));
+    block(22, 15, 26, 15);
+    block(22, 17, 26, 17);
+    block(22, 15, 22, 17);
+    block(26, 15, 26, 17);
+    struct Case {
+        const char* what;
+        engine::Vec2 cell;
+        bool reachable;
+    };
+    // The search expands cells within 5 cells of range, 2 of radius and 4 more of the barracks'
+    // own cell, vertical distances counting half again (and may step one cell past them).
+    const Case cases[] = {
+        {"near", {24, 14}, true},
+        {"at the edge of its reach", {20, 13}, true},
+        {"beyond its reach", {20, 11}, false},
+        {"walled in", {24, 16}, false},
+        {"on an obstacle", {22, 16}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(b->hasPath(c.cell * kCell), c.reachable);
+    }
+    const engine::Vec2 next(24 * kCell, 14 * kCell);
+    b->onSpawnChanged(next);
+    EXPECT_EQ(b->getSpawnPoint(), next);
+    frames(60 * 4);
+    for (auto& s : b->getOwners()) {
+        EXPECT_EQ(s->getRoot(), next);
+        EXPECT_LT((s->getPosition() - s->getStand()).length(), kCell);
+    }
+}

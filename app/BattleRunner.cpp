@@ -1,0 +1,479 @@
+// The headless battle runner: [setup] the game's data, [host] the battle host of a run,
+// [plan] the built-in defence, [run] the frame loop with its trace hash, [files] plans and
+// replays, [command] the command line.
+#include "app/BattleRunner.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <thread>
+
+#include "battle/map/BattleHost.h"
+#include "battle/map/GameMap.h"
+#include "battle/map/GameWave.h"
+#include "battle/map/GameWavePointer.h"
+#include "battle/map/TowerHolder.h"
+#include "battle/units/GameObject.h"
+#include "battle/units/Info.h"
+#include "battle/units/SkeletonLoader.h"
+#include "battle/units/UnitCatalogue.h"
+#include "core/EntryCrypto.h"
+#include "core/Obj.h"
+#include "core/SmAudioManager.h"
+#include "net/GameManager.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/base/Ref.h"
+#include "platform/engine/io/Codec.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/scene/Scene.h"
+#include "platform/engine/text/FontMetrics.h"
+#include "platform/engine/text/FreeTypeMetrics.h"
+
+namespace {
+constexpr const char* kConfigName = "BRENNVALE";
+constexpr const char* kLevelList = "map.dat";
+constexpr int kLoadFrameLimit = 60 * 60;  // a minute of frames for loading
+constexpr const char* kDefaultTower = "Archer Tower";
+
+// --- [host] ---
+
+// What the level screen would be for the battle: the coins, the Town Center, the squad, the
+// difficulty's multipliers, and the result.
+struct RunnerHost : BattleHost {
+    BattleRunner::Multipliers m;
+    int coins = 0;
+    GameObject* home = nullptr;  // on the battlefield, which holds it
+    bool stopped = false;
+    bool won = false;
+    float reward = 0;
+    std::string record;
+
+    int getCoin() override { return coins; }
+    void setCoin(int c) override { coins = c; }
+    void changeCoin(int d) override { coins += d; }
+    int getWorldNumber() override { return 1; }
+    void setHomeTower(GameObject* h) override { home = h; }
+    engine::Vec2 getHomeLocation() override { return home ? home->getPosition() : engine::Vec2(); }
+    void requestStop(bool w, float c, Obj* r) override {
+        stopped = true;
+        won = w;
+        reward = c;
+        record = r ? r->toString() : "{}";
+    }
+    float getHPScale() override { return m.hp; }
+    float getArmorScale() override { return m.armor; }
+    float getResistScale() override { return m.resist; }
+    float getDamageScale() override { return m.damage; }
+    std::vector<std::string> getSquad(int kind) override {
+        if (kind != 0) return {};
+        return {"Archer Tower", "Bomb Tower", "Mage Tower", "Barracks"};
+    }
+};
+
+void mix(uint64_t& h, uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+        h ^= (v >> (8 * i)) & 0xff;
+        h *= 1099511628211ull;
+    }
+}
+// One frame: the battlefield's own digest (units in walk order, the battle generator), then
+// the coins and the waves.
+void hashFrame(uint64_t& h, int frame, GameMap* map, const RunnerHost& host) {
+    mix(h, static_cast<uint64_t>(frame));
+    mix(h, map->stateHash());
+    mix(h, static_cast<uint64_t>(static_cast<int64_t>(host.coins)));
+    mix(h, map->getWaiting().size());
+    mix(h, map->getRunning().size());
+    mix(h, static_cast<uint64_t>(map->getPhase()));
+    mix(h, map->isFinished() ? 1 : 0);
+}
+
+// --- [plan] ---
+
+// The built-in defence: call the first wave as soon as it is announced, and put the default
+// tower on the free spot nearest the Town Center whenever the coins allow.
+void builtInPlan(GameMap* map, const RunnerHost& host, int frame, std::vector<BattleRunner::Command>& out) {
+    if (map->getPhase() == GameWaveManager::WAITING_FOR_PLAYER) {
+        const auto& pointers = map->getPointers();
+        for (size_t i = 0; i < pointers.size(); ++i)
+            if (pointers[i]->isVisible()) {
+                out.push_back({frame, "call", static_cast<int>(i), ""});
+                out.push_back({frame, "call", static_cast<int>(i), ""});
+                break;
+            }
+    }
+    Info* tower = UnitCatalogue::getInfo(kDefaultTower);
+    if (!tower || host.coins < tower->getCost()) return;
+    const engine::Vec2 home = host.home ? host.home->getPosition() : engine::Vec2();
+    int best = -1;
+    float bestDistance = std::numeric_limits<float>::max();
+    const auto& spots = map->getSpots();
+    for (size_t i = 0; i < spots.size(); ++i) {
+        if (spots[i]->getObject()) continue;
+        const float d = spots[i]->getPosition().distance(home);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    if (best >= 0) out.push_back({frame, "build", best, kDefaultTower});
+}
+
+// Runs one command; false when the battle refused it (nothing changed then).
+bool execute(GameMap* map, const BattleRunner::Command& c) {
+    if (c.kind == "call") {
+        GameWavePointer* p = map->getPointer(c.index);
+        if (!p || !p->isVisible()) return false;
+        map->onPointerClick(p);
+        return true;
+    }
+    if (c.kind == "build") {
+        const auto& spots = map->getSpots();
+        if (c.index < 0 || c.index >= static_cast<int>(spots.size())) return false;
+        return map->buildTower(spots[static_cast<size_t>(c.index)], UnitCatalogue::getInfo(c.tower)) != nullptr;
+    }
+    return false;
+}
+
+Obj* readLevel(int level, std::string& error) {
+    Obj list(Obj::Array);
+    if (!entry::openAndDecrypt(&list, kLevelList) || !list.is(Obj::Array)) {
+        error = std::string("the level list ") + kLevelList + " cannot be read";
+        return nullptr;
+    }
+    if (level < 1 || level > list.size()) {
+        error = "there is no level " + std::to_string(level) + " (the list has " + std::to_string(list.size()) + ")";
+        return nullptr;
+    }
+    Obj* record = list.at(level - 1);
+    if (!record || !record->is(Obj::Map)) {
+        error = "level " + std::to_string(level) + " is not a level record";
+        return nullptr;
+    }
+    return new Obj(record);  // a copy of our own
+}
+}  // namespace
+
+// --- [setup] ---
+
+BattleRunner::Multipliers BattleRunner::multipliersFor(int difficulty) {
+    switch (difficulty) {
+        case 2: return {1.5f, 1.5f, 1.5f, 1.5f};
+        case 3: return {2.5f, 2.0f, 2.0f, 2.0f};
+        default: return {0.9f, 1.0f, 1.0f, 1.0f};
+    }
+}
+
+bool BattleRunner::prepareGame(std::string& error) {
+    static bool ready = false;
+    if (ready) return true;
+    GameManager* manager = GameManager::getInstance();
+    engine::FontMetrics::install(std::make_shared<engine::FreeTypeMetrics>());
+    SuperManager::setScale(1);
+    manager->loadConfig(kConfigName);
+    if (!UnitCatalogue::loadFile("config.dat")) {
+        error = "the unit configuration config.dat cannot be read";
+        return false;
+    }
+    SmAudioManager::getInstance()->setSoundExt(".ogg");
+    ready = true;
+    return true;
+}
+
+std::string BattleRunner::contentVersion() {
+    auto* files = engine::FileUtils::getInstance();
+    std::string bytes;
+    for (const char* name : {"config.dat", kLevelList}) {
+        const auto data = files->getDataFromFile(files->fullPathForFilename(name));
+        bytes.append(data.begin(), data.end());
+    }
+    return engine::md5Hex(bytes);
+}
+
+std::string BattleRunner::hex(uint64_t hash) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
+// --- [run] ---
+
+BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
+    Outcome out;
+    if (!prepareGame(out.error)) return out;
+    if (!setup.content.empty() && setup.content != contentVersion()) {
+        out.error = "the replay was made with other game data (content " + setup.content + ", here " +
+                    contentVersion() + ")";
+        return out;
+    }
+    engine::RefPtr<Obj> level = engine::RefPtr<Obj>::adopt(readLevel(setup.level, out.error));
+    if (!level) return out;
+
+    auto* director = engine::Director::getInstance();
+    auto* scene = engine::Scene::create();
+    director->runWithScene(scene);
+    director->stepFrames(1, 0);
+
+    RunnerHost host;
+    host.m = multipliersFor(setup.difficulty);
+    GameMap::setSoundLoadingFloor(0);
+    GameMap::setPathWorkers(setup.threadedPaths ? 8 : 0);
+    engine::RefPtr<GameMap> map(GameMap::create());
+    map->setHost(&host);
+    map->setSeed(setup.seed);
+    map->setDeterministic(true);
+    scene->addChild(map.get());
+    map->init(level.get(), setup.level);
+
+    std::string loadError;
+    bool loaded = false;
+    map->preloadData([&](const std::string& e) {
+        loadError = e;
+        loaded = true;
+    }, "");
+    for (int i = 0; i < kLoadFrameLimit && !loaded; ++i) {
+        director->mainLoop(setup.dt);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the loaders' threads
+    }
+    if (!loaded || !loadError.empty()) {
+        out.error = loaded ? loadError : "the level did not load";
+        scene->removeAllChildren();
+        return out;
+    }
+
+    const auto began = std::chrono::steady_clock::now();
+    uint64_t hash = 1469598103934665603ull;
+    size_t next = 0;  // the plan's next command
+    int frame = 0;
+    for (; frame < setup.maxFrames && !host.stopped; ++frame) {
+        std::vector<Command> due;
+        while (next < setup.commands.size() && setup.commands[next].frame <= frame) due.push_back(setup.commands[next++]);
+        if (setup.builtInPlan && !map->isFinished()) builtInPlan(map.get(), host, frame, due);
+        for (Command c : due) {
+            c.frame = frame;
+            if (execute(map.get(), c)) out.commands.push_back(c);
+        }
+        const float t = setup.dt * setup.speed;
+        for (float r = t; r > 1e-6f; r -= GameMap::kFixedStep) ++out.fixedSteps;
+        map->update(setup.dt, setup.speed);
+        hashFrame(hash, frame, map.get(), host);
+        director->mainLoop(setup.dt);
+    }
+    out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    out.frames = frame;
+    out.ran = true;
+    out.won = host.stopped && host.won;
+    out.coins = host.reward;
+    out.record = host.stopped ? host.record : "{}";
+    out.hash = hash;
+    if (!host.stopped) out.error = "the battle was not decided within " + std::to_string(setup.maxFrames) + " frames";
+    scene->removeAllChildren();
+    director->mainLoop(0);
+    return out;
+}
+
+// --- [files] ---
+
+bool BattleRunner::readCommands(const Obj* list, std::vector<Command>& out, std::string& error) {
+    if (!list || !list->is(Obj::Array)) {
+        error = "\"commands\" is not a list";
+        return false;
+    }
+    for (int i = 0; i < list->size(); ++i) {
+        const Obj* c = list->at(i);
+        const std::string where = "command " + std::to_string(i);
+        if (!c || !c->is(Obj::Map)) {
+            error = where + " is not a map";
+            return false;
+        }
+        Command cmd;
+        cmd.frame = c->getInt("frame", -1);
+        if (cmd.frame < 0) {
+            error = where + " has no \"frame\" of 0 or more";
+            return false;
+        }
+        if (c->contain("build")) {
+            cmd.kind = "build";
+            cmd.index = c->getInt("build", -1);
+            cmd.tower = c->getString("tower", kDefaultTower);
+            if (!UnitCatalogue::getInfo(cmd.tower)) {
+                error = where + " builds \"" + cmd.tower + "\", which the game does not have";
+                return false;
+            }
+        } else if (c->contain("call")) {
+            cmd.kind = "call";
+            cmd.index = c->getInt("call", -1);
+        } else {
+            error = where + " names no command the battle knows (\"build\" or \"call\")";
+            return false;
+        }
+        if (cmd.index < 0) {
+            error = where + " names a negative spot or pointer";
+            return false;
+        }
+        if (!out.empty() && cmd.frame < out.back().frame) {
+            error = where + " comes before the one above it";
+            return false;
+        }
+        out.push_back(cmd);
+    }
+    return true;
+}
+
+namespace {
+engine::RefPtr<Obj> readJsonFile(const std::string& path, std::string& error) {
+    auto* files = engine::FileUtils::getInstance();
+    const std::string text = files->getStringFromFile(path);
+    engine::RefPtr<Obj> o = engine::RefPtr<Obj>::adopt(new Obj(Obj::Map));
+    if (text.empty() || !o->loadFrom(text.data(), static_cast<int>(text.size())) || !o->is(Obj::Map)) {
+        error = path + " is not a JSON object";
+        return engine::RefPtr<Obj>();
+    }
+    return o;
+}
+}  // namespace
+
+bool BattleRunner::readPlanFile(const std::string& path, std::vector<Command>& out, std::string& error) {
+    engine::RefPtr<Obj> plan = readJsonFile(path, error);
+    if (!plan) return false;
+    if (!prepareGame(error)) return false;
+    return readCommands(plan->at("commands"), out, error);
+}
+
+std::string BattleRunner::replayJson(const Setup& s, const Outcome& o) {
+    Obj replay(Obj::Map);
+    replay.add("level", s.level);
+    replay.add("difficulty", s.difficulty);
+    replay.add("speed", static_cast<double>(s.speed));
+    replay.add("seed", std::to_string(s.seed));
+    replay.add("dt", static_cast<double>(s.dt));
+    replay.add("content", contentVersion());
+    Obj* squad = new Obj(Obj::Array);
+    RunnerHost host;
+    for (const std::string& name : host.getSquad(0)) squad->add(name);
+    replay.add("squad", squad);
+    squad->release();
+    Obj* commands = new Obj(Obj::Array);
+    for (const Command& c : o.commands) {
+        Obj* entry = new Obj(Obj::Map);
+        entry->add("frame", c.frame);
+        entry->add(c.kind, c.index);
+        if (c.kind == "build") entry->add("tower", c.tower);
+        commands->add(entry);
+        entry->release();
+    }
+    replay.add("commands", commands);
+    commands->release();
+    replay.add("hash", hex(o.hash));
+    return replay.toString();
+}
+
+bool BattleRunner::readReplay(const std::string& path, Setup& s, std::string& expectedHash, std::string& error) {
+    engine::RefPtr<Obj> r = readJsonFile(path, error);
+    if (!r) return false;
+    if (!prepareGame(error)) return false;
+    s.level = r->getInt("level", 0);
+    s.difficulty = r->getInt("difficulty", 1);
+    s.speed = static_cast<float>(r->getDouble("speed", 1));
+    const std::string seed = r->getString("seed", "");
+    char* end = nullptr;
+    s.seed = std::strtoull(seed.c_str(), &end, 10);
+    s.dt = static_cast<float>(r->getDouble("dt", 1.0 / 60));
+    s.content = r->getString("content", "");
+    s.builtInPlan = false;
+    expectedHash = r->getString("hash", "");
+    if (s.level < 1 || seed.empty() || !end || *end || !(s.speed > 0 && s.speed <= 10) || !(s.dt > 0 && s.dt <= 1) ||
+        s.difficulty < 1 || s.difficulty > 3) {
+        error = path + " lacks a level, seed, speed, frame time or difficulty the battle can run";
+        return false;
+    }
+    s.commands.clear();
+    return readCommands(r->at("commands"), s.commands, error);
+}
+
+// --- [command] ---
+
+namespace {
+void printOutcome(const BattleRunner::Setup& s, const BattleRunner::Outcome& o) {
+    std::printf("level: %d, difficulty %d, speed %g, seed %llu, paths %s\n", s.level, s.difficulty, s.speed,
+                static_cast<unsigned long long>(s.seed), s.threadedPaths ? "threaded" : "inline");
+    std::printf("result: %s\n", o.won ? "won" : "lost");
+    std::printf("coins: %.2f\n", o.coins);
+    std::printf("record: %s\n", o.record.c_str());
+    std::printf("commands: %zu\n", o.commands.size());
+    std::printf("frames: %d\n", o.frames);
+    std::printf("fixed steps: %lld\n", o.fixedSteps);
+    const double played = o.frames * s.dt * s.speed;
+    std::printf("wall time: %.3f s (%.0fx real time)\n", o.wallSeconds,
+                o.wallSeconds > 0 ? played / o.wallSeconds : 0.0);
+    if (!o.error.empty()) std::printf("note: %s\n", o.error.c_str());
+    std::printf("hash: %s\n", BattleRunner::hex(o.hash).c_str());
+}
+
+bool number(const char* text, double lo, double hi, double& out) {
+    char* end = nullptr;
+    out = std::strtod(text, &end);
+    return end && !*end && out >= lo && out <= hi;
+}
+}  // namespace
+
+int runBattleCommand(int argc, char** argv) {
+    const bool replay = !std::strcmp(argv[1], "replay");
+    BattleRunner::Setup setup;
+    std::string replayOut, expect, planFile, replayFile, error;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        double v = 0;
+        if (a == "--level" && hasValue && number(argv[i + 1], 1, 1e6, v)) setup.level = int(v), ++i;
+        else if (a == "--difficulty" && hasValue && number(argv[i + 1], 1, 3, v)) setup.difficulty = int(v), ++i;
+        else if (a == "--speed" && hasValue && number(argv[i + 1], 0.1, 10, v)) setup.speed = float(v), ++i;
+        else if (a == "--seed" && hasValue && number(argv[i + 1], 0, 1.8e19, v)) setup.seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (a == "--plan" && hasValue) planFile = argv[++i];
+        else if (a == "--replay-out" && hasValue) replayOut = argv[++i];
+        else if (a == "--expect" && hasValue) expect = argv[++i];
+        else if (a == "--inline-paths") setup.threadedPaths = false;
+        else if (replay && replayFile.empty() && a[0] != '-') replayFile = a;
+        else {
+            std::fprintf(stderr, "%s: unknown or incomplete option %s\n", argv[1], a.c_str());
+            return 2;
+        }
+    }
+    std::string expected;
+    if (replay) {
+        const bool inlinePaths = !setup.threadedPaths;
+        if (replayFile.empty() || !BattleRunner::readReplay(replayFile, setup, expected, error)) {
+            std::fprintf(stderr, "replay: %s\n", replayFile.empty() ? "which replay file?" : error.c_str());
+            return 2;
+        }
+        setup.threadedPaths = !inlinePaths;
+        if (!expect.empty()) expected = expect;
+    } else if (!planFile.empty()) {
+        if (!BattleRunner::readPlanFile(planFile, setup.commands, error)) {
+            std::fprintf(stderr, "battle: %s\n", error.c_str());
+            return 2;
+        }
+        setup.builtInPlan = false;
+    }
+    BattleRunner runner;
+    BattleRunner::Outcome outcome = runner.run(setup);
+    if (!outcome.ran) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], outcome.error.c_str());
+        return 2;
+    }
+    printOutcome(setup, outcome);
+    if (!replayOut.empty()) {
+        const std::string json = BattleRunner::replayJson(setup, outcome);
+        if (engine::FileUtils::getInstance()->writeStringToFile(json, replayOut))
+            std::printf("replay: %s\n", replayOut.c_str());
+        else
+            std::fprintf(stderr, "battle: the replay cannot be written to %s\n", replayOut.c_str());
+    }
+    if (replay && !expected.empty() && expected != BattleRunner::hex(outcome.hash)) {
+        std::printf("replay: hash differs (expected %s)\n", expected.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,71 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Obj;
+
+// Plays one level of the demo game headless: the real loaders (unit configuration, level list,
+// collision picture, skeletons, sounds), the engine stepped with a fixed frame time, and a
+// scripted defence: a plan of timed commands, or a simple built-in plan that builds towers on
+// free spots and calls the first wave. Every command that ran is kept with its frame, so the
+// battle can be written as a replay and played again; a trace hash over every frame's units,
+// coins and waves tells whether two runs were the same battle. Main thread.
+class BattleRunner {
+public:
+    // A player command at the start of a frame.
+    struct Command {
+        int frame = 0;
+        std::string kind;   // "build" (a tower on a spot), "call" (a tap on a wave pointer)
+        int index = 0;      // the spot or the pointer, in level order
+        std::string tower;  // for "build": the definition's name
+    };
+    struct Setup {
+        int level = 1;       // 1-based, in the level list
+        int difficulty = 1;  // 1..3
+        float speed = 1;
+        uint64_t seed = 1;
+        float dt = 1.0f / 60;
+        bool threadedPaths = true;   // path workers held at a barrier each scan, or searches inline
+        bool builtInPlan = true;     // false: only `commands`
+        std::vector<Command> commands;
+        int maxFrames = 60 * 60 * 20;
+        std::string content;         // the content version a replay was made with ("" skips the check)
+    };
+    struct Outcome {
+        bool ran = false;
+        std::string error;  // why it did not run
+        bool won = false;
+        float coins = 0;
+        std::string record;  // the battle record as JSON
+        int frames = 0;
+        long long fixedSteps = 0;
+        double wallSeconds = 0;
+        uint64_t hash = 0;
+        std::vector<Command> commands;  // every command that ran
+    };
+
+    // Monster multipliers of a difficulty: hp, damage, armour, resistance.
+    struct Multipliers {
+        float hp = 1, damage = 1, armor = 1, resist = 1;
+    };
+    static Multipliers multipliersFor(int difficulty);
+
+    // Reads a plan or replay's commands; false with a reason when it is not one.
+    static bool readCommands(const Obj* list, std::vector<Command>& out, std::string& error);
+    static bool readPlanFile(const std::string& path, std::vector<Command>& out, std::string& error);
+    // The replay of a run, and a run set up from one.
+    static std::string replayJson(const Setup& setup, const Outcome& outcome);
+    static bool readReplay(const std::string& path, Setup& setup, std::string& expectedHash, std::string& error);
+    // A digest of the unit configuration and the level list the battle reads.
+    static std::string contentVersion();
+    static std::string hex(uint64_t hash);
+
+    // The game's data (configuration tables, units) for a battle without the start-up routine.
+    static bool prepareGame(std::string& error);
+    Outcome run(const Setup& setup);
+};
+
+// `brennvale battle ...` and `brennvale replay FILE [--expect HASH]`: exit codes 0 (ran),
+// 1 (replay hash mismatch), 2 (bad arguments or input).
+int runBattleCommand(int argc, char** argv);

@@ -1,0 +1,78 @@
+#include "screens/FinishPopup.h"
+
+#include <algorithm>
+
+#include "core/EntryFormat.h"
+#include "core/EntryScale.h"
+#include "core/SmAudioManager.h"
+#include "ui/SmButton.h"
+#include "ui/SmLabel.h"
+
+namespace {
+constexpr int kTextColour = 0xFFEABB;
+}
+
+FinishPopup* FinishPopup::show(int stars, int level, int gold, Answer onAnswer) {
+    auto* p = new FinishPopup();
+    p->autorelease();
+    p->stars = std::clamp(stars, 0, 3);
+    p->level = level;
+    p->gold = std::max(0, gold);
+    p->onAnswer = std::move(onAnswer);
+    p->setCanDismiss(false);
+    p->build();
+    SmAudioManager::getInstance()->playSound(p->isWin() ? "win" : "lose");
+    p->SmPopup::show();
+    return p;
+}
+
+FinishPopup::Next FinishPopup::nextAfter(bool lastLevel, bool better, int stars, bool hideSuggest) {
+    if (lastLevel) return Next::AllClear;
+    if (stars <= 0 || !better) return Next::WorldOnly;
+    if (stars <= 2 && !hideSuggest) return Next::SuggestHarder;
+    return Next::NextLevel;
+}
+
+void FinishPopup::build() {
+    const float w = entry::scalef(900), h = entry::scalef(700);
+    setContentSize(engine::Size(w, h));
+    setBound(engine::Rect(-w / 2, -h / 2, w, h));
+    title = isWin() ? "win" : "lose";
+    const std::string lines[] = {title, "Level " + std::to_string(level), std::to_string(stars) + "sao",
+                                 entry::formatMoney3(gold, 6)};
+    float y = h / 2 - entry::scalef(80);
+    for (const std::string& text : lines) {
+        auto* l = SmLabel::createSTF(text, "", entry::scalef(44));
+        l->setPosition(engine::Vec2(0, y));
+        addChild(l);
+        y -= entry::scalef(100);
+    }
+    const char* captions[] = {"CONTINUE", "SHARE"};
+    for (int i = 0; i < 2; ++i) {
+        auto* b = SmButton::create(entry::scalef(260, 90), "", "", captions[i], "", entry::scalef(32), kTextColour,
+                                   engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
+        b->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        b->setPosition(engine::Vec2(entry::scalef(300) * (i == 0 ? -0.5f : 0.5f), -h / 2 + entry::scalef(90)));
+        b->setOnClick([this, i] { answer(i); });
+        addChild(b);
+    }
+}
+
+void FinishPopup::answer(int choice) {
+    if (choice == CONTINUE) {
+        // Once: a second tap during the hide must not move the player on twice.
+        if (answered) return;
+        answered = true;
+        engine::RefPtr<FinishPopup> self(this);
+        Answer cb = onAnswer;
+        hide();
+        if (cb) cb(CONTINUE);
+        return;
+    }
+    if (onAnswer) onAnswer(choice);
+}
+
+bool FinishPopup::requestBack(bool outside) {
+    if (!outside) answer(CONTINUE);
+    return false;
+}

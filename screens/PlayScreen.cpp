@@ -1,0 +1,545 @@
+// The level screen: [life] creation and the level list, [hud] the heads-up display, [battle]
+// starting, stepping and pausing a battle, [result] the result request with its retry, [finish]
+// the finish popup and what follows it, [events] manager events and server replies.
+#include "screens/PlayScreen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "battle/map/GameMap.h"
+#include "battle/map/GameRecorder.h"
+#include "battle/units/GameObject.h"
+#include "battle/units/HPBar.h"
+#include "battle/units/Manager.h"
+#include "core/EntryFormat.h"
+#include "core/EntryScale.h"
+#include "core/EventCodes.h"
+#include "core/SmAudioManager.h"
+#include "core/SmEvent.h"
+#include "core/SuperManager.h"
+#include "net/NativeBridge.h"
+#include "net/SIOManager.h"
+#include "platform/engine/actions/Actions.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/io/UserDefault.h"
+#include "platform/engine/scene/LayerColor.h"
+#include "screens/FinishPopup.h"
+#include "screens/GameWorld.h"
+#include "screens/PlayScreenResults.h"
+#include "screens/SquadSelection.h"
+#include "screens/StarSelector.h"
+#include "screens/TutorialLayer.h"
+#include "ui/SmButton.h"
+#include "ui/SmLabel.h"
+#include "ui/SmTouchGroup.h"
+
+namespace {
+PlayScreen* g_instance = nullptr;
+
+constexpr int kHudDepth = 10, kMapDepth = 0, kWorldDepth = 20, kDimDepth = 512;
+constexpr float kHoldSeconds = 9999;  // event delivery held while a battle loads
+constexpr int kTutorialLossAction = TutorialLayer::ARRANGE_TEAM;
+// Transport failures (the socket dropped or timed out, HTTP failed): the result may be resent.
+bool isTransportFailure(int ec) { return ec < 0 || ec == 9999 || ec == 403; }
+}  // namespace
+
+// --- [life] ---
+
+PlayScreen::Multipliers PlayScreen::multipliersFor(int d) {
+    switch (d) {
+        case 2: return {1.5f, 1.5f, 1.5f, 1.5f};
+        case 3: return {2.5f, 2.0f, 2.0f, 2.0f};
+        default: return {0.9f, 1.0f, 1.0f, 1.0f};
+    }
+}
+
+int PlayScreen::energyFor(int d) { return d == 2 ? 4 : d == 3 ? 5 : 3; }
+
+PlayScreen* PlayScreen::create(const std::string& resultsFile, const std::string& levels) {
+    auto* s = new PlayScreen(resultsFile);
+    s->levelList = levels;
+    s->autorelease();
+    s->init();
+    return s;
+}
+
+PlayScreen* PlayScreen::getInstance() { return g_instance; }
+
+PlayScreen::PlayScreen(const std::string& resultsFile) : results(new PlayScreenResults(resultsFile)) {
+    g_instance = this;
+    sender = [](int id, Obj* params) { sendData(id, params); };
+}
+
+PlayScreen::~PlayScreen() {
+    if (gameMap) gameMap->setHost(nullptr);
+    if (previousMap) previousMap->setHost(nullptr);
+    if (g_instance == this) g_instance = nullptr;
+}
+
+bool PlayScreen::init() {
+    GameScreen::init();
+    bound = engine::Rect(0, 0, getContentSize().width, getContentSize().height);
+    buildHud();
+    world = GameWorld::create(levelList);
+    GameWorld::Hooks hooks;
+    hooks.onLevel = [this](int index) { requestStart(index, false); };
+    hooks.onMessage = [this](const std::string& text) { showHint(text); };
+    hooks.send = [this](int id, Obj* params) { send(id, params); };
+    world->setHooks(hooks);
+    showWorld();
+    return true;
+}
+
+int PlayScreen::getLevelCount() const { return world ? world->size() : 0; }
+
+int PlayScreen::clampLevel(int index) const {
+    const int n = getLevelCount();
+    return n == 0 ? 0 : std::clamp(index, 0, n - 1);
+}
+
+Obj* PlayScreen::levelAt(int index) const { return getLevelCount() == 0 ? nullptr : world->at(clampLevel(index)); }
+
+void PlayScreen::send(int id, Obj* params) {
+    if (sender) sender(id, params);
+}
+
+// --- [hud] ---
+
+void PlayScreen::buildHud() {
+    const engine::Size size = getContentSize();
+    auto* layer = SmTouchGroup::create();
+    layer->setContentSize(size);
+    addChild(layer, kHudDepth);
+    hud = layer;
+    const float top = size.height - entry::scalef(50);
+    const engine::Vec2 places[4] = {{entry::scalef(50), top},
+                                    {entry::scalef(320), top},
+                                    {entry::scalef(557), top},
+                                    {entry::scalef(50), size.height - entry::scalef(130)}};
+    for (int i = 0; i < 4; ++i) {
+        bars[i] = SmLabel::createSTF("", "", entry::scalef(32));
+        bars[i]->setAnchorPoint(engine::Vec2(0, 0.5f));
+        bars[i]->setPosition(places[i]);
+        bars[i]->setColor(engine::Color3B(255, 234, 187));
+        hud->addChild(bars[i]);
+    }
+    pauseButton = SmCheckbox::create(entry::scalef(110, 110), "", "", "II", "", entry::scalef(40), 0xFFEABB,
+                                     engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
+    pauseButton->setPosition(engine::Vec2(size.width - entry::scalef(195), size.height - entry::scalef(75)));
+    pauseButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    pauseButton->setOnClick([this] { pressPause(); });
+    hud->addChild(pauseButton);
+    speedButton = SmCheckbox::create(entry::scalef(110, 110), "", "", ">>", "", entry::scalef(40), 0xFFEABB,
+                                     engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
+    speedButton->setPosition(engine::Vec2(size.width - entry::scalef(70), size.height - entry::scalef(75)));
+    speedButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    speedButton->setOnChecked([this](bool on) {
+        if (speedUp == on) return;  // set by the screen itself
+        speedUp = on;
+        onTutorialAction(TutorialLayer::SPEED_UP);
+    });
+    hud->addChild(speedButton);
+    refreshHud();
+}
+
+void PlayScreen::refreshHud() {
+    std::string texts[4];
+    if (homeTower && homeTower->getHPBar()) {
+        HPBar* bar = homeTower->getHPBar();
+        texts[HOME] = entry::formatString("%d/%d", static_cast<int>(std::ceil(bar->getValue())), bar->getMaxValue());
+    }
+    texts[COINS] = entry::formatMoney3(coins, 6);
+    texts[GEMS] = entry::formatMoney3(static_cast<long long>(Manager::getInstance()->getGem()), 6);
+    texts[WAVES] = online ? "" : entry::formatString("%d/%d", waveValue, waveTotal);
+    for (int i = 0; i < 4; ++i) {
+        if (texts[i] == barTexts[i]) continue;
+        barTexts[i] = texts[i];
+        if (bars[i]) bars[i]->setString(texts[i]);
+    }
+}
+
+const std::string& PlayScreen::getHudText(int bar) const {
+    static const std::string none;
+    return bar >= 0 && bar < 4 ? barTexts[bar] : none;
+}
+
+void PlayScreen::setCoin(int c) {
+    coins = std::max(0, c);
+    refreshHud();
+}
+
+void PlayScreen::changeCoin(int delta) {
+    if (delta != 0) {
+        coins = std::max(0, coins + delta);
+        if (gameMap) gameMap->onCoinChanged(coins);
+    }
+    refreshHud();
+}
+
+void PlayScreen::updateWaveCount(int waiting, int total) {
+    if (online) return;
+    waveTotal = std::max(0, total);
+    waveValue = std::clamp(total - waiting, 0, waveTotal);
+    refreshHud();
+}
+
+void PlayScreen::setHomeTower(GameObject* home) {
+    homeTower = home;
+    homeLocation = home ? home->getPosition() : engine::Vec2();
+    refreshHud();
+}
+
+void PlayScreen::showFlow(bool) {
+    if (!dim) {
+        dim = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255), getContentSize().width, getContentSize().height);
+        addChild(dim, kDimDepth);
+    }
+    dim->stopAllActions();
+    dim->setVisible(true);
+    dim->setOpacity(0);
+    dim->runAction(engine::FadeTo::create(2, 100));
+}
+
+void PlayScreen::hideFlow() {
+    if (!dim || !dim->isVisible()) return;
+    dim->stopAllActions();
+    dim->runAction(engine::Sequence::create({engine::FadeOut::create(0.25f), engine::Hide::create()}));
+}
+
+std::vector<std::string> PlayScreen::getSquad(int kind) { return SquadSelection::getInstance().getSquad(kind); }
+
+bool PlayScreen::hasTutorialAction(int action) { return TutorialLayer::getInstance()->hasAction(action); }
+
+void PlayScreen::onTutorialAction(int action) { TutorialLayer::getInstance()->onAction(action); }
+
+void PlayScreen::startTutorialAction(int action, engine::Node* node, std::function<void()> done) {
+    TutorialLayer::getInstance()->startAction(action, node, std::move(done), 0);
+}
+
+void PlayScreen::logAction(const std::string& action) { entry::logAction(action, 1); }
+
+void PlayScreen::freezeEvents(float seconds) { SuperManager::getInstance()->delay(seconds); }
+
+// --- [battle] ---
+
+void PlayScreen::requestStart(int levelIndex, bool isOnline) {
+    online = isOnline;
+    if (online) {
+        openMap(levelIndex, 0);
+        return;
+    }
+    const int index = clampLevel(levelIndex);
+    Obj* level = levelAt(index);
+    if (!level) return;
+    if (starSelector) starSelector->hide();
+    starSelector = StarSelector::show(index, Manager::getInstance()->getStar(index + 1), level->getString("bgr", ""),
+                                      [this, index](int d) { openMap(index, d); });
+}
+
+bool PlayScreen::openMap(int index, int d) {
+    Obj* level = levelAt(index);
+    if (!level) return false;  // no level list: nothing to play
+    if (!online) {
+        d = std::clamp(d, 1, 3);
+        const int cost = energyFor(d);
+        if (!enoughEnergy(cost, kEnergyText) || !Manager::getInstance()->useEnergy(cost)) return false;
+        scales = multipliersFor(d);
+    } else {
+        scales = Multipliers{};
+        d = 3;
+    }
+    difficulty = d;
+    levelIndex = clampLevel(index);
+    serverDecided = false;
+    battleReady = false;
+    loadError.clear();
+
+    hideAllPopup();
+    hideFlow();
+    kills.clear();
+    if (pauseButton) pauseButton->setSelected(false);
+    setSpeedUp(false);
+    logAction(entry::formatString("PlayStart-%02d", levelIndex + 1));
+
+    if (previousMap && previousMap.get() != gameMap.get()) {
+        // Replaced again before the one in between loaded: it never shows.
+        previousMap->setHost(nullptr);
+        previousMap->removeFromParent();
+    }
+    if (gameMap) previousMap = gameMap;
+    homeTower = nullptr;
+    coins = 0;
+    waveValue = waveTotal = 0;
+    engine::RefPtr<GameMap> map(GameMap::create());
+    map->setHost(this);
+    map->setSeed(std::random_device{}());
+    map->init(level, levelIndex + 1);
+    addChild(map.get(), kMapDepth);
+    gameMap = map;
+    hud->setVisible(true);
+    freezeEvents(kHoldSeconds);
+    const std::string previous = previousMap ? previousMap->getBackground() : "";
+    GameMap* loading = map.get();  // the map owns this callback: no reference to itself
+    map->preloadData(
+        [this, loading](const std::string& error) {
+            if (gameMap.get() == loading) onLoaded(error);
+        },
+        previous);
+    refreshHud();
+    return true;
+}
+
+void PlayScreen::onLoaded(const std::string& error) {
+    freezeEvents(1);
+    loadError = error;
+    if (previousMap) {
+        previousMap->setHost(nullptr);
+        previousMap->removeFromParent();
+        previousMap = nullptr;
+    }
+    if (!error.empty()) {
+        // A level that cannot load is no battle: back to the world, the energy is not returned
+        // by the client (the server does not know it was spent either).
+        logAction("PlayLoadFailed");
+        showWorld();
+        return;
+    }
+    hideWorld();
+    battleReady = true;
+    pauseButton->setVisible(!online);
+    speedButton->setVisible(!online);
+    SmAudioManager::getInstance()->playMusic(entry::formatString("background%d.mp3", getWorldNumber()), true);
+}
+
+void PlayScreen::onStep(float dt) {
+    if (gameMap && !worldShowing && battleReady) gameMap->update(dt, getSpeed());
+    if (homeTower) refreshHud();
+    if (resultOut && (resultWait += dt) > resultTimeout) {
+        // A reply that never comes counts as a failed one.
+        resultOut = false;
+        if (waitingForResult) showRetry();
+    }
+    SmAudioManager::getInstance()->scan();
+}
+
+void PlayScreen::setSpeedUp(bool on) {
+    speedUp = on;
+    if (speedButton && speedButton->isSelected() != on) speedButton->setSelected(on);
+}
+
+void PlayScreen::pressPause() {
+    if (!gameMap) return;
+    if (gameMap->isFinished() && !gameMap->isPaused()) return;
+    gameMap->setPaused(!gameMap->isPaused());
+    pauseButton->setSelected(gameMap->isPaused());
+}
+
+bool PlayScreen::back() {
+    if (gameMap && !worldShowing && pauseButton && pauseButton->isVisible()) {
+        pressPause();
+        return true;
+    }
+    return false;
+}
+
+void PlayScreen::showWorld() {
+    online = false;
+    if (world) world->refresh();
+    if (worldShowing) return;
+    worldShowing = true;
+    battleReady = false;
+    hideFlow();
+    if (hud) hud->setVisible(false);
+    if (gameMap) {
+        gameMap->setHost(nullptr);
+        gameMap->removeFromParent();
+        gameMap = nullptr;
+        homeTower = nullptr;
+        Obj* params = Obj::create(Obj::Map);
+        params->add("onlyAward", 1);
+        send(1, params);
+    }
+    if (world && !world->getParent()) {
+        addChild(world.get(), kWorldDepth);
+        world->onShow();
+    }
+    SmAudioManager::getInstance()->playMusic("xmas_world map.mp3", true);
+}
+
+void PlayScreen::hideWorld() {
+    if (!worldShowing) return;
+    worldShowing = false;
+    if (world && world->getParent()) world->removeFromParent();
+    if (gameMap) gameMap->setPaused(false);
+}
+
+// --- [result] ---
+
+void PlayScreen::requestStop(bool won, float earned, Obj* record) {
+    // After the server decided an arena match, the battlefield's own ending reports nothing.
+    if (serverDecided) return;
+    if (!online && !won && levelIndex == 0 && hasTutorialAction(kTutorialLossAction)) {
+        showFinishEffect(1, 0, 0);
+        return;
+    }
+    sentWon = won;
+    sentStar = won ? difficulty : 0;
+    Obj result(Obj::Map);
+    result.add("level", levelIndex + 1);
+    result.add("gameId", gameId);
+    result.add("star", sentStar);
+    // Coins are a float in the battle; the server counts whole coins.
+    const double whole = std::floor(std::max(0.0f, earned));
+    result.add("gold", static_cast<int>(std::min(whole, 2147483647.0)));
+    Obj* task = new Obj(record);
+    if (!task->is(Obj::Map)) task->setObjType(Obj::Map);
+    result.add("task", task);
+    task->release();
+    if (online) {
+        Obj* params = new Obj(&result);
+        params->autorelease();
+        send(kArenaResultRequest, params);
+        return;
+    }
+    waitingForResult = true;
+    results->add(&result);
+    sendNextResult();
+}
+
+void PlayScreen::sendNextResult() {
+    if (resultOut || results->empty()) return;
+    resultOut = true;
+    resultWait = 0;
+    // A copy: the request builder adds the session and device to what it sends, which the
+    // stored result must not keep.
+    Obj* params = new Obj(results->front());
+    params->autorelease();
+    send(kResultRequest, params);
+}
+
+void PlayScreen::onResult(int ec, Obj* reply) {
+    // A reply that came after its time-out: the result is resent (or waits for the next one)
+    // and the server answers a repeat alike, so only the answer to what is out counts.
+    if (!resultOut) return;
+    resultOut = false;
+    // Results older than this battle's go first; this battle's is the last one stored.
+    const bool current = waitingForResult && results->size() == 1;
+    if (ec != 0 && isTransportFailure(ec)) {
+        if (waitingForResult) showRetry();
+        return;  // kept: sent again on retry or before the next result
+    }
+    // Answered, or refused for good (a refused result can never be accepted): either way done.
+    results->popFront();
+    if (!current) {
+        sendNextResult();
+        return;
+    }
+    waitingForResult = false;
+    if (ec != 0) {
+        showWorld();
+        return;
+    }
+    SuperManager::getInstance()->delay(3);
+    Manager* economy = Manager::getInstance();
+    if (reply->contain("gold")) economy->setGold(reply->getInt64("gold", economy->getGold()));
+    const int level = std::clamp(reply->getInt("level", levelIndex + 1), 1, std::max(1, getLevelCount()));
+    // A missing "addStar" means what was sent, and a lost battle never earns stars.
+    int stars = std::clamp(reply->getInt("addStar", sentStar), 0, 3);
+    if (!sentWon) stars = 0;
+    const int gold = std::max(0, reply->getInt("addGold", 0));
+    showFinishEffect(level, gold, stars);
+    economy->onUpdateLevel(level, stars);
+}
+
+void PlayScreen::showRetry() {
+    if (retryPopup && retryPopup->isShowing()) return;
+    auto* p = SmPopup::create();
+    p->setCanDismiss(false);
+    p->setCanBack(false);
+    const float w = entry::scalef(900), h = entry::scalef(500);
+    p->setContentSize(engine::Size(w, h));
+    p->setBound(engine::Rect(-w / 2, -h / 2, w, h));
+    auto* text = SmLabel::createSTF(kRetryText, "", entry::scalef(36));
+    text->setPosition(engine::Vec2(0, entry::scalef(80)));
+    p->addChild(text);
+    const char* captions[] = {"LATER", "RETRY"};
+    for (int i = 0; i < 2; ++i) {
+        auto* b = SmButton::create(entry::scalef(260, 90), "", "", captions[i], "", entry::scalef(32), 0xFFEABB,
+                                   engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
+        b->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        b->setPosition(engine::Vec2(entry::scalef(300) * (i == 0 ? -0.5f : 0.5f), -entry::scalef(120)));
+        b->setOnClick([this, i] { answerRetry(i == 1); });
+        p->addChild(b);
+    }
+    retryPopup = p;
+    p->show();
+}
+
+void PlayScreen::answerRetry(bool retry) {
+    if (retryPopup) retryPopup->hide();
+    retryPopup = nullptr;
+    if (retry) {
+        sendNextResult();
+        return;
+    }
+    // The result stays stored and goes out before the next battle's.
+    waitingForResult = false;
+    showWorld();
+}
+
+// --- [finish] ---
+
+void PlayScreen::showFinishEffect(int level, int gold, int stars) {
+    logAction(entry::formatString("PlayWin-%02d", level));
+    logAction(entry::formatString(stars < 1 ? "PlayLost-%02d" : "PlayPass-%02d", level));
+    SmAudioManager::getInstance()->stopMusic();
+    shownStars = stars;
+    const bool lastLevel = stars >= 1 && level > 2 && level >= getLevelCount();
+    const bool better = Manager::getInstance()->getStar(level) < stars && level > 1;
+    if (level == 1 && stars > 0) engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 1);
+    finishPopup = FinishPopup::show(stars, level, gold, [this, level, stars, lastLevel, better](int answer) {
+        if (answer == FinishPopup::CONTINUE) continueAfterFinish(level, stars, lastLevel, better);
+        else logAction("PlayShare");
+    });
+    hideFlow();
+}
+
+void PlayScreen::continueAfterFinish(int level, int stars, bool lastLevel, bool better) {
+    showWorld();
+    const bool hideSuggest = SuperManager::getInstance()->getInt("hideSuggest", 0) != 0;
+    FinishPopup::Next next = FinishPopup::nextAfter(lastLevel, better, stars, hideSuggest);
+    // The level after the list's last is no level: the list is cleared.
+    if (next == FinishPopup::Next::NextLevel && level >= getLevelCount()) next = FinishPopup::Next::AllClear;
+    lastNext = static_cast<int>(next);
+    switch (next) {
+        case FinishPopup::Next::NextLevel: requestStart(level, false); break;
+        // The same level again, where the harder difficulty is now open.
+        case FinishPopup::Next::SuggestHarder: requestStart(level - 1, false); break;
+        case FinishPopup::Next::AllClear:
+        case FinishPopup::Next::WorldOnly: break;
+    }
+}
+
+// --- [events] (the root screen offers them to the popups first) ---
+
+bool PlayScreen::onEvent(SmEvent* event) {
+    // The balances also reach the root screen; the HUD only shows them.
+    if (event->getCode() == EventCode::kGemsChanged) refreshHud();
+    return false;
+}
+
+bool PlayScreen::onNetworkEvent(int ec, int code, Obj* reply) {
+    if (replyObserver) replyObserver(code, ec, reply);
+    if (code == kResultRequest) {
+        onResult(ec, reply);
+        return true;
+    }
+    if (code == kArenaOutcomePush) {
+        // The server decided the match: stop what still plays without reporting it.
+        serverDecided = true;
+        if (gameMap && !gameMap->isFinished()) gameMap->forceStop();
+        return false;
+    }
+    return false;
+}

@@ -1,0 +1,200 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "battle/map/BattleHost.h"
+#include "battle/map/GameRecorder.h"
+#include "battle/units/GameObject.h"
+#include "core/Obj.h"
+#include "platform/engine/base/Ref.h"
+#include "screens/GameScreen.h"
+
+class FinishPopup;
+class GameWorld;
+class GameMap;
+class GameObject;
+class PlayScreenResults;
+class SmCheckbox;
+class SmLabel;
+class SmPopup;
+class StarSelector;
+namespace engine {
+class LayerColor;
+class Node;
+}
+
+// The game's main screen: between battles the world map (which holds the level list), during a battle one
+// battlefield with the heads-up display over it (Town Center health, coins, gems, wave counter,
+// pause and speed). It is the battle's host: it chooses the difficulty and spends the energy,
+// creates and steps the battlefield, sends the result (request 21, 46 in the arena) with a
+// retry, and shows the finish popup. One instance at a time (getInstance); main thread only.
+//
+// Results travel through PlayScreenResults: a result is stored before it is sent and dropped
+// only when the server answers it, so a lost reply is sent again, with the same body, before
+// the next battle's result.
+class PlayScreen : public GameScreen, public BattleHost {
+public:
+    static constexpr int kResultRequest = 21, kArenaResultRequest = 46, kArenaOutcomePush = 44;
+    static constexpr const char* kLevelList = "map.dat";
+    static constexpr const char* kEnergyText = "Do you want to watch video to regenerate energy?";
+    static constexpr const char* kRetryText = "Network has problem, do you want to retry?";
+
+    struct Multipliers {
+        float hp = 1, damage = 1, armor = 1, resist = 1;
+    };
+    // The offline difficulty table (1..3; others count as 1) and its energy cost.
+    static Multipliers multipliersFor(int difficulty);
+    static int energyFor(int difficulty);
+
+    // Autoreleased; it becomes the instance. `resultsFile` holds unconfirmed results; the world
+    // map reads the levels from `levelList`.
+    static PlayScreen* create(const std::string& resultsFile = "results.json", const std::string& levelList = kLevelList);
+    // The screen, or null when none exists.
+    static PlayScreen* getInstance();
+    ~PlayScreen() override;
+
+    // Requests go out through this (sendData by default; tests record them).
+    using Sender = std::function<void(int id, Obj* params)>;
+    void setSender(Sender s) { sender = std::move(s); }
+    // Sees every server reply that reaches the screen, before it is handled (a console's log).
+    using ReplyObserver = std::function<void(int code, int ec, Obj* reply)>;
+    void setReplyObserver(ReplyObserver o) { replyObserver = std::move(o); }
+
+    // --- levels (the world map's list) ---
+    int getLevelCount() const;
+    // The record of a level, the index clamped to the list; null for an empty list.
+    Obj* levelAt(int index) const;
+    int clampLevel(int index) const;
+    GameWorld* getWorld() const { return world.get(); }
+
+    // --- the road of a battle ---
+    // Offline: the difficulty choice for the level; online: the battle at once (difficulty 3).
+    void requestStart(int levelIndex, bool online);
+    // False when it did not start (no levels, or not enough energy: nothing is spent then).
+    bool openMap(int levelIndex, int difficulty);
+    void showFinishEffect(int level, int gold, int stars);
+    void showWorld();
+    void hideWorld();
+    bool isWorldShowing() const { return worldShowing; }
+
+    // --- the frame and events ---
+    void onStep(float dt) override;
+    bool onEvent(SmEvent* event) override;
+    // Server replies that reach the screen after its popups.
+    bool onNetworkEvent(int ec, int code, Obj* reply) override;
+    bool back() override;
+    bool canCloseNetwork() override { return false; }  // the raw channel is never opened
+
+    // --- BattleHost ---
+    int getCoin() override { return coins; }
+    void setCoin(int c) override;
+    void changeCoin(int delta) override;
+    int getWorldNumber() override { return levelIndex / 9 + 1; }
+    bool getOnline() override { return online; }
+    void updateWaveCount(int waiting, int total) override;
+    void showFinalWaveEffect() override {}
+    void setHomeTower(GameObject* home) override;
+    engine::Vec2 getHomeLocation() override { return homeLocation; }
+    void showFlow(bool won) override;
+    void requestStop(bool won, float coins, Obj* record) override;
+    float getHPScale() override { return scales.hp; }
+    float getArmorScale() override { return scales.armor; }
+    float getResistScale() override { return scales.resist; }
+    float getDamageScale() override { return scales.damage; }
+    std::vector<std::string> getSquad(int kind) override;
+    bool hasTutorialAction(int action) override;
+    void onTutorialAction(int action) override;
+    void startTutorialAction(int action, engine::Node* node, std::function<void()> done) override;
+    void recordKill(int catalogueIndex, int n) override { kills.record(catalogueIndex, n); }
+    void logAction(const std::string& action) override;
+    engine::Node* getFlashParent() override { return this; }
+    void freezeEvents(float seconds) override;
+
+    void hideFlow();
+    void setSpeedUp(bool on);
+    // The pause button: toggles the battle's pause (nothing once the battle is over).
+    void pressPause();
+
+    // --- state, for the HUD and for tests ---
+    GameMap* getGameMap() const { return gameMap.get(); }
+    int getLevelIndex() const { return levelIndex; }
+    int getDifficulty() const { return difficulty; }
+    const std::string& getGameId() const { return gameId; }
+    void setGameId(const std::string& id) { gameId = id; }
+    GameObject* getHomeTower() const { return homeTower.get(); }
+    int getWaveValue() const { return waveValue; }
+    int getWaveTotal() const { return waveTotal; }
+    float getSpeed() const { return speedUp ? 3.0f : 1.0f; }
+    SmCheckbox* getSpeedButton() const { return speedButton; }
+    SmCheckbox* getPauseButton() const { return pauseButton; }
+    engine::Node* getHud() const { return hud; }
+    const std::string& getHudText(int bar) const;
+    StarSelector* getStarSelector() const { return starSelector.get(); }
+    FinishPopup* getFinishPopup() const { return finishPopup.get(); }
+    SmPopup* getRetryPopup() const { return retryPopup.get(); }
+    PlayScreenResults& getResults() { return *results; }
+    const GameRecorder& getKills() const { return kills; }
+    // True from the moment the battle's result is handed over until its reply is handled.
+    bool isWaitingForResult() const { return waitingForResult; }
+    // The stars of the last finish shown (-1 before any).
+    int getShownStars() const { return shownStars; }
+    // What the last "continue" of the finish popup led to (-1 before any; FinishPopup::Next).
+    int getLastNext() const { return lastNext; }
+    // Hands the loading result of the battlefield to the screen (called by its preload).
+    void onLoaded(const std::string& error);
+    const std::string& getLoadError() const { return loadError; }
+    bool isBattleReady() const { return battleReady; }
+    // Sends the oldest unconfirmed result unless one is already out.
+    void sendNextResult();
+    // Seconds of frames a result waits for its reply before the retry is offered (default 20).
+    void setResultTimeout(float seconds) { resultTimeout = seconds; }
+    // The retry popup's choices: resend (true) or back to the world (false; the result is kept).
+    void answerRetry(bool retry);
+
+    // HUD bars, for getHudText.
+    enum Bar { HOME = 0, COINS = 1, GEMS = 2, WAVES = 3 };
+
+protected:
+    explicit PlayScreen(const std::string& resultsFile);
+    bool init() override;
+
+private:
+    void buildHud();
+    void refreshHud();
+    void onResult(int ec, Obj* reply);
+    void showRetry();
+    void continueAfterFinish(int level, int stars, bool lastLevel, bool better);
+    void send(int id, Obj* params);
+
+    Sender sender;
+    ReplyObserver replyObserver;
+    engine::RefPtr<GameWorld> world;
+    std::string levelList = kLevelList;
+    std::unique_ptr<PlayScreenResults> results;
+    engine::RefPtr<GameMap> gameMap, previousMap;
+    engine::RefPtr<StarSelector> starSelector;
+    engine::RefPtr<FinishPopup> finishPopup;
+    engine::RefPtr<SmPopup> retryPopup;
+    engine::Node* hud = nullptr;
+    SmLabel* bars[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::string barTexts[4];
+    SmCheckbox* speedButton = nullptr;
+    SmCheckbox* pauseButton = nullptr;
+    engine::LayerColor* dim = nullptr;
+    engine::RefPtr<GameObject> homeTower;  // held: it can leave the battlefield before the screen looks
+    engine::Vec2 homeLocation;
+    Multipliers scales;
+    GameRecorder kills;  // the daily-task counter of this battle
+    std::string gameId, loadError;
+    int levelIndex = 0, difficulty = 1, coins = 0, waveValue = 0, waveTotal = 0;
+    int shownStars = -1, lastNext = -1;
+    // The star value and outcome of the battle whose result is out (a reply's defaults).
+    int sentStar = 0;
+    bool sentWon = false;
+    bool online = false, speedUp = false, worldShowing = false, battleReady = false;
+    bool waitingForResult = false;  // this battle's result is not yet answered
+    bool resultOut = false;         // a request 21 is out, waiting for its reply
+    float resultWait = 0, resultTimeout = 20;
+    bool serverDecided = false;     // the arena outcome arrived: the battle reports nothing more
+};

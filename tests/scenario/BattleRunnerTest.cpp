@@ -1,0 +1,118 @@
+// Whole battles, headless, through the real loaders: the demo's first level won by the built-in
+// defence, the test pack's losable level lost, the same seed giving the same trace with path
+// workers and inline, a replay reproducing its hash, and plans and replays that are refused.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/BattleRunner.h"
+#include "platform/engine/io/FileUtils.h"
+
+namespace {
+std::string testPack() { return std::string(BV_ASSETS_DIR) + "/../testpack/"; }
+
+std::string writeFile(const std::string& name, const std::string& text) {
+    auto* files = engine::FileUtils::getInstance();
+    const std::string path = files->getWritablePath() + name;
+    EXPECT_TRUE(files->writeStringToFile(text, path));
+    return path;
+}
+
+BattleRunner::Setup quick(int level, uint64_t seed) {
+    BattleRunner::Setup s;
+    s.level = level;
+    s.seed = seed;
+    s.speed = 3;
+    return s;
+}
+}  // namespace
+
+TEST(BattleRunner, TheFirstLevelIsWonByTheBuiltInDefence) {
+    BattleRunner runner;
+    BattleRunner::Outcome o = runner.run(quick(1, 7));
+    ASSERT_TRUE(o.ran) << o.error;
+    EXPECT_TRUE(o.won) << o.error;
+    EXPECT_GE(o.coins, 100);
+    EXPECT_LT(o.coins, 1000);
+    EXPECT_NE(o.record.find("\"creep\""), std::string::npos) << o.record;
+    EXPECT_FALSE(o.commands.empty());
+    // Speed 3 at 60 frames a second: three fixed steps a frame.
+    EXPECT_EQ(o.fixedSteps, 3LL * o.frames);
+}
+
+TEST(BattleRunner, TheSameSeedGivesTheSameBattleWithWorkersAndInline) {
+    BattleRunner runner;
+    BattleRunner::Setup s = quick(1, 42);
+    BattleRunner::Outcome a = runner.run(s);
+    BattleRunner::Outcome b = runner.run(s);
+    s.threadedPaths = false;
+    BattleRunner::Outcome c = runner.run(s);
+    ASSERT_TRUE(a.ran && b.ran && c.ran);
+    EXPECT_EQ(a.hash, b.hash);
+    EXPECT_EQ(a.hash, c.hash);
+    EXPECT_EQ(a.frames, c.frames);
+}
+
+TEST(BattleRunner, AReplayReproducesItsHash) {
+    BattleRunner runner;
+    BattleRunner::Setup s = quick(1, 9);
+    BattleRunner::Outcome first = runner.run(s);
+    ASSERT_TRUE(first.ran) << first.error;
+    const std::string path = writeFile("replay.json", BattleRunner::replayJson(s, first));
+
+    BattleRunner::Setup again;
+    std::string expected, error;
+    ASSERT_TRUE(BattleRunner::readReplay(path, again, expected, error)) << error;
+    EXPECT_EQ(expected, BattleRunner::hex(first.hash));
+    EXPECT_FALSE(again.builtInPlan) << "a replay plays its own commands only";
+    BattleRunner::Outcome second = runner.run(again);
+    ASSERT_TRUE(second.ran) << second.error;
+    EXPECT_EQ(BattleRunner::hex(second.hash), expected);
+    EXPECT_EQ(second.commands.size(), first.commands.size());
+}
+
+TEST(BattleRunner, PlansAndReplaysThatCannotRunAreRefused) {
+    std::vector<BattleRunner::Command> commands;
+    std::string error;
+    const struct {
+        const char* text;
+        const char* reason;
+    } cases[] = {
+        {"not json", "is not a JSON object"},
+        {R"({"commands": 3})", "is not a list"},
+        {R"({"commands": [{"frame": 1, "fly": 2}]})", "names no command"},
+        {R"({"commands": [{"frame": 1, "build": 0, "tower": "Castle"}]})", "does not have"},
+        {R"({"commands": [{"frame": 9, "call": 0}, {"frame": 3, "call": 0}]})", "comes before"},
+        {R"({"commands": [{"build": 0}]})", "no \"frame\""},
+    };
+    for (const auto& c : cases) {
+        commands.clear();
+        error.clear();
+        EXPECT_FALSE(BattleRunner::readPlanFile(writeFile("plan.json", c.text), commands, error)) << c.text;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
+    }
+    BattleRunner::Setup s;
+    std::string expected;
+    const std::string other = writeFile("other.json", R"({"level": 1, "seed": "3", "content": "0000", "commands": []})");
+    ASSERT_TRUE(BattleRunner::readReplay(other, s, expected, error)) << error;
+    BattleRunner runner;
+    BattleRunner::Outcome o = runner.run(s);
+    EXPECT_FALSE(o.ran);
+    EXPECT_NE(o.error.find("other game data"), std::string::npos) << o.error;
+    EXPECT_FALSE(runner.run(quick(99, 1)).ran);
+}
+
+TEST(BattleRunner, ALosableLevelIsLostAndTheResultComesOnce) {
+    auto* files = engine::FileUtils::getInstance();
+    const std::vector<std::string> paths = files->getSearchPaths();
+    files->addSearchPath(testPack(), true);
+    BattleRunner runner;
+    BattleRunner::Setup s = quick(1, 5);  // the pack's losable level comes first
+    s.builtInPlan = true;
+    BattleRunner::Outcome o = runner.run(s);
+    files->setSearchPaths(paths);
+    ASSERT_TRUE(o.ran) << o.error;
+    EXPECT_FALSE(o.won);
+    EXPECT_EQ(o.coins, 0);
+    EXPECT_TRUE(o.error.empty()) << o.error;
+}
