@@ -193,9 +193,10 @@ TEST_F(Splash, PacedByThePreviousRunThenSwitchesToTheNextScreen) {
     dropQueue();
 
     EXPECT_LT(splash->getElapsed(), splash->getExpected());
+    engine::RefPtr<SmProgress> bar(splash->getProgress());  // the splash itself goes with the switch
     ASSERT_TRUE(until([&] { return dynamic_cast<ProbeScreen*>(current()) != nullptr; }, 400, 0.1f));
     EXPECT_EQ(made, 1);
-    EXPECT_FLOAT_EQ(splash->getProgress()->getPercent(), 1.0f);
+    EXPECT_FLOAT_EQ(bar->getPercent(), 1.0f);
     frames(3);
     EXPECT_EQ(SplashScreen::getInstance(), nullptr);  // gone with its scene
 }
