@@ -18,6 +18,12 @@ double coordinate(const Obj* record, const char* key) {
     if (std::isnan(d)) return 0;
     return d < -kMaxCoordinate ? -kMaxCoordinate : d > kMaxCoordinate ? kMaxCoordinate : d;
 }
+// Without the autorelease pool, which only the main thread drains.
+void addEmptyPage(Obj& list) {
+    Obj* page = new Obj(Obj::Map);
+    list.add(page);
+    page->release();
+}
 }  // namespace
 
 bool readLevels(const std::string& path, Obj& list, std::string& error) {
@@ -59,10 +65,10 @@ bool readPages(const std::string& path, Obj& list, std::string& error) {
     if (ok)
         for (Obj* page : read.getArray()) {
             if (page && page->is(Obj::Map)) list.add(page);
-            else list.add(Obj::create(Obj::Map));
+            else addEmptyPage(list);
         }
     // The flags need a strip to stand on.
-    if (list.empty()) list.add(Obj::create(Obj::Map));
+    if (list.empty()) addEmptyPage(list);
     return ok;
 }
 

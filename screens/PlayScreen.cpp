@@ -11,6 +11,7 @@
 #include "battle/map/GameRecorder.h"
 #include "battle/units/GameObject.h"
 #include "battle/units/HPBar.h"
+#include "battle/units/Info.h"
 #include "battle/units/Manager.h"
 #include "core/EntryFormat.h"
 #include "core/EntryScale.h"
@@ -25,6 +26,7 @@
 #include "platform/engine/io/UserDefault.h"
 #include "platform/engine/scene/LayerColor.h"
 #include "screens/FinishPopup.h"
+#include "screens/GameBar.h"
 #include "screens/GameWorld.h"
 #include "screens/PlayScreenResults.h"
 #include "screens/SquadSelection.h"
@@ -68,7 +70,6 @@ PlayScreen* PlayScreen::getInstance() { return g_instance; }
 
 PlayScreen::PlayScreen(const std::string& resultsFile) : results(new PlayScreenResults(resultsFile)) {
     g_instance = this;
-    sender = [](int id, Obj* params) { sendData(id, params); };
 }
 
 PlayScreen::~PlayScreen() {
@@ -102,6 +103,7 @@ Obj* PlayScreen::levelAt(int index) const { return getLevelCount() == 0 ? nullpt
 
 void PlayScreen::send(int id, Obj* params) {
     if (sender) sender(id, params);
+    else sendData(id, params);
 }
 
 // --- [hud] ---
@@ -140,6 +142,15 @@ void PlayScreen::buildHud() {
         onTutorialAction(TutorialLayer::SPEED_UP);
     });
     hud->addChild(speedButton);
+    heroBar = GameBar::create(GameBar::HERO);
+    heroBar->setPosition(engine::Vec2(0, 0));
+    heroBar->onItem = [this](int i) { onBarItem(heroBar, i); };
+    hud->addChild(heroBar);
+    skillBar = GameBar::create(GameBar::SKILL);
+    skillBar->setPosition(engine::Vec2(size.width - skillBar->getContentSize().width,
+                                       (size.height - skillBar->getContentSize().height) / 2));
+    skillBar->onItem = [this](int i) { onBarItem(skillBar, i); };
+    hud->addChild(skillBar);
     refreshHud();
 }
 
@@ -152,6 +163,8 @@ void PlayScreen::refreshHud() {
     texts[COINS] = entry::formatMoney3(coins, 6);
     texts[GEMS] = entry::formatMoney3(static_cast<long long>(Manager::getInstance()->getGem()), 6);
     texts[WAVES] = online ? "" : entry::formatString("%d/%d", waveValue, waveTotal);
+    if (heroBar) heroBar->refresh(coins);
+    if (skillBar) skillBar->refresh(coins);
     for (int i = 0; i < 4; ++i) {
         if (texts[i] == barTexts[i]) continue;
         barTexts[i] = texts[i];
@@ -208,6 +221,54 @@ void PlayScreen::hideFlow() {
 }
 
 std::vector<std::string> PlayScreen::getSquad(int kind) { return SquadSelection::getInstance().getSquad(kind); }
+
+Info* PlayScreen::getArmedItem() {
+    if (Info* hero = heroBar ? heroBar->getPending() : nullptr) return hero;
+    return skillBar ? skillBar->getPending() : nullptr;
+}
+
+void PlayScreen::hidePending() {
+    if (heroBar) heroBar->hidePending();
+    if (skillBar) skillBar->hidePending();
+}
+
+void PlayScreen::onDeployHero(GameObject*) {
+    heroBar->onDeployHero();
+    refreshHud();
+}
+
+void PlayScreen::setSelected(GameObject* hero, bool selected) {
+    heroBar->setSelected(hero, selected);
+    refreshHud();
+}
+
+int PlayScreen::getItemCost(Info* item) { return heroBar->priceOf(item); }
+
+void PlayScreen::onUseItem(Info* item) {
+    if (item && item->getRemain() > 0) item->use();
+    refreshHud();
+}
+
+void PlayScreen::onBarItem(GameBar* bar, int index) {
+    GameBar::Item* item = bar ? bar->at(index) : nullptr;
+    if (!item || !gameMap || gameMap->isFinished()) return;
+    if (bar == heroBar && item->object) {
+        hidePending();
+        gameMap->prepareMove(item->object);
+        return;
+    }
+    if (bar->getPending() == item->info) {
+        bar->hidePending();
+        return;
+    }
+    hidePending();
+    Obj* data = item->info->getData();
+    if (bar == skillBar && data && data->getInt("fast", 0) != 0) {
+        gameMap->onSkill(item->info, engine::Vec2());
+        return;
+    }
+    bar->showPending(index);
+}
 
 bool PlayScreen::hasTutorialAction(int action) { return TutorialLayer::getInstance()->hasAction(action); }
 
@@ -278,6 +339,11 @@ bool PlayScreen::openMap(int index, int d) {
     addChild(map.get(), kMapDepth);
     gameMap = map;
     hud->setVisible(true);
+    hidePending();
+    heroBar->load(SquadSelection::getInstance().getSelected(SquadSelection::HERO));
+    skillBar->load(SquadSelection::getInstance().getSelected(SquadSelection::SKILL, true));
+    heroBar->setVisible(false);
+    skillBar->setVisible(false);
     freezeEvents(kHoldSeconds);
     const std::string previous = previousMap ? previousMap->getBackground() : "";
     GameMap* loading = map.get();  // the map owns this callback: no reference to itself
@@ -307,6 +373,8 @@ void PlayScreen::onLoaded(const std::string& error) {
     }
     hideWorld();
     battleReady = true;
+    heroBar->setVisible(true);
+    skillBar->setVisible(true);
     pauseButton->setVisible(!online);
     speedButton->setVisible(!online);
     SmAudioManager::getInstance()->playMusic(entry::formatString("background%d.mp3", getWorldNumber()), true);
@@ -437,6 +505,7 @@ void PlayScreen::onResult(int ec, Obj* reply) {
     }
     waitingForResult = false;
     if (ec != 0) {
+        notify(reply, true);  // the server's reason, or the general failure text
         showWorld();
         return;
     }

@@ -11,6 +11,7 @@
 #include "screens/GameScreen.h"
 
 class FinishPopup;
+class GameBar;
 class GameWorld;
 class GameMap;
 class GameObject;
@@ -54,7 +55,7 @@ public:
     static PlayScreen* getInstance();
     ~PlayScreen() override;
 
-    // Requests go out through this (sendData by default; tests record them).
+    // Requests go out through this (sendData when none is set; tests record them).
     using Sender = std::function<void(int id, Obj* params)>;
     void setSender(Sender s) { sender = std::move(s); }
     // Sees every server reply that reaches the screen, before it is handled (a console's log).
@@ -103,6 +104,12 @@ public:
     float getResistScale() override { return scales.resist; }
     float getDamageScale() override { return scales.damage; }
     std::vector<std::string> getSquad(int kind) override;
+    Info* getArmedItem() override;
+    void hidePending() override;
+    void onDeployHero(GameObject* hero) override;
+    void setSelected(GameObject* hero, bool selected) override;
+    int getItemCost(Info* item) override;
+    void onUseItem(Info* item) override;
     bool hasTutorialAction(int action) override;
     void onTutorialAction(int action) override;
     void startTutorialAction(int action, engine::Node* node, std::function<void()> done) override;
@@ -112,6 +119,11 @@ public:
     void freezeEvents(float seconds) override;
 
     void hideFlow();
+    // A click on item `index` of a bar: moves a hero already on the map, otherwise arms the
+    // item or, when it is armed, disarms it. A skill that needs no target is cast at once.
+    void onBarItem(GameBar* bar, int index);
+    GameBar* getHeroBar() const { return heroBar; }
+    GameBar* getSkillBar() const { return skillBar; }
     void setSpeedUp(bool on);
     // The pause button: toggles the battle's pause (nothing once the battle is over).
     void pressPause();
@@ -179,6 +191,8 @@ private:
     engine::Node* hud = nullptr;
     SmLabel* bars[4] = {nullptr, nullptr, nullptr, nullptr};
     std::string barTexts[4];
+    GameBar* heroBar = nullptr;
+    GameBar* skillBar = nullptr;
     SmCheckbox* speedButton = nullptr;
     SmCheckbox* pauseButton = nullptr;
     engine::LayerColor* dim = nullptr;

@@ -59,26 +59,6 @@ public:
     }
 };
 
-void collectTexts(const Obj* value, std::vector<std::string>& out) {
-    if (!value) return;
-    if (value->is(Obj::String)) {
-        if (!value->getStringRef().empty()) out.push_back(value->getStringRef());
-    } else if (value->is(Obj::Array)) {
-        for (int i = 0; i < value->size(); ++i) collectTexts(value->at(i), out);
-    } else if (value->is(Obj::Map)) {
-        for (const auto& kv : value->getMap()) collectTexts(kv.second, out);
-    }
-}
-
-void collectEffectNames(const Obj* map, std::vector<std::string>& out) {
-    if (!map || !map->is(Obj::Map)) return;
-    for (const auto& kv : map->getMap())
-        if (kv.second && kv.second->is(Obj::Map)) {
-            std::string name = kv.second->getString("name", "");
-            if (!name.empty()) out.push_back(name);
-        }
-}
-
 void addUnique(std::vector<std::string>& list, const std::string& name) {
     if (!name.empty() && std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
 }
@@ -225,17 +205,10 @@ void SplashScreen::retry(int code) {
 std::vector<std::string> SplashScreen::preloadNames(std::vector<std::string>* sounds) {
     std::vector<std::string> names;
     auto collect = [&](Info* info) {
-        if (!info) return;
-        Obj* data = info->getData();
-        addUnique(names, info->getKey());
-        if (sounds) collectTexts(data ? data->at("sound") : nullptr, *sounds);
-        const std::string action = data ? data->getString("actionType", "") : "";
-        if (!action.empty() && GameObject::findActionType(action) != GameObject::OTHER)
-            addUnique(names, info->getKey() + "bullet");
-        std::vector<std::string> effects;
-        collectEffectNames(data ? data->at("deadEffect") : nullptr, effects);
-        collectEffectNames(data ? data->at("skeleton") : nullptr, effects);
-        for (const std::string& e : effects) addUnique(names, e);
+        std::vector<std::string> skeletons, heard;
+        GameObject::listAssets(info, skeletons, heard);
+        for (const std::string& n : skeletons) addUnique(names, n);
+        if (sounds) sounds->insert(sounds->end(), heard.begin(), heard.end());
     };
     for (Info* info : UnitCatalogue::getInfos())
         if (info && info->getGroup() != 1 && info->getSpecialType() != 2) collect(info);

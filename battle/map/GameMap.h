@@ -10,9 +10,10 @@
 #include "battle/map/CrowdGrid.h"
 #include "battle/map/GameWaveManager.h"
 #include "battle/map/MapRecorder.h"
-#include "battle/map/RPGMap.h"
 #include "battle/map/PathFinder.h"
+#include "battle/map/RPGMap.h"
 #include "battle/map/SmartSound.h"
+#include "battle/map/TowerHolder.h"
 #include "battle/map/WayPointFinder.h"
 #include "battle/units/SkeletonListener.h"
 #include "platform/engine/base/Rand48.h"
@@ -277,6 +278,9 @@ public:
     bool isFinished() const { return finished; }
     bool isWon() const { return won; }
     bool isResultSent() const { return resultSent; }
+    // A building spot the tutorial keeps for its step; every build lets it go.
+    TowerHolder* getFixedHolder() const { return fixedHolder.get(); }
+    void setFixedHolder(TowerHolder* spot) { fixedHolder = engine::RefPtr<TowerHolder>(spot); }
     // Only a battle whose level has been loaded can be won or lost.
     void setLevelLoaded(bool l) { levelLoaded = l; }
     bool isLevelLoaded() const { return levelLoaded; }
@@ -330,6 +334,7 @@ protected:
     std::string lastSkeleton;                      // the request that answers this battlefield
     std::string backgroundName;
     std::vector<TowerHolder*> spots;               // retained
+    engine::RefPtr<TowerHolder> fixedHolder;
     SmLoading* backgroundLoad = nullptr;           // retained while loading
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     bool loading = false;

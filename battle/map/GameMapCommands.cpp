@@ -225,6 +225,7 @@ GameObject* GameMap::buildTower(TowerHolder* spot, Info* definition) {
     GameObject* tower = GameObject::create(definition);
     if (!tower) return nullptr;
     host->changeCoin(-cost);
+    setFixedHolder(nullptr);
     addObject(tower, spot->getPosition());
     tower->setSpecial(!spot->isSafe());
     spot->setObject(tower);

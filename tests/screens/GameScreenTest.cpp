@@ -88,15 +88,14 @@ TEST_F(RootScreen, RepliesChangeWhatTheirCodeSays) {
         EXPECT_EQ(economy->getGold(), c.gold);
         EXPECT_EQ(economy->getGem(), c.gem);
         auto finished = host.texts(-15);
-        if (*c.finished)
-            EXPECT_EQ(finished, std::vector<std::string>{c.finished});
-        else
-            EXPECT_TRUE(finished.empty());
+        EXPECT_EQ(finished, *c.finished ? std::vector<std::string>{c.finished} : std::vector<std::string>{});
         int purchases = 0;
         for (auto& t : host.texts(-31)) purchases += t.find("fb_mobile_purchase") != std::string::npos;
         EXPECT_EQ(purchases, c.purchaseAnalytics);
         EXPECT_EQ(int(screen->chests.size()), c.chests);
-        if (c.pushed) EXPECT_TRUE(queuedHas(c.pushed));
+        if (c.pushed) {
+            EXPECT_TRUE(queuedHas(c.pushed));
+        }
         EXPECT_EQ(!hintText().empty(), c.hint) << hintText();
     }
 }

@@ -11,6 +11,7 @@
 
 #include "battle/map/GameMap.h"
 #include "battle/units/GameObject.h"
+#include "battle/units/Info.h"
 #include "battle/units/Manager.h"
 #include "battle/units/SkeletonLoader.h"
 #include "battle/units/UnitCatalogue.h"
@@ -24,6 +25,8 @@
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "screens/FinishPopup.h"
+#include "screens/GameBar.h"
+#include "ui/SmButton.h"
 #include "screens/GameWorld.h"
 #include "screens/PlayScreen.h"
 #include "screens/PlayScreenResults.h"
@@ -385,4 +388,46 @@ TEST_F(Play, TheFinishPopupLeadsOnByOutcome) {
     screen->showFinishEffect(9, 100, 3);
     screen->getFinishPopup()->answer(FinishPopup::CONTINUE);
     EXPECT_EQ(screen->getLastNext(), static_cast<int>(Next::AllClear));
+}
+
+TEST_F(Play, HeroAndSkillBarsArmPriceAndCount) {
+    // The bar only reads definitions and prices: the demo's priced ones stand in for heroes.
+    std::vector<Info*> heroes;
+    for (Info* info : UnitCatalogue::getInfos())
+        if (info->getCost() > 0) heroes.push_back(info);
+    ASSERT_GE(heroes.size(), 2u);
+    ASSERT_FALSE(UnitCatalogue::getSkills().empty());
+    Info* skill = UnitCatalogue::getSkills()[0];
+    startBattle(0, 1);
+    GameBar* bar = screen->getHeroBar();
+    bar->load({heroes[0], heroes[1]});
+    screen->getSkillBar()->load({skill});
+    EXPECT_EQ(bar->at(2), nullptr);
+
+    // Arming: one item at a time across both bars; the armed one again disarms.
+    screen->onBarItem(bar, 0);
+    EXPECT_EQ(screen->getArmedItem(), heroes[0]);
+    screen->onBarItem(bar, 1);
+    EXPECT_EQ(screen->getArmedItem(), heroes[1]);
+    screen->onBarItem(bar, 1);
+    EXPECT_EQ(screen->getArmedItem(), nullptr);
+
+    // The first hero is free; after a deployment every hero costs its definition's price.
+    EXPECT_EQ(screen->getItemCost(heroes[0]), 0);
+    screen->onDeployHero(nullptr);
+    EXPECT_EQ(screen->getItemCost(heroes[0]), heroes[0]->getCost());
+    EXPECT_EQ(screen->getItemCost(heroes[1]), heroes[1]->getCost());
+    screen->setCoin(heroes[1]->getCost() - 1);
+    EXPECT_FALSE(bar->at(1)->button->enable);
+    screen->setCoin(heroes[1]->getCost());
+    EXPECT_TRUE(bar->at(1)->button->enable);
+
+    // A skill's charges: used one by one, the item closes at none.
+    skill->setRemain(1);
+    screen->onUseItem(skill);
+    EXPECT_EQ(skill->getRemain(), 0);
+    EXPECT_FALSE(screen->getSkillBar()->at(0)->button->enable);
+    screen->onUseItem(skill);
+    EXPECT_EQ(skill->getRemain(), 0);
+    skill->setRemain(10);
 }

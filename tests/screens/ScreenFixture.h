@@ -185,7 +185,7 @@ struct ScreenTest : ::testing::Test {
             }
         }
         for (SmEvent* e : taken) {
-            out.push_back({e->getCode(), Obj()});
+            out.push_back({e->getCode(), Obj(), {}});
             e->release();
         }
         return out;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/EventCodes.h"
+#include "battle/units/UnitCatalogue.h"
 #include "screens/ConfirmPopup.h"
 #include "screens/Loading.h"
 #include "tests/screens/ScreenFixture.h"
@@ -45,6 +46,7 @@ const char* kGoodLogin = R"({"ec":0,"session":"s-1","uid":7,"gold":321,"gem":12}
 }  // namespace
 
 TEST_F(Splash, LoginSendsTheDeviceAndAsksForTheUnitConfigurationWhenItHasNone) {
+    UnitCatalogue::clear();
     gm->setSignature("sig");
     splash->login();
     splash->login();  // one login at a time
@@ -193,10 +195,10 @@ TEST_F(Splash, PacedByThePreviousRunThenSwitchesToTheNextScreen) {
     dropQueue();
 
     EXPECT_LT(splash->getElapsed(), splash->getExpected());
-    engine::RefPtr<SmProgress> bar(splash->getProgress());  // the splash itself goes with the switch
+    ASSERT_TRUE(until([&] { return splash->getElapsed() > splash->getExpected(); }, 400, 0.1f));
+    EXPECT_FLOAT_EQ(splash->getProgress()->getPercent(), 1.0f);
     ASSERT_TRUE(until([&] { return dynamic_cast<ProbeScreen*>(current()) != nullptr; }, 400, 0.1f));
     EXPECT_EQ(made, 1);
-    EXPECT_FLOAT_EQ(bar->getPercent(), 1.0f);
     frames(3);
     EXPECT_EQ(SplashScreen::getInstance(), nullptr);  // gone with its scene
 }

@@ -15,16 +15,14 @@
 #include "platform/engine/io/FileUtils.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 #include "tests/support/ToolRun.h"
+#include "tests/units/ContentFiles.h"
 
 namespace {
 
-std::string dir(const std::string& name) { return engine::FileUtils::getInstance()->getWritablePath() + name; }
+using contentfiles::dir;
+using contentfiles::kAtlas;
+using contentfiles::write;
 
-void write(const std::string& path, const std::string& text) {
-    ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(text, path));
-}
-
-const char* kAtlas = R"({"pages": [{"file": "p.png", "width": 4, "height": 4, "regions": {"body": [0, 0, 4, 4]}}]})";
 const char* kWalker = R"({"bones": [{"name": "root"}], "events": {"attack": {}}, "animations": {
     "idle": {"duration": 1}, "walk": {"duration": 1}, "die": {"duration": 1},
     "attack": {"duration": 1, "events": [{"time": 0.5, "name": "attack"}]}}})";

@@ -8,16 +8,13 @@
 #include "platform/skeleton/Atlas.h"
 #include "platform/skeleton/SkeletonData.h"
 #include "tests/support/ToolRun.h"
+#include "tests/units/ContentFiles.h"
 
 namespace {
 
-std::string dir(const std::string& name) { return engine::FileUtils::getInstance()->getWritablePath() + name; }
-
-void write(const std::string& path, const std::string& text) {
-    ASSERT_TRUE(engine::FileUtils::getInstance()->writeStringToFile(text, path));
-}
-
-const char* kAtlas = R"({"pages": [{"file": "p.png", "width": 4, "height": 4, "regions": {"body": [0, 0, 4, 4]}}]})";
+using contentfiles::dir;
+using contentfiles::kAtlas;
+using contentfiles::write;
 
 std::string walker(bool attackEvent) {
     return std::string(R"({"bones": [{"name": "root"}], "events": {"attack": {}}, "animations": {

@@ -75,6 +75,7 @@ protected:
 
 TEST_F(Commands, BuildingOnAFreeSpot) {
     host.coins = 150;
+    map->setFixedHolder(spot);  // the tutorial's spot is let go by the build
     map->onItemClick(spot);
     ASSERT_TRUE(ring()->isVisible());
     EXPECT_EQ(ring()->getHolder(), spot);
@@ -87,6 +88,7 @@ TEST_F(Commands, BuildingOnAFreeSpot) {
     ASSERT_NE(tower, nullptr);
     EXPECT_EQ(tower->getInfo(), def("Archer"));
     EXPECT_EQ(host.coins, 50);
+    EXPECT_EQ(map->getFixedHolder(), nullptr);
     EXPECT_TRUE(tower->isHome()) << "monsters may attack a tower on an unsafe spot";
     EXPECT_EQ(tower->getHolder(), spot);
     EXPECT_EQ(tower->getPosition(), spot->getPosition());

@@ -1,0 +1,106 @@
+#include "screens/GameBar.h"
+
+#include <algorithm>
+
+#include "battle/units/GameObject.h"
+#include "battle/units/Info.h"
+#include "core/EntryScale.h"
+#include "ui/SmButton.h"
+#include "ui/SmLabel.h"
+
+namespace {
+constexpr float kItemWidth = 144, kItemHeight = 165, kMargin = 5;
+}
+
+GameBar* GameBar::create(int t) {
+    auto* b = new GameBar();
+    b->autorelease();
+    b->type = t == SKILL ? SKILL : HERO;
+    b->build();
+    return b;
+}
+
+void GameBar::build() {
+    const int slots = kSlots[type];
+    const float step = entry::scalef(kItemWidth + kMargin);
+    const engine::Size item = entry::scalef(kItemWidth, kItemHeight);
+    setContentSize(type == HERO ? engine::Size(step * slots, item.height) : engine::Size(item.width, step * slots));
+    for (int i = 0; i < slots; ++i) {
+        Item it;
+        it.button = SmButton::create(item);
+        it.button->setAnchorPoint(engine::Vec2(0, 0));
+        it.button->setPosition(type == HERO ? engine::Vec2(step * i, 0) : engine::Vec2(0, step * (slots - 1 - i)));
+        it.button->setOnClick([this, i] {
+            if (onItem) onItem(i);
+        });
+        it.label = SmLabel::createSTF("", "", entry::scalef(28));
+        it.label->setPosition(engine::Vec2(item.width / 2, entry::scalef(20)));
+        it.button->addChild(it.label);
+        it.button->setVisible(false);
+        addChild(it.button);
+        items.push_back(it);
+    }
+}
+
+void GameBar::load(const std::vector<Info*>& infos) {
+    pending = nullptr;
+    for (size_t i = 0; i < items.size(); ++i) {
+        Item& it = items[i];
+        it.info = i < infos.size() ? infos[i] : nullptr;
+        it.price = 0;
+        it.object = nullptr;
+        it.button->setVisible(it.info != nullptr);
+        it.button->setEnable(it.info != nullptr);
+    }
+}
+
+GameBar::Item* GameBar::at(int index) {
+    return index >= 0 && index < size() && items[size_t(index)].info ? &items[size_t(index)] : nullptr;
+}
+
+GameBar::Item* GameBar::at(const Info* info) {
+    if (!info) return nullptr;
+    for (Item& it : items)
+        if (it.info == info) return &it;
+    return nullptr;
+}
+
+void GameBar::refreshItem(Item& it, int coins) {
+    if (!it.info) return;
+    if (type == SKILL) {
+        it.label->setString("x" + std::to_string(std::max(0, it.info->getRemain())));
+        it.button->setState(it.info->getRemain() >= 1);
+    } else {
+        it.label->setString(it.price != 0 ? std::to_string(it.price) : "");
+        it.button->setState(it.object != nullptr || coins >= it.price);
+    }
+}
+
+void GameBar::refresh(int coins) {
+    for (Item& it : items) refreshItem(it, coins);
+}
+
+void GameBar::showPending(int index) {
+    Item* it = at(index);
+    pending = it ? it->info : nullptr;
+}
+
+void GameBar::hidePending() { pending = nullptr; }
+
+void GameBar::setSelected(GameObject* hero, bool on) {
+    for (Item& it : items) {
+        if (!it.info || !hero) continue;
+        if (on && !it.object && hero->getInfo() == it.info) it.object = hero;
+        else if (!on && it.object == hero) it.object = nullptr;
+    }
+}
+
+void GameBar::onDeployHero() {
+    for (Item& it : items)
+        if (it.info && it.price == 0) it.price = std::max(0, it.info->getCost());
+}
+
+int GameBar::priceOf(const Info* info) {
+    Item* it = at(info);
+    return it ? it->price : 0;
+}
