@@ -10,6 +10,7 @@
 #include <limits>
 #include <thread>
 
+#include "battle/map/AutoDefence.h"
 #include "battle/map/BattleHost.h"
 #include "battle/map/GameMap.h"
 #include "battle/map/GameWave.h"
@@ -35,7 +36,6 @@ namespace {
 constexpr const char* kConfigName = "BRENNVALE";
 constexpr const char* kLevelList = "map.dat";
 constexpr int kLoadFrameLimit = 60 * 60;  // a minute of frames for loading
-constexpr const char* kDefaultTower = "Archer Tower";
 
 // --- [host] ---
 
@@ -88,53 +88,6 @@ void hashFrame(uint64_t& h, int frame, GameMap* map, const RunnerHost& host) {
     mix(h, map->getRunning().size());
     mix(h, static_cast<uint64_t>(map->getPhase()));
     mix(h, map->isFinished() ? 1 : 0);
-}
-
-// --- [plan] ---
-
-// The built-in defence: call the first wave as soon as it is announced, and put the default
-// tower on the free spot nearest the Town Center whenever the coins allow.
-void builtInPlan(GameMap* map, const RunnerHost& host, int frame, std::vector<BattleRunner::Command>& out) {
-    if (map->getPhase() == GameWaveManager::WAITING_FOR_PLAYER) {
-        const auto& pointers = map->getPointers();
-        for (size_t i = 0; i < pointers.size(); ++i)
-            if (pointers[i]->isVisible()) {
-                out.push_back({frame, "call", static_cast<int>(i), ""});
-                out.push_back({frame, "call", static_cast<int>(i), ""});
-                break;
-            }
-    }
-    Info* tower = UnitCatalogue::getInfo(kDefaultTower);
-    if (!tower || host.coins < tower->getCost()) return;
-    const engine::Vec2 home = host.home ? host.home->getPosition() : engine::Vec2();
-    int best = -1;
-    float bestDistance = std::numeric_limits<float>::max();
-    const auto& spots = map->getSpots();
-    for (size_t i = 0; i < spots.size(); ++i) {
-        if (spots[i]->getObject()) continue;
-        const float d = spots[i]->getPosition().distance(home);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = static_cast<int>(i);
-        }
-    }
-    if (best >= 0) out.push_back({frame, "build", best, kDefaultTower});
-}
-
-// Runs one command; false when the battle refused it (nothing changed then).
-bool execute(GameMap* map, const BattleRunner::Command& c) {
-    if (c.kind == "call") {
-        GameWavePointer* p = map->getPointer(c.index);
-        if (!p || !p->isVisible()) return false;
-        map->onPointerClick(p);
-        return true;
-    }
-    if (c.kind == "build") {
-        const auto& spots = map->getSpots();
-        if (c.index < 0 || c.index >= static_cast<int>(spots.size())) return false;
-        return map->buildTower(spots[static_cast<size_t>(c.index)], UnitCatalogue::getInfo(c.tower)) != nullptr;
-    }
-    return false;
 }
 
 Obj* readLevel(int level, std::string& error) {
@@ -250,10 +203,11 @@ BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
     for (; frame < setup.maxFrames && !host.stopped; ++frame) {
         std::vector<Command> due;
         while (next < setup.commands.size() && setup.commands[next].frame <= frame) due.push_back(setup.commands[next++]);
-        if (setup.builtInPlan && !map->isFinished()) builtInPlan(map.get(), host, frame, due);
+        if (setup.builtInPlan)
+            for (const DefenceCommand& d : autodefence::next(map.get(), false)) due.push_back({d, frame});
         for (Command c : due) {
             c.frame = frame;
-            if (execute(map.get(), c)) out.commands.push_back(c);
+            if (autodefence::execute(map.get(), c)) out.commands.push_back(c);
         }
         const float t = setup.dt * setup.speed;
         for (float r = t; r > 1e-6f; r -= GameMap::kFixedStep) ++out.fixedSteps;
@@ -297,7 +251,7 @@ bool BattleRunner::readCommands(const Obj* list, std::vector<Command>& out, std:
         if (c->contain("build")) {
             cmd.kind = "build";
             cmd.index = c->getInt("build", -1);
-            cmd.tower = c->getString("tower", kDefaultTower);
+            cmd.tower = c->getString("tower", autodefence::kDefaultTower);
             if (!UnitCatalogue::getInfo(cmd.tower)) {
                 error = where + " builds \"" + cmd.tower + "\", which the game does not have";
                 return false;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/map/AutoDefence.h"
+
 class Obj;
 
 // Plays one level of the demo game headless: the real loaders (unit configuration, level list,
@@ -14,11 +16,8 @@ class Obj;
 class BattleRunner {
 public:
     // A player command at the start of a frame.
-    struct Command {
+    struct Command : DefenceCommand {
         int frame = 0;
-        std::string kind;   // "build" (a tower on a spot), "call" (a tap on a wave pointer)
-        int index = 0;      // the spot or the pointer, in level order
-        std::string tower;  // for "build": the definition's name
     };
     struct Setup {
         int level = 1;       // 1-based, in the level list

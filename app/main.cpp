@@ -1,5 +1,6 @@
 // The desktop build of the game. With a display it opens a window and runs until the window
 // closes; with none (or with --snapshot) it draws offscreen and saves frames as PNG files.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,9 @@
 #include "platform/engine/io/FileUtils.h"
 #include "platform/engine/render/SdlRenderer.h"
 #include "platform/host/DesktopHost.h"
+#include "screens/PlayFlow.h"
+#include "screens/PlayScreen.h"
+#include "screens/SplashScreen.h"
 
 namespace {
 constexpr int kDefaultHeadlessFrames = 180;
@@ -36,6 +40,8 @@ struct Options {
     std::string snapshotDir;
     int every = 0;
     int width = 1280, height = 720;
+    int autoplay = 0;  // levels to play headless against the server, from the first
+    bool game = false;  // the game's own screens (splash, level screen) instead of the demo screen
 };
 
 bool parseSize(const char* text, int& w, int& h) {
@@ -54,6 +60,11 @@ Options parse(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--fast")) o.paced = false;
         else if (!std::strcmp(argv[i], "--mute")) o.mute = true;
         else if (!std::strcmp(argv[i], "--headless")) o.headless = true;
+        else if (!std::strcmp(argv[i], "--game")) o.game = true;
+        else if (!std::strcmp(argv[i], "--autoplay")) {
+            o.autoplay = 3;
+            if (i + 1 < argc && std::atoi(argv[i + 1]) > 0) o.autoplay = std::min(std::atoi(argv[++i]), 9);
+        }
         else if (!std::strcmp(argv[i], "--snapshot") && i + 1 < argc) o.snapshotDir = argv[++i];
         else if (!std::strcmp(argv[i], "--every") && i + 1 < argc) o.every = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
@@ -103,15 +114,35 @@ int main(int argc, char** argv) {
     app.applicationDidFinishLaunching();
     for (const auto& line : app.log()) std::printf("start-up: %s\n", line.c_str());
 
+    if (options.autoplay > 0) {
+        // The game played headless: log-in, the level screen, battles fought by the scripted
+        // defence, each result sent and the server's reply printed.
+        const bool ok = playLevelsHeadless(1, options.autoplay, [](const std::string& line) {
+            std::printf("play: %s\n", line.c_str());
+            std::fflush(stdout);
+        });
+        app.applicationWillTerminate();
+        return ok ? 0 : 1;
+    }
     director->getScheduler()->scheduleUpdate(&app, 0, [](float dt) { GameManager::getInstance()->step(dt); });
-    showcase::showDemoScreen();
-    showLiveDemo([] {
-        std::printf("demo: Play tapped at frame %llu\n",
-                    static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()));
-        std::fflush(stdout);
-    });
-    showcase::startBackgroundLoads();
-    showcase::logIn();  // after the demo screen: its console then takes the replies
+    if (!options.game) {
+        showcase::showDemoScreen();
+        showLiveDemo([] {
+            std::printf("demo: Play tapped at frame %llu\n",
+                        static_cast<unsigned long long>(engine::Director::getInstance()->getTotalFrames()));
+            std::fflush(stdout);
+        });
+        showcase::startBackgroundLoads();
+        showcase::logIn();  // after the demo screen: its console then takes the replies
+    } else {
+        // The game: the splash logs in and preloads, then the level screen with the world map.
+        SplashScreen::setNextScreen([] {
+            PlayScreen* screen = PlayScreen::create();
+            screen->retain();
+            return screen;
+        });
+        SplashScreen::start();
+    }
     director->setRenderer(display.renderer());
 
     // Offscreen frames always go somewhere: the folder asked for, else the writable one.

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "battle/map/AutoDefence.h"
 #include "battle/map/GameMap.h"
-#include "battle/map/GameWavePointer.h"
 #include "battle/units/Manager.h"
 #include "core/EntryFormat.h"
 #include "core/Obj.h"
@@ -94,15 +94,10 @@ bool logIn(const Log& log) {
     return true;
 }
 
-// Calls every announced wave at once, so a headless battle does not wait for the timers.
-void callWaves(GameMap* map) {
-    if (!map || map->isFinished()) return;
-    for (GameWavePointer* p : map->getPointers())
-        if (p && p->isVisible()) {
-            map->onPointerClick(p);
-            map->onPointerClick(p);
-            return;
-        }
+// The scripted defence: towers on free spots as the coins allow, and the first wave called as
+// soon as it is announced (the later ones come on their own timers).
+void defend(GameMap* map) {
+    for (const DefenceCommand& c : autodefence::next(map, false)) autodefence::execute(map, c);
 }
 }  // namespace
 
@@ -183,7 +178,7 @@ bool playLevelsHeadless(int firstLevel, int count, std::function<void(const std:
         GameMap* map = screen->getGameMap();
         const bool decided = runUntil(
             [&] {
-                callWaves(screen->getGameMap());
+                defend(screen->getGameMap());
                 return screen->getGameMap() != map || map->isFinished();
             },
             kBattleSeconds);

@@ -223,7 +223,7 @@ public:
     Obj* getLevel() const { return levelRecord; }
     const std::vector<TowerHolder*>& getSpots() const { return spots; }
     // The least time the sound loading takes (2 s in the game, so the loading screen is seen;
-    // tests set 0), and how long a load may take before the level fails.
+    // tests set 0), and how long (wall-clock seconds) a load may take before the level fails.
     static void setSoundLoadingFloor(float seconds);
     // Path workers of the next battlefields (0: searches run inline at each scan).
     static void setPathWorkers(int count);

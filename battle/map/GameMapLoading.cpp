@@ -157,8 +157,13 @@ void GameMap::preloadData(LoadedFn loaded, const std::string& previousBackground
     pendingLoads = SKELETONS | SOUNDS | BACKGROUND;
     auto* engineScheduler = engine::Director::getInstance()->getScheduler();
     std::weak_ptr<bool> watch = alive;
-    engineScheduler->scheduleOnce(alive.get(), kLoadTimer, loadTimeout, [this, watch](float) {
+    // The loads run on threads, so their time-out is wall-clock time: a headless run steps
+    // frames far faster than they pass.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<float>(loadTimeout);
+    engineScheduler->schedule(alive.get(), kLoadTimer, 0, engine::Scheduler::kRepeatForever, 0,
+                              [this, watch, deadline](float) {
         if (watch.expired() || pendingLoads == 0 || !loading) return;
+        if (std::chrono::steady_clock::now() < deadline) return;
         std::string what;
         if (pendingLoads & SKELETONS) what += " skeletons";
         if (pendingLoads & SOUNDS) what += " sounds";
@@ -236,6 +241,7 @@ void GameMap::onSkeletonLoaded(const std::string& name) {
 
 void GameMap::failLoading(const std::string& error) {
     warn(error);
+    engine::Director::getInstance()->getScheduler()->unschedule(alive.get(), kLoadTimer);
     if (SkeletonLoader* loader = SkeletonLoader::getInstanceIfAny()) loader->cancel(this);
     if (backgroundLoad) backgroundLoad->abort();
     pendingLoads = 0;

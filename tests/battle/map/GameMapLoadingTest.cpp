@@ -139,7 +139,7 @@ TEST_F(Loading, TheSameBackgroundAsLastTimeIsNeitherReloadedNorDropped) {
 TEST_F(Loading, ALoadThatNeverReportsEndsInAnError) {
     writePicture("field.png", 4, 4);
     SmLoading::setImageLoader([](engine::Ref*, const std::string&, SmLoading::TextureFn) {}, nullptr);
-    GameMap::setLoadTimeout(1);
+    GameMap::setLoadTimeout(0.05f);
     Obj* record = level("field.png");
     load(record);
     pump(90);
@@ -160,7 +160,7 @@ TEST_F(Loading, ABattlefieldDestroyedWhileLoadingIsNeverCalled) {
             late = done;
         },
         nullptr);
-    GameMap::setLoadTimeout(1);
+    GameMap::setLoadTimeout(0.05f);
     Obj* record = level("field.png");
     load(record);
     pump(2);
