@@ -53,6 +53,14 @@ void MultiThreadTask::run() {
             std::lock_guard<std::mutex> lock(queueMutex);
             if (!running || queue.empty()) {
                 running = false;
+                // Ending by itself: nobody may ever join it (an owner living to exit), so it
+                // lets itself go. From here on it touches nothing of this task. A stopTask in
+                // progress joins it instead.
+                if (!stopping && worker && worker->get_id() == std::this_thread::get_id()) {
+                    worker->detach();
+                    delete worker;
+                    worker = nullptr;
+                }
                 break;
             }
             item = std::move(queue.front());

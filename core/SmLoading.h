@@ -41,6 +41,8 @@ public:
     int getTotalSize() const { return totalSize; }
 
     // The asynchronous image loader lives in a layer above this one and installs itself here.
+    // `done` refers to its owner: a loader keeps the owner retained until it calls `done`,
+    // and after `cancel(owner)` never calls it.
     using TextureFn = std::function<void(const std::string& file, engine::Texture2D* texture)>;
     using LoadFn = std::function<void(engine::Ref* owner, const std::string& file, TextureFn done)>;
     using CancelFn = std::function<void(engine::Ref* owner)>;

@@ -17,7 +17,15 @@ ImageAsyncLoader* ImageAsyncLoader::getInstance() {
     return &instance;
 }
 
-ImageAsyncLoader::~ImageAsyncLoader() { task.stopTask(); }
+ImageAsyncLoader::~ImageAsyncLoader() {
+    task.stopTask();
+    // The records of loads left at exit go; their owners are not released and their callbacks
+    // never run, as owners and the engine may be gone already.
+    std::vector<ImageAsync*> left(pending.begin(), pending.end());
+    left.insert(left.end(), done.begin(), done.end());
+    if (current) left.push_back(current);  // never started: the worker puts finished ones in done
+    for (ImageAsync* load : left) delete load;
+}
 
 ImageAsyncLoader::ImageAsyncLoader() {
     SmLoading::setImageLoader(

@@ -39,7 +39,7 @@ public:
 
 private:
     ImageAsyncLoader();
-    // At exit: joins the worker. Loads still queued are left alone (their owners may be gone).
+    // At exit: joins the worker and frees the loads left, without touching their owners.
     ~ImageAsyncLoader();
 
     struct ImageAsync {

@@ -7,7 +7,11 @@
 #include <SDL.h>
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
 #include <string>
+#include <vector>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,17 +44,18 @@ std::string findXvfb() {
 class VirtualDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-        // The system's GL driver and D-Bus leave allocations behind when SDL unloads them.
-        GTEST_SKIP() << "the window test does not run under AddressSanitizer (driver leaks at unload)";
-#endif
         std::string xvfb = findXvfb();
         if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the window test needs it";
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
+        const pid_t self = ::getpid();
         pid_ = ::fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
+            // A test that dies (a sanitizer report ends it) must not leave the server holding
+            // the test's output open, or the runner waits for it until its timeout.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() != self) ::_exit(1);
             ::close(fds[0]);
             std::string fd = std::to_string(fds[1]);
             ::execl(xvfb.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x900x24", "-nolisten", "tcp",
@@ -66,6 +71,9 @@ protected:
         ::setenv("DISPLAY", (":" + number).c_str(), 1);
     }
     void TearDown() override {
+#if defined(__SANITIZE_ADDRESS__)
+        keepSystemLibrariesLoaded();
+#endif
         display_.reset();
         engine::Director::getInstance()->setRenderer(nullptr);
         engine::Director::getInstance()->reset();
@@ -104,6 +112,24 @@ protected:
             ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
         }
     }
+
+#if defined(__SANITIZE_ADDRESS__)
+    // Closing the window unloads the GL driver SDL opened; its leftovers would then be reported
+    // from an unknown module at exit. Kept loaded, they name their system library, which the
+    // leak suppressions know.
+    static void keepSystemLibrariesLoaded() {
+        std::vector<std::string> names;
+        ::dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* out) {
+                std::string name = info->dlpi_name ? info->dlpi_name : "";
+                if (name.rfind("/usr/lib/", 0) == 0 || name.rfind("/lib/", 0) == 0)
+                    static_cast<std::vector<std::string>*>(out)->push_back(name);
+                return 0;
+            },
+            &names);
+        for (const std::string& name : names) ::dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+#endif
 
     pid_t pid_ = -1;
     std::unique_ptr<DesktopDisplay> display_;

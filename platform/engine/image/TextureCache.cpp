@@ -12,12 +12,9 @@ TextureCache* TextureCache::getInstance() {
 }
 
 std::string TextureCache::keyFor(const std::string& path) const {
-    // Keys of pictures that never were files must not warn about missing files.
-    auto* files = FileUtils::getInstance();
-    bool notify = files->isPopupNotify();
-    files->setPopupNotify(false);
-    std::string full = files->fullPathForFilename(path);
-    files->setPopupNotify(notify);
+    // Keys of pictures that never were files must not warn about missing files. (Not by
+    // switching the shared warning off: worker threads look files up meanwhile.)
+    std::string full = FileUtils::getInstance()->findFullPath(path);
     return full.empty() ? path : full;
 }
 

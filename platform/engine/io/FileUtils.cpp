@@ -48,6 +48,13 @@ void FileUtils::setDefaultResourceRootPath(const std::string& path) {
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
+    std::string full = findFullPath(filename);
+    if (full.empty() && !filename.empty() && popupNotify_)
+        std::fprintf(stderr, "engine: file not found: %s\n", filename.c_str());
+    return full;
+}
+
+std::string FileUtils::findFullPath(const std::string& filename) const {
     if (filename.empty()) return "";
     std::error_code ec;
     if (isAbsolutePath(filename)) return filename;
@@ -58,7 +65,6 @@ std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (!resourceRoot_.empty() && fs::is_regular_file(resourceRoot_ + filename, ec)) return resourceRoot_ + filename;
     // Relative to the working directory, as the desktop build runs from its build folder.
     if (fs::is_regular_file(filename, ec)) return filename;
-    if (popupNotify_) std::fprintf(stderr, "engine: file not found: %s\n", filename.c_str());
     return "";
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     const std::string& getDefaultResourceRootPath() const { return resourceRoot_; }
     // An absolute path as it is; otherwise the first search path holding the file, or "" if none.
     std::string fullPathForFilename(const std::string& filename) const;
+    // The same look-up without the missing-file warning, for names that may not be files.
+    std::string findFullPath(const std::string& filename) const;
 
     // Ends with "/". Created on first use.
     std::string getWritablePath() const;
@@ -49,7 +52,8 @@ public:
     bool renameFile(const std::string& from, const std::string& to) const;
     std::vector<std::string> listFiles(const std::string& dir) const;  // names, not paths
 
-    // The desktop build warns on stderr about missing files unless this is off.
+    // The desktop build warns on stderr about missing files unless this is off. Read by
+    // look-ups on worker threads (sound preloading), hence atomic.
     void setPopupNotify(bool notify) { popupNotify_ = notify; }
     bool isPopupNotify() const { return popupNotify_; }
 
@@ -59,7 +63,7 @@ private:
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
     std::string resourceRoot_;
-    bool popupNotify_ = true;
+    std::atomic<bool> popupNotify_{true};
 };
 
 }  // namespace engine

@@ -55,11 +55,7 @@ FreeTypeMetrics::Face* FreeTypeMetrics::faceFor(const std::string& font) {
                       (lower.compare(lower.size() - 4, 4, ".ttf") == 0 || lower.compare(lower.size() - 4, 4, ".otf") == 0);
         if (isFile) {
             // A font the game names but does not ship falls back quietly.
-            auto* files = FileUtils::getInstance();
-            bool notify = files->isPopupNotify();
-            files->setPopupNotify(false);
-            path = files->fullPathForFilename(font);
-            files->setPopupNotify(notify);
+            path = FileUtils::getInstance()->findFullPath(font);
         }
         if (path.empty()) path = lower.find("bold") != std::string::npos ? kFallbackBold : kFallbackRegular;
         resolved_[font] = path;
