@@ -3,6 +3,7 @@
 // replays, [command] the command line.
 #include "app/BattleRunner.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -333,12 +334,14 @@ bool BattleRunner::readReplay(const std::string& path, Setup& s, std::string& ex
     s.speed = static_cast<float>(r->getDouble("speed", 1));
     const std::string seed = r->getString("seed", "");
     char* end = nullptr;
+    errno = 0;
     s.seed = std::strtoull(seed.c_str(), &end, 10);
     s.dt = static_cast<float>(r->getDouble("dt", 1.0 / 60));
     s.content = r->getString("content", "");
     s.builtInPlan = false;
     expectedHash = r->getString("hash", "");
-    if (s.level < 1 || seed.empty() || !end || *end || !(s.speed > 0 && s.speed <= 10) || !(s.dt > 0 && s.dt <= 1) ||
+    const bool digits = !seed.empty() && seed.find_first_not_of("0123456789") == std::string::npos;
+    if (s.level < 1 || !digits || !end || *end || errno == ERANGE || !(s.speed > 0 && s.speed <= 10) || !(s.dt > 0 && s.dt <= 1) ||
         s.difficulty < 1 || s.difficulty > 3) {
         error = path + " lacks a level, seed, speed, frame time or difficulty the battle can run";
         return false;

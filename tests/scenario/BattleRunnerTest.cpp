@@ -93,6 +93,10 @@ TEST(BattleRunner, PlansAndReplaysThatCannotRunAreRefused) {
     }
     BattleRunner::Setup s;
     std::string expected;
+    for (const char* seed : {"-5", "1e3", "99999999999999999999999"}) {
+        const std::string bad = writeFile("seed.json", std::string(R"({"level": 1, "seed": ")") + seed + R"(", "commands": []})");
+        EXPECT_FALSE(BattleRunner::readReplay(bad, s, expected, error)) << seed;
+    }
     const std::string other = writeFile("other.json", R"({"level": 1, "seed": "3", "content": "0000", "commands": []})");
     ASSERT_TRUE(BattleRunner::readReplay(other, s, expected, error)) << error;
     BattleRunner runner;
