@@ -34,7 +34,7 @@ struct Console : SmEventTarget {
     void processEvent(SmEvent* e) override {
         Obj* reply = e->getObj();
         int ec = reply ? reply->getInt("ec", 0) : 0;
-        if (e->getCode() == 997) {
+        if (e->getCode() == kLoginRequest) {
             if (ec != 0) {
                 std::printf("login: failed, ec %d (is the dev server running? scripts/devserver.sh start)\n", ec);
                 return;
@@ -65,12 +65,7 @@ void logIn() {
     static Console console;
     GameManager* gm = GameManager::getInstance();
     gm->setScreen(&console);
-    Obj* body = Obj::create(Obj::Map);
-    body->add("deviceToken", entry::getNativeData(entry::kNativePushToken));
-    body->add("version", SIOManager::kProtocolVersion);
-    body->add("signature", gm->getSignature());
-    body->add("config", 0);
-    sendData(997, body, true);
+    sendLogin(false);
 }
 
 void startBackgroundLoads() {

@@ -231,3 +231,12 @@ void sendData(int id, Obj* params, bool json) {
     params->release();
     gm->delay(0);
 }
+
+void sendLogin(bool askForUnits) {
+    Obj* body = Obj::create(Obj::Map);
+    body->add("deviceToken", entry::getNativeData(entry::kNativePushToken));
+    body->add("version", SIOManager::kProtocolVersion);
+    body->add("signature", GameManager::getInstance()->getSignature());
+    body->add("config", askForUnits ? 1 : 0);
+    sendData(kLoginRequest, body, true);
+}

@@ -70,3 +70,8 @@ protected:
 // (retained; null makes a new map), sends over HTTP when json is set and over the realtime
 // connection otherwise, and lifts the manager's event delay so the reply is handled at once.
 void sendData(int id, Obj* params, bool json = false);
+
+// The log-in (997 over HTTP): the host's push token, the protocol version, the request
+// signature, and whether the server should send the unit configuration along.
+constexpr int kLoginRequest = 997;
+void sendLogin(bool askForUnits);

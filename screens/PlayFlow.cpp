@@ -50,7 +50,7 @@ struct LoginTarget : SmEventTarget {
     bool done = false;
     int ec = 0;
     void processEvent(SmEvent* e) override {
-        if (e->getCode() != 997) return;
+        if (e->getCode() != kLoginRequest) return;
         Obj* reply = e->getObj();
         ec = reply ? reply->getInt("ec", 0) : -1;
         done = true;
@@ -74,12 +74,7 @@ bool logIn(const Log& log) {
     if (!gm->getSession().empty()) return true;
     LoginTarget target;
     gm->setScreen(&target);
-    Obj* body = Obj::create(Obj::Map);
-    body->add("deviceToken", "");
-    body->add("version", SIOManager::kProtocolVersion);
-    body->add("signature", gm->getSignature());
-    body->add("config", 0);
-    sendData(997, body, true);
+    sendLogin(false);
     log("login: sent");
     const bool answered = runUntil([&] {
         gm->step(kDt);

@@ -35,12 +35,11 @@ using engine::Vec2;
 namespace {
 constexpr int kBackgroundImage = 143, kLogoImage = 101, kSheet = 9, kFrameImage = 234, kSplashImage = 145,
               kFooterImage = 144, kBarImage = 142, kBarBackImage = 141, kCaption = 31;
-constexpr int kLogin = 997, kLinkSocial = 998;
+constexpr int kLogin = kLoginRequest, kLinkSocial = 998;
 constexpr float kHold = 9999;
 constexpr float kBarWidth = 360;
 constexpr int kDefaultLoad = 10, kMaxLoad = 20, kMinLoad = 5;
 constexpr const char* kLoadKey = "load";
-constexpr const char* kVersion = "20171214";
 const Vec2 kCentre(0.5f, 0.5f);
 
 SplashScreen* live = nullptr;
@@ -145,14 +144,8 @@ void SplashScreen::showSplash() {
 void SplashScreen::login() {
     if (loggingIn || leaving) return;
     loggingIn = true;
-    Obj* p = new Obj();
-    p->add("deviceToken", entry::getNativeData(entry::kNativePushToken));
-    p->add("version", kVersion);
-    p->add("signature", manager->getSignature());
     Obj* units = UnitCatalogue::getConfig();
-    p->add("config", !units || units->empty() ? 1 : 0);
-    sendData(kLogin, p, true);
-    p->release();
+    sendLogin(!units || units->empty());
 }
 
 bool SplashScreen::onNetworkEvent(int ec, int code, Obj* reply) {
