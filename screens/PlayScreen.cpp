@@ -66,6 +66,12 @@ PlayScreen* PlayScreen::create(const std::string& resultsFile, const std::string
     return s;
 }
 
+PlayScreen* PlayScreen::createNext(const std::string& resultsFile, const std::string& levels) {
+    auto* s = new PlayScreen(resultsFile);
+    s->levelList = levels;
+    return s;
+}
+
 PlayScreen* PlayScreen::getInstance() { return g_instance; }
 
 PlayScreen::PlayScreen(const std::string& resultsFile) : results(new PlayScreenResults(resultsFile)) {
@@ -112,6 +118,7 @@ void PlayScreen::buildHud() {
     const engine::Size size = getContentSize();
     auto* layer = SmTouchGroup::create();
     layer->setContentSize(size);
+    layer->setAnchorPoint(engine::Vec2(0, 0));  // covers the screen from its origin
     addChild(layer, kHudDepth);
     hud = layer;
     const float top = size.height - entry::scalef(50);
@@ -595,6 +602,11 @@ void PlayScreen::continueAfterFinish(int level, int stars, bool lastLevel, bool 
 bool PlayScreen::onEvent(SmEvent* event) {
     // The balances also reach the root screen; the HUD only shows them.
     if (event->getCode() == EventCode::kGemsChanged) refreshHud();
+    // New stars: the flags show them (and the map moves on to the next level when asked).
+    if (event->getCode() == EventCode::kStarsChanged && world) {
+        if (event->getFlag()) world->setNeedFocus(true);
+        world->onChanged();
+    }
     return false;
 }
 
