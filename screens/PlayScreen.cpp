@@ -29,6 +29,7 @@
 #include "screens/GameBar.h"
 #include "screens/GameWorld.h"
 #include "screens/PlayScreenResults.h"
+#include "screens/SquadPopup.h"
 #include "screens/SquadSelection.h"
 #include "screens/StarSelector.h"
 #include "screens/TutorialLayer.h"
@@ -87,6 +88,9 @@ bool PlayScreen::init() {
     hooks.onLevel = [this](int index) { requestStart(index, false); };
     hooks.onMessage = [this](const std::string& text) { showHint(text); };
     hooks.send = [this](int id, Obj* params) { send(id, params); };
+    hooks.onButton = [](GameWorld::Button button, Obj*) {
+        if (button == GameWorld::SQUAD) SquadPopup::getInstance()->show();
+    };
     world->setHooks(hooks);
     showWorld();
     return true;
