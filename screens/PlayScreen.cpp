@@ -122,6 +122,7 @@ void PlayScreen::buildHud() {
     const engine::Size size = getContentSize();
     auto* layer = SmTouchGroup::create();
     layer->setContentSize(size);
+    layer->setAnchorPoint(engine::Vec2(0, 0));  // its children are laid out in screen points
     addChild(layer, kHudDepth);
     hud = layer;
     const float top = size.height - entry::scalef(50);
