@@ -38,7 +38,10 @@ void SquadPopup::destroyInstance() {
     if (!instance_) return;
     SquadPopup* p = instance_;
     instance_ = nullptr;
-    if (p->upgrade && p->upgrade->getParent()) p->upgrade->removeFromParent();
+    if (p->upgrade) {
+        p->upgrade->setOnHide(nullptr);  // it may outlive the popup in a screen's stack
+        if (p->upgrade->getParent()) p->upgrade->removeFromParent();
+    }
     if (p->getParent()) p->removeFromParent();
     p->release();
 }

@@ -123,8 +123,15 @@ bool SquadUpgrade::add(SquadCard* card) {
     if (!info || std::find(slots.begin(), slots.end(), info) != slots.end()) return false;
     auto empty = std::find(slots.begin(), slots.end(), nullptr);
     SquadSelection& selection = SquadSelection::getInstance();
-    // The store may count selections the slots do not show (a hero no longer owned).
-    if (empty == slots.end() || selection.setSelected(info, true) == SquadSelection::Result::SlotsFull) {
+    bool taken = empty != slots.end() && selection.setSelected(info, true) != SquadSelection::Result::SlotsFull;
+    if (!taken && empty != slots.end()) {
+        // The store counts selections no slot shows (a hero the player no longer owns): they give
+        // way to the one the player picks rather than block a slot that looks empty.
+        for (Info* c : infos)
+            if (selection.isSelected(c) && std::find(slots.begin(), slots.end(), c) == slots.end()) selection.setSelected(c, false);
+        taken = selection.setSelected(info, true) != SquadSelection::Result::SlotsFull;
+    }
+    if (!taken) {
         if (auto* root = dynamic_cast<GameScreen*>(SmScreen::current())) root->showHint(kFullText);
         return false;
     }
