@@ -2,7 +2,9 @@
 
 #include "battle/units/Info.h"
 #include "core/EntryFormat.h"
+#include "battle/units/UnitCatalogue.h"
 #include "core/Obj.h"
+#include "net/SIOManager.h"
 #include "platform/engine/base/Saturate.h"
 
 Obj* Research::stepAt(const Info* info, int level) {
@@ -68,4 +70,34 @@ Research::Row Research::rowState(int u, int i, int64_t left, long long gold, lon
     row.label = entry::formatMoney(row.price, 6);
     row.enabled = i == u;
     return row;
+}
+
+Obj* Research::heroStep(Info* hero) {
+    if (!hero || !hero->steps) return nullptr;
+    int u = hero->getUpgradeLevel();
+    if (u < 0 || u >= hero->steps->size()) return nullptr;
+    return hero->steps->at(u);
+}
+
+bool Research::heroMaxed(Info* hero) {
+    if (!hero) return true;
+    // level = u + 1; the next one must exist for the rarity and be priced by a step.
+    long long next = static_cast<long long>(hero->getUpgradeLevel()) + 2;
+    return UnitCatalogue::getMax(hero->rarity) < next || !heroStep(hero);
+}
+
+namespace {
+Research::Sender& sender() {
+    static Research::Sender s;
+    return s;
+}
+}  // namespace
+
+void Research::setSender(Sender s) { sender() = std::move(s); }
+
+void Research::send(int id, Obj* params) {
+    if (sender())
+        sender()(id, params);
+    else
+        sendData(id, params);
 }

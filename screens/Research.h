@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class Info;
@@ -37,4 +38,20 @@ public:
     static std::string formatTime(int64_t seconds);
     // Row i of a building at research level u whose research has `remainingSeconds` left.
     static Row rowState(int u, int i, int64_t remainingSeconds, long long gold, long long gem, long long time);
+
+    // --- heroes ---
+    // The hero step that prices the next level ("gold", "card"), null past the list.
+    static Obj* heroStep(Info* hero);
+    // No further level: the rarity's highest level is reached, or the steps run out.
+    static bool heroMaxed(Info* hero);
+
+    // --- requests ---
+    // The paid requests of the research and hero popups go out through here; tests record them.
+    using Sender = std::function<void(int id, Obj* params)>;
+    static void setSender(Sender s);  // empty: the realtime socket (sendData)
+    static void send(int id, Obj* params);
+
+    static constexpr int kStartResearch = 22;
+    static constexpr int kFinishResearch = 24;
+    static constexpr int kLevelUpHero = 34;
 };
