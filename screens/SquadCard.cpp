@@ -1,7 +1,6 @@
 #include "screens/SquadCard.h"
 
 #include "battle/units/Info.h"
-#include "battle/units/UnitCatalogue.h"
 #include "core/EntryFormat.h"
 #include "core/EntryScale.h"
 #include "core/Obj.h"
@@ -117,13 +116,6 @@ bool SquadCard::isFocusLook() const { return focusLook->isVisible(); }
 
 // --- texts ---
 
-bool SquadCard::heroAtTop(Info* hero) {
-    const int u = hero->getUpgradeLevel();
-    const int level = u + 1;
-    // A level beyond the shared steps has no price or card count to show: it is the top too.
-    return UnitCatalogue::getMax(hero->rarity) < level + 1 || u >= hero->steps->size();
-}
-
 std::string SquadCard::levelText(Info* info, int kind) {
     if (!info || kind == SquadSelection::SKILL) return "";
     return entry::formatString("Level %d", info->getUpgradeLevel() + 1);
@@ -132,7 +124,7 @@ std::string SquadCard::levelText(Info* info, int kind) {
 std::string SquadCard::cardsText(Info* info, int kind) {
     if (!info) return "";
     switch (kind) {
-        case SquadSelection::HERO: return heroAtTop(info) ? "MAX" : entry::formatString("%d/%d", info->getRemain(), info->getNeed());
+        case SquadSelection::HERO: return Research::heroMaxed(info) ? "MAX" : entry::formatString("%d/%d", info->getRemain(), info->getNeed());
         case SquadSelection::TOWER: return info->getUpgradeLevel() >= info->steps->size() ? "MAX" : "";
         default: return entry::formatString("x%d", info->getRemain());
     }

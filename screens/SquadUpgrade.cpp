@@ -84,7 +84,7 @@ bool SquadUpgrade::initUpgrade() {
     return true;
 }
 
-void SquadUpgrade::show(int index) {
+void SquadUpgrade::show(int index, Info* info) {
     kind = std::clamp(index, 0, 2);
     const auto k = static_cast<SquadSelection::Index>(kind);
     title->setString(kindTitle(kind));
@@ -107,7 +107,8 @@ void SquadUpgrade::show(int index) {
     }
     showSlots();
     focused = nullptr;
-    focus(slots[0] ? slots[0] : infos.empty() ? nullptr : infos[0]);
+    if (!info || std::find(infos.begin(), infos.end(), info) == infos.end()) info = slots[0] ? slots[0] : infos.empty() ? nullptr : infos[0];
+    focus(info);
     grid->setState(SmScrollView::Reload);
     SmPopup::show();
 }
@@ -165,7 +166,10 @@ void SquadUpgrade::tapCard(SquadCard* card) {
     Info* info = card ? card->getInfo() : nullptr;
     if (!info) return;
     focus(info);
-    if (SquadSelection::getInstance().isSelected(info)) return;
+    if (SquadSelection::getInstance().isSelected(info)) {
+        openDetails(info);
+        return;
+    }
     if (kind == SquadSelection::SKILL && info->getRemain() == 0) {
         ConfirmPopup::create()->showConfirm(kNoSkillText, [this, info] {
             if (onBuySkill) onBuySkill(info);

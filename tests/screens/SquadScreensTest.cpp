@@ -294,9 +294,22 @@ TEST_F(SquadScreens, TheWorldMapSquadButtonLeadsToTheSquadAndATappedCardFillsASl
     up->setSound([this](const std::string& name) { sounds.push_back(name); });
     tapOn(card(up, "sqhero2"));
     EXPECT_EQ(keysOf(up->getSlots()), (Keys{"sqhero2", "-", "-", "-", "-"}));
-    // The focused hero's level-up opens from the panel.
-    tapOn(up->getDetailsButton());
+    // A hero in the squad opens its level-up from its card, any focused one from the panel.
+    tapOn(card(up, "sqhero2"));
     EXPECT_EQ(HeroPopup::getInstance()->getHero(), def("sqhero2"));
+    HeroPopup::getInstance()->hide();
+    frames(10);
+    up->focus(def("sqhero1"));
+    tapOn(up->getDetailsButton());
+    EXPECT_EQ(HeroPopup::getInstance()->getHero(), def("sqhero1"));
+    // And a building its research.
+    up->hide();
+    frames(10);
+    up->show(SquadSelection::TOWER, def("sqb"));
+    frames(2);
+    EXPECT_EQ(up->getFocus(), def("sqb"));
+    tapOn(card(up, "sqb"));
+    EXPECT_EQ(UpgradeDetails::getInstance()->getBuilding(), def("sqb"));
 }
 
 // The demo game's cards and battle bars find a picture for every building, hero and skill.
