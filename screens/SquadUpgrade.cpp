@@ -188,6 +188,7 @@ void SquadUpgrade::showSlots() {
     for (size_t i = 0; i < slotCards.size(); ++i) {
         Info* info = i < slots.size() ? slots[i] : nullptr;
         slotCards[i]->setInfo(info, kind);
+        slotCards[i]->setSelectedLook(info != nullptr);
         slotCards[i]->setFocusLook(info && info == focused);
     }
 }

@@ -118,6 +118,8 @@ TEST_F(SquadScreens, SlotsFillInCatalogueOrderRefuseWhenFullAndPackWhenEmptied) 
     EXPECT_TRUE(card(up, "sqb")->hasAddMark());
     EXPECT_FALSE(card(up, "sqb")->isSelectedLook());
     EXPECT_EQ(up->getSlotCard(3)->getInfo(), nullptr);
+    EXPECT_FALSE(up->getSlotCard(3)->isSelectedLook());
+    EXPECT_TRUE(up->getSlotCard(2)->isSelectedLook());
 
     up->tapCard(card(up, "sqf"));
     EXPECT_EQ(keysOf(up->getSlots()), (Keys{"sqa", "sqc", "sqd", "sqf"}));
