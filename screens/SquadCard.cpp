@@ -1,7 +1,6 @@
 #include "screens/SquadCard.h"
 
 #include "battle/units/Info.h"
-#include "battle/units/UnitCatalogue.h"
 #include "core/EntryFormat.h"
 #include "core/EntryScale.h"
 #include "core/Obj.h"
@@ -18,7 +17,7 @@ using engine::Vec2;
 
 namespace {
 constexpr int kFrameImage = 290, kAddImage = 479;
-const engine::Color3B kSelectedColour{90, 200, 90}, kFocusColour{250, 210, 60};
+const engine::Color3B kSelectedColour{80, 230, 80}, kFocusColour{250, 210, 60};
 const Vec2 kCentre(0.5f, 0.5f);
 }  // namespace
 
@@ -38,17 +37,18 @@ bool SquadCard::initCard(const Size& size) {
     const float w = size.width, h = size.height;
     const Vec2 mid(w / 2, h / 2);
     // The looks sit behind the frame and show as a coloured rim around it.
-    focusLook = entry::addScale9Sprite(this, frameImage, Size(w + entry::scalef(18), h + entry::scalef(18)), mid, kCentre);
+    focusLook = entry::addScale9Sprite(this, frameImage, Size(w + entry::scalef(30), h + entry::scalef(30)), mid, kCentre);
     focusLook->setColor(kFocusColour);
     focusLook->setVisible(false);
-    selectedLook = entry::addScale9Sprite(this, frameImage, Size(w + entry::scalef(8), h + entry::scalef(8)), mid, kCentre);
+    selectedLook = entry::addScale9Sprite(this, frameImage, Size(w + entry::scalef(14), h + entry::scalef(14)), mid, kCentre);
     selectedLook->setColor(kSelectedColour);
     selectedLook->setVisible(false);
     frame = entry::addScale9Sprite(this, frameImage, size, mid, kCentre);
     icon = entry::addSprite(this, "", Vec2(w / 2, h * 0.56f), kCentre);
     cardsLabel = entry::addLabelSTF(this, "", "", entry::scalef(28), Vec2(w / 2, h - entry::scalef(24)), 0xFFFFFF, kCentre);
     levelLabel = entry::addLabelSTF(this, "", "", entry::scalef(30), Vec2(w / 2, entry::scalef(30)), 0xFFE9BA, kCentre);
-    timeLabel = entry::addLabelSTF(this, "", "", entry::scalef(28), Vec2(w / 2, h * 0.56f), 0x8CE6FF, kCentre);
+    // Where a building's cards text would be: a running research is never at "MAX".
+    timeLabel = entry::addLabelSTF(this, "", "", entry::scalef(26), Vec2(w / 2, h - entry::scalef(24)), 0x8CE6FF, kCentre);
     timeLabel->setVisible(false);
     addMark = entry::addSprite(this, m->getImage(kAddImage), Vec2(w - entry::scalef(24), h - entry::scalef(24)), kCentre);
     addMark->setFit(SmSprite::INSIDE, Size(entry::scalef(56), entry::scalef(56)));
@@ -116,13 +116,6 @@ bool SquadCard::isFocusLook() const { return focusLook->isVisible(); }
 
 // --- texts ---
 
-bool SquadCard::heroAtTop(Info* hero) {
-    const int u = hero->getUpgradeLevel();
-    const int level = u + 1;
-    // A level beyond the shared steps has no price or card count to show: it is the top too.
-    return UnitCatalogue::getMax(hero->rarity) < level + 1 || u >= hero->steps->size();
-}
-
 std::string SquadCard::levelText(Info* info, int kind) {
     if (!info || kind == SquadSelection::SKILL) return "";
     return entry::formatString("Level %d", info->getUpgradeLevel() + 1);
@@ -131,7 +124,7 @@ std::string SquadCard::levelText(Info* info, int kind) {
 std::string SquadCard::cardsText(Info* info, int kind) {
     if (!info) return "";
     switch (kind) {
-        case SquadSelection::HERO: return heroAtTop(info) ? "MAX" : entry::formatString("%d/%d", info->getRemain(), info->getNeed());
+        case SquadSelection::HERO: return Research::heroMaxed(info) ? "MAX" : entry::formatString("%d/%d", info->getRemain(), info->getNeed());
         case SquadSelection::TOWER: return info->getUpgradeLevel() >= info->steps->size() ? "MAX" : "";
         default: return entry::formatString("x%d", info->getRemain());
     }

@@ -41,8 +41,6 @@ public:
     static std::string cardsText(Info* info, int kind);
     // "%dh %dm %ds" from one hour on, else "%dm %ds".
     static std::string timeText(int64_t seconds);
-    // Whether the hero stands at the highest level of its rarity (or past its level steps).
-    static bool heroAtTop(Info* hero);
 
     SmLabel* getLevelLabel() const { return levelLabel; }
     SmLabel* getCardsLabel() const { return cardsLabel; }

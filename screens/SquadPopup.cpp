@@ -38,7 +38,10 @@ void SquadPopup::destroyInstance() {
     if (!instance_) return;
     SquadPopup* p = instance_;
     instance_ = nullptr;
-    if (p->upgrade && p->upgrade->getParent()) p->upgrade->removeFromParent();
+    if (p->upgrade) {
+        p->upgrade->setOnHide(nullptr);  // it may outlive the popup in a screen's stack
+        if (p->upgrade->getParent()) p->upgrade->removeFromParent();
+    }
     if (p->getParent()) p->removeFromParent();
     p->release();
 }
@@ -61,7 +64,7 @@ bool SquadPopup::initPopup() {
         const int n = SquadSelection::kSlots[k];
         for (int i = 0; i < n; ++i) {
             SquadCard* c = SquadCard::create(Size(entry::scalef(kCardW), entry::scalef(kCardH)));
-            c->setPosition(Vec2(entry::scalef(-260 + i * kCardPitch), 0));
+            c->setPosition(Vec2(entry::scalef(-400 + i * kCardPitch), 0));
             c->setOnClick([this, k] { showUpgrade(k); });
             row.group->addChild(c);
             row.cards.push_back(c);

@@ -84,7 +84,7 @@ bool SquadUpgrade::initUpgrade() {
     return true;
 }
 
-void SquadUpgrade::show(int index) {
+void SquadUpgrade::show(int index, Info* info) {
     kind = std::clamp(index, 0, 2);
     const auto k = static_cast<SquadSelection::Index>(kind);
     title->setString(kindTitle(kind));
@@ -107,7 +107,8 @@ void SquadUpgrade::show(int index) {
     }
     showSlots();
     focused = nullptr;
-    focus(slots[0] ? slots[0] : infos.empty() ? nullptr : infos[0]);
+    if (!info || std::find(infos.begin(), infos.end(), info) == infos.end()) info = slots[0] ? slots[0] : infos.empty() ? nullptr : infos[0];
+    focus(info);
     grid->setState(SmScrollView::Reload);
     SmPopup::show();
 }
@@ -123,8 +124,15 @@ bool SquadUpgrade::add(SquadCard* card) {
     if (!info || std::find(slots.begin(), slots.end(), info) != slots.end()) return false;
     auto empty = std::find(slots.begin(), slots.end(), nullptr);
     SquadSelection& selection = SquadSelection::getInstance();
-    // The store may count selections the slots do not show (a hero no longer owned).
-    if (empty == slots.end() || selection.setSelected(info, true) == SquadSelection::Result::SlotsFull) {
+    bool taken = empty != slots.end() && selection.setSelected(info, true) != SquadSelection::Result::SlotsFull;
+    if (!taken && empty != slots.end()) {
+        // The store counts selections no slot shows (a hero the player no longer owns): they give
+        // way to the one the player picks rather than block a slot that looks empty.
+        for (Info* c : infos)
+            if (selection.isSelected(c) && std::find(slots.begin(), slots.end(), c) == slots.end()) selection.setSelected(c, false);
+        taken = selection.setSelected(info, true) != SquadSelection::Result::SlotsFull;
+    }
+    if (!taken) {
         if (auto* root = dynamic_cast<GameScreen*>(SmScreen::current())) root->showHint(kFullText);
         return false;
     }
@@ -158,7 +166,10 @@ void SquadUpgrade::tapCard(SquadCard* card) {
     Info* info = card ? card->getInfo() : nullptr;
     if (!info) return;
     focus(info);
-    if (SquadSelection::getInstance().isSelected(info)) return;
+    if (SquadSelection::getInstance().isSelected(info)) {
+        openDetails(info);
+        return;
+    }
     if (kind == SquadSelection::SKILL && info->getRemain() == 0) {
         ConfirmPopup::create()->showConfirm(kNoSkillText, [this, info] {
             if (onBuySkill) onBuySkill(info);
@@ -177,6 +188,7 @@ void SquadUpgrade::showSlots() {
     for (size_t i = 0; i < slotCards.size(); ++i) {
         Info* info = i < slots.size() ? slots[i] : nullptr;
         slotCards[i]->setInfo(info, kind);
+        slotCards[i]->setSelectedLook(info != nullptr);
         slotCards[i]->setFocusLook(info && info == focused);
     }
 }

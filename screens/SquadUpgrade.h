@@ -25,8 +25,9 @@ public:
     static SquadUpgrade* create();
     ~SquadUpgrade() override;
 
-    // Shows the definitions and the selection of kind `index` (SquadSelection::Index).
-    void show(int index);
+    // Shows the definitions and the selection of kind `index` (SquadSelection::Index), focused
+    // on `info` when given (else the first slot's definition, or the first of the list).
+    void show(int index, Info* info = nullptr);
     int getKind() const { return kind; }
     // The title of a kind, in the player's language ("Towers", "Heroes", "Skills").
     static std::string kindTitle(int index);
@@ -39,7 +40,8 @@ public:
     // the "add" mark back and packs the slots: filled ones first in their order, then the empty.
     bool remove(Info* info);
     // A tap on a list card: focus it, then add it; a skill without uses asks to buy some instead,
-    // and a hero the player does not own is only focused.
+    // a hero the player does not own is only focused, and a card already in the squad opens its
+    // level-up or research popup.
     void tapCard(SquadCard* card);
     // A tap on slot `i`: empties it.
     void tapSlot(int i);

@@ -42,6 +42,7 @@ const char* kCatalogue = R"({
     {"type": "tower", "name": "Sq E"}, {"type": "tower", "name": "Sq F"},
     {"type": "hero", "name": "Sq Hero1"}, {"type": "hero", "name": "Sq Hero2", "rarity": "rare"},
     {"type": "hero", "name": "Sq Hero3", "rarity": "epic"},
+    {"type": "hero", "name": "Sq Hero4"}, {"type": "hero", "name": "Sq Hero5"}, {"type": "hero", "name": "Sq Hero6"},
     {"type": "monster", "name": "Sq Goblin"}
   ],
   "skill": [{"name": "Sq Fire"}, {"name": "Sq Ice"}, {"name": "Sq Rock"}]
@@ -62,7 +63,7 @@ struct SquadScreens : ScreenTest {
         ScreenTest::SetUp();
         Info::setClock([this] { return now; });
         unitfixture::installSkeletons({"keep", "sqa", "sqb", "sqc", "sqd", "sqe", "sqf", "sqhero1", "sqhero2", "sqhero3",
-                                       "sqgoblin", "sqfire", "sqice", "sqrock"});
+                                       "sqhero4", "sqhero5", "sqhero6",                                       "sqgoblin", "sqfire", "sqice", "sqrock"});
         Obj* config = unitfixture::parse(kCatalogue);
         UnitCatalogue::loadConfig(config);
         config->release();
@@ -117,6 +118,8 @@ TEST_F(SquadScreens, SlotsFillInCatalogueOrderRefuseWhenFullAndPackWhenEmptied) 
     EXPECT_TRUE(card(up, "sqb")->hasAddMark());
     EXPECT_FALSE(card(up, "sqb")->isSelectedLook());
     EXPECT_EQ(up->getSlotCard(3)->getInfo(), nullptr);
+    EXPECT_FALSE(up->getSlotCard(3)->isSelectedLook());
+    EXPECT_TRUE(up->getSlotCard(2)->isSelectedLook());
 
     up->tapCard(card(up, "sqf"));
     EXPECT_EQ(keysOf(up->getSlots()), (Keys{"sqa", "sqc", "sqd", "sqf"}));
@@ -151,7 +154,7 @@ TEST_F(SquadScreens, SlotsFillInCatalogueOrderRefuseWhenFullAndPackWhenEmptied) 
     EXPECT_EQ(SquadPopup::getInstance()->getCard(SquadSelection::TOWER, 0)->getInfo(), def("sqb"));
 }
 
-TEST_F(SquadScreens, ASkillWithoutUsesAsksToBuyAndAHeroNotOwnedIsOnlyFocused) {
+TEST_F(SquadScreens, ASkillWithoutUsesAsksToBuyAndAHeroNoLongerOwnedHoldsNoSlot) {
     def("sqice")->setRemain(0);
     SquadUpgrade* up = open(SquadSelection::SKILL);
     up->tapCard(card(up, "sqfire"));
@@ -165,13 +168,20 @@ TEST_F(SquadScreens, ASkillWithoutUsesAsksToBuyAndAHeroNotOwnedIsOnlyFocused) {
     EXPECT_EQ(boughtSkills, std::vector<Info*>{def("sqice")});
     EXPECT_FALSE(SquadSelection::getInstance().isSelected(def("sqice")));
 
+    // A selected hero the player no longer owns shows in no slot; it gives way to a new pick.
     def("sqhero2")->setBought(false);
+    for (const char* key : {"sqhero1", "sqhero2", "sqhero4", "sqhero5", "sqhero6"})
+        SquadSelection::getInstance().setSelected(def(key), true);
     up = open(SquadSelection::HERO);
+    EXPECT_EQ(keysOf(up->getSlots()), (Keys{"sqhero1", "sqhero4", "sqhero5", "sqhero6", "-"}));
     EXPECT_FALSE(card(up, "sqhero2")->hasAddMark());
     up->tapCard(card(up, "sqhero2"));
     EXPECT_EQ(up->getFocus(), def("sqhero2"));
+    EXPECT_EQ(keysOf(up->getSlots()), (Keys{"sqhero1", "sqhero4", "sqhero5", "sqhero6", "-"}));
     up->tapCard(card(up, "sqhero3"));
-    EXPECT_EQ(keysOf(up->getSlots()), (Keys{"sqhero3", "-", "-", "-", "-"}));
+    EXPECT_EQ(keysOf(up->getSlots()), (Keys{"sqhero1", "sqhero3", "sqhero4", "sqhero5", "sqhero6"}));
+    EXPECT_FALSE(SquadSelection::getInstance().isSelected(def("sqhero2")));
+    EXPECT_EQ(hint(), "");
     EXPECT_EQ(sounds, (Keys{"fly_card", "fly_card"}));
 }
 
@@ -286,9 +296,22 @@ TEST_F(SquadScreens, TheWorldMapSquadButtonLeadsToTheSquadAndATappedCardFillsASl
     up->setSound([this](const std::string& name) { sounds.push_back(name); });
     tapOn(card(up, "sqhero2"));
     EXPECT_EQ(keysOf(up->getSlots()), (Keys{"sqhero2", "-", "-", "-", "-"}));
-    // The focused hero's level-up opens from the panel.
-    tapOn(up->getDetailsButton());
+    // A hero in the squad opens its level-up from its card, any focused one from the panel.
+    tapOn(card(up, "sqhero2"));
     EXPECT_EQ(HeroPopup::getInstance()->getHero(), def("sqhero2"));
+    HeroPopup::getInstance()->hide();
+    frames(10);
+    up->focus(def("sqhero1"));
+    tapOn(up->getDetailsButton());
+    EXPECT_EQ(HeroPopup::getInstance()->getHero(), def("sqhero1"));
+    // And a building its research.
+    up->hide();
+    frames(10);
+    up->show(SquadSelection::TOWER, def("sqb"));
+    frames(2);
+    EXPECT_EQ(up->getFocus(), def("sqb"));
+    tapOn(card(up, "sqb"));
+    EXPECT_EQ(UpgradeDetails::getInstance()->getBuilding(), def("sqb"));
 }
 
 // The demo game's cards and battle bars find a picture for every building, hero and skill.
