@@ -137,13 +137,14 @@ void PlayScreen::buildHud() {
         bars[i]->setColor(engine::Color3B(255, 234, 187));
         hud->addChild(bars[i]);
     }
-    pauseButton = SmCheckbox::create(entry::scalef(110, 110), "", "", "II", "", entry::scalef(40), 0xFFEABB,
+    SuperManager* m = SuperManager::getInstance();
+    pauseButton = SmCheckbox::create(entry::scalef(110, 110), m->getImage(84), m->getImage(85), "II", "", entry::scalef(40), 0xFFEABB,
                                      engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
     pauseButton->setPosition(engine::Vec2(size.width - entry::scalef(195), size.height - entry::scalef(75)));
     pauseButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     pauseButton->setOnClick([this] { pressPause(); });
     hud->addChild(pauseButton);
-    speedButton = SmCheckbox::create(entry::scalef(110, 110), "", "", ">>", "", entry::scalef(40), 0xFFEABB,
+    speedButton = SmCheckbox::create(entry::scalef(110, 110), m->getImage(92), m->getImage(91), ">>", "", entry::scalef(40), 0xFFEABB,
                                      engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
     speedButton->setPosition(engine::Vec2(size.width - entry::scalef(70), size.height - entry::scalef(75)));
     speedButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
