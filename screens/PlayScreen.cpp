@@ -1,6 +1,7 @@
 // The level screen: [life] creation and the level list, [hud] the heads-up display, [battle]
 // starting, stepping and pausing a battle, [result] the result request with its retry, [finish]
-// the finish popup and what follows it, [events] manager events and server replies.
+// the finish popup and what follows it. Events and replies: PlayScreenRoutes.cpp; the start of
+// a session, the back key and the background: PlayScreenSession.cpp.
 #include "screens/PlayScreen.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "screens/FinishPopup.h"
 #include "screens/GameBar.h"
 #include "screens/GameWorld.h"
+#include "screens/MessagePopup.h"
 #include "screens/PlayScreenResults.h"
 #include "screens/SquadSelection.h"
 #include "screens/StarSelector.h"
@@ -80,6 +82,8 @@ PlayScreen::~PlayScreen() {
 
 bool PlayScreen::init() {
     GameScreen::init();
+    if (built) return true;  // the screen switch after the splash runs it again
+    built = true;
     bound = engine::Rect(0, 0, getContentSize().width, getContentSize().height);
     buildHud();
     world = GameWorld::create(levelList);
@@ -88,7 +92,6 @@ bool PlayScreen::init() {
     hooks.onMessage = [this](const std::string& text) { showHint(text); };
     hooks.send = [this](int id, Obj* params) { send(id, params); };
     world->setHooks(hooks);
-    showWorld();
     return true;
 }
 
@@ -403,20 +406,13 @@ void PlayScreen::pressPause() {
     pauseButton->setSelected(gameMap->isPaused());
 }
 
-bool PlayScreen::back() {
-    if (gameMap && !worldShowing && pauseButton && pauseButton->isVisible()) {
-        pressPause();
-        return true;
-    }
-    return false;
-}
-
 void PlayScreen::showWorld() {
     online = false;
     if (world) world->refresh();
     if (worldShowing) return;
     worldShowing = true;
     battleReady = false;
+    send(kRewardCount, nullptr);
     hideFlow();
     if (hud) hud->setVisible(false);
     if (gameMap) {
@@ -588,27 +584,4 @@ void PlayScreen::continueAfterFinish(int level, int stars, bool lastLevel, bool 
         case FinishPopup::Next::AllClear:
         case FinishPopup::Next::WorldOnly: break;
     }
-}
-
-// --- [events] (the root screen offers them to the popups first) ---
-
-bool PlayScreen::onEvent(SmEvent* event) {
-    // The balances also reach the root screen; the HUD only shows them.
-    if (event->getCode() == EventCode::kGemsChanged) refreshHud();
-    return false;
-}
-
-bool PlayScreen::onNetworkEvent(int ec, int code, Obj* reply) {
-    if (replyObserver) replyObserver(code, ec, reply);
-    if (code == kResultRequest) {
-        onResult(ec, reply);
-        return true;
-    }
-    if (code == kArenaOutcomePush) {
-        // The server decided the match: stop what still plays without reporting it.
-        serverDecided = true;
-        if (gameMap && !gameMap->isFinished()) gameMap->forceStop();
-        return false;
-    }
-    return false;
 }
