@@ -229,7 +229,8 @@ private:
     // Connection lost during an arena match: back to the world, nothing of the match stays queued.
     void leaveMatch();
     // The hint of a failure: the loading layer hides and the reason (or the general text) shows.
-    void fail(Obj* reply);
+    // True: the reply is consumed.
+    bool fail(Obj* reply);
     void hideLoading();
 
     Sender sender;

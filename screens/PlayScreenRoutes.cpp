@@ -32,9 +32,10 @@ bool nonEmpty(Obj* o) { return o && (o->is(Obj::Map) || o->is(Obj::Array)) && !o
 
 void PlayScreen::hideLoading() { LoadingLayer::getInstance()->hide(false); }
 
-void PlayScreen::fail(Obj* reply) {
+bool PlayScreen::fail(Obj* reply) {
     hideLoading();
     notify(reply, true);
+    return true;
 }
 
 // --- manager events ---
@@ -110,12 +111,12 @@ bool PlayScreen::onNetworkEvent(int ec, int code, Obj* reply) {
             }
             return true;
         case kTasks:
-            if (ec != 0) return fail(reply), true;
+            if (ec != 0) return fail(reply);
             hideLoading();
             popups.showDailyTasks(reply);
             return true;
         case kCollectTask:
-            if (ec != 0) return fail(reply), true;
+            if (ec != 0) return fail(reply);
             hideLoading();
             if (long long add = reply->getInt64("addGold", 0)) {
                 economy->setGold(reply->getInt64("gold", -1));
@@ -130,14 +131,14 @@ bool PlayScreen::onNetworkEvent(int ec, int code, Obj* reply) {
             onRewardCount(reply);
             return true;
         case kNewPacks:
-            if (ec != 0) return fail(reply), true;
+            if (ec != 0) return fail(reply);
             if (world) world->showNewPack(reply);
             return true;
         case kMapFriends:
             if (world) world->onFriendReply(ec == 0 ? reply : nullptr);
             return true;
         case kFriendList:
-            if (ec != 0) return fail(reply), true;
+            if (ec != 0) return fail(reply);
             hideLoading();
             popups.showFriends(reply->at("friends"), reply->getInt("current", 0), reply->getInt("goal", 0));
             return true;
@@ -153,19 +154,19 @@ bool PlayScreen::onNetworkEvent(int ec, int code, Obj* reply) {
             if (world) world->setRewardTime(reply->getInt64("waitAds", 0));
             return true;
         case kSeasonRank: case kSeasonRewards: case kEventRank: case kEventRewards:
-            if (ec != 0) return fail(reply), true;
+            if (ec != 0) return fail(reply);
             popups.onTopReply(ec, code, reply);
             return true;
         case kWheelData:
             onWheelData(ec, reply);
             return true;
         case kArenaInfo:
-            if (ec != 0) return fail(reply), true;
+            if (ec != 0) return fail(reply);
             hideLoading();
             popups.showArena(reply);
             return true;
         case kArenaFound:
-            if (ec != 0) return fail(reply), true;
+            if (ec != 0) return fail(reply);
             hideLoading();
             popups.hideArena();
             popups.showArenaStart(reply);
