@@ -178,7 +178,9 @@ struct Field {
     }
 };
 
-void stepLoop(benchmark::State& state, bool grid, bool wholeFrame) {
+// One measured iteration is one frame: at speed S (1 or 3) the frame's update covers S fixed
+// steps of game time, as GameMap::update runs them.
+void stepLoop(benchmark::State& state, bool grid, bool wholeFrame, int speed = 1) {
     const int n = static_cast<int>(state.range(0));
     // The field is set up again every 5 s of battle, so every measured step is of the same
     // busy kind (walkers under way, fights starting), not of a field that has settled.
@@ -198,23 +200,23 @@ void stepLoop(benchmark::State& state, bool grid, bool wholeFrame) {
             state.ResumeTiming();
         }
         if (!wholeFrame) state.PauseTiming();
-        f->map->updateFrame(kStep);
-        if (steps % 30 == 0) {
+        f->map->updateFrame(kStep * speed);
+        if (steps % 30 < speed) {
             for (DynamicObject* w : f->walkers) moving += w->isMoving() ? 1 : 0;
             samples += 1;
         }
         if (!wholeFrame) state.ResumeTiming();
-        f->map->fixedStep(kStep);
+        for (int i = 0; i < speed && steps < kWindow; ++i, ++steps) f->map->fixedStep(kStep);
         f->map->runPostedActions();
-        ++steps;
     }
     state.counters["moving"] = samples > 0 ? moving / samples : 0;
     state.SetComplexityN(state.range(0));
 }
 
 void BM_FixedStep(benchmark::State& state, bool grid) { stepLoop(state, grid, false); }
-// The whole frame at speed 1: skeletons, path answers (searched inline, no worker threads), one step.
-void BM_Frame(benchmark::State& state) { stepLoop(state, true, true); }
+// The whole frame: skeletons, path answers (searched inline, no worker threads) and the fixed
+// steps of one frame, at speed 1 (one step) and at speed 3 (the speed-up button: three).
+void BM_Frame(benchmark::State& state, int speed) { stepLoop(state, true, true, speed); }
 
 void BM_Separation(benchmark::State& state, bool grid) {
     Field f;
@@ -289,7 +291,8 @@ void BM_TowerStep(benchmark::State& state) {
 BENCHMARK(BM_TowerStep)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK_CAPTURE(BM_FixedStep, grid, true)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK_CAPTURE(BM_FixedStep, bruteForce, false)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
-BENCHMARK(BM_Frame)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK_CAPTURE(BM_Frame, speed1, 1)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK_CAPTURE(BM_Frame, speed3, 3)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK_CAPTURE(BM_Separation, grid, true)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK_CAPTURE(BM_Separation, bruteForce, false)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(BM_UnreachableTargets)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();

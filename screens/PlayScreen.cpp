@@ -31,6 +31,7 @@
 #include "screens/GameWorld.h"
 #include "screens/MessagePopup.h"
 #include "screens/PlayScreenResults.h"
+#include "screens/SquadPopup.h"
 #include "screens/SquadSelection.h"
 #include "screens/StarSelector.h"
 #include "screens/TutorialLayer.h"
@@ -91,6 +92,9 @@ bool PlayScreen::init() {
     hooks.onLevel = [this](int index) { requestStart(index, false); };
     hooks.onMessage = [this](const std::string& text) { showHint(text); };
     hooks.send = [this](int id, Obj* params) { send(id, params); };
+    hooks.onButton = [](GameWorld::Button button, Obj*) {
+        if (button == GameWorld::SQUAD) SquadPopup::getInstance()->show();
+    };
     world->setHooks(hooks);
     return true;
 }

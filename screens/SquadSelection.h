@@ -53,9 +53,10 @@ public:
     const std::string& saveMessage() const { return saveMessage_; }
     const Obj& squad() const { return squad_; }
 
-private:
-    // The catalogue's candidates of one kind, in catalogue order.
+    // The catalogue's candidates of one kind, in catalogue order (the squad screens list them).
     static std::vector<Info*> candidates(Index index);
+
+private:
     static bool belongs(const Info* info, Index index);
     int countSelected(Index index) const;
     void load();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <thread>
 
+#include "battle/units/UnitCatalogue.h"
 #include "core/EventCodes.h"
 #include "screens/ConfirmPopup.h"
 #include "tests/screens/ScreenFixture.h"
@@ -29,6 +30,7 @@ struct SplashOnline : ::testing::Test {
         host.deviceId = "splash-" + std::to_string(::getpid());
         host::NativeUtil::setHost(&host);
         std::remove(GameScreenPurchases::path().c_str());
+        UnitCatalogue::clear();  // a fresh install: the log-in asks for the unit configuration
         engine::UserDefault::getInstance()->setIntegerForKey("load", 1);
         gm = GameManager::getInstance();
         gm->loadConfig("BRENNVALE");

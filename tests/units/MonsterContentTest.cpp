@@ -69,7 +69,8 @@ TEST(MonsterContent, TheCompilerChecksWalkers) {
 
 TEST(MonsterContent, TheDemoMonsterSetBuildsMonstersWithTheirFeatures) {
     SuperManager::setScale(1);
-    engine::FileUtils::getInstance()->addSearchPath(BV_ASSETS_DIR);
+    // Ahead of any stand-in skeletons other tests wrote into the writable folder.
+    engine::FileUtils::getInstance()->addSearchPath(BV_ASSETS_DIR, true);
     ASSERT_TRUE(UnitCatalogue::loadFile(std::string(BV_ASSETS_DIR) + "/config.dat"));
     auto make = [](const char* name) -> Monster* {
         GameObject* u = GameObject::create(name);
@@ -108,6 +109,7 @@ TEST(MonsterContent, TheDemoMonsterSetBuildsMonstersWithTheirFeatures) {
     }
     if (Monster* m = make("Ogre")) {
         EXPECT_TRUE(m->getSwallow());
+        ASSERT_NE(m->getSkeleton(), nullptr);
         EXPECT_NE(m->getSkeleton()->findBone("ogreattackexplosion"), nullptr);
     }
     engine::AutoreleasePool::getInstance()->clear();

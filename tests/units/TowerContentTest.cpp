@@ -81,7 +81,8 @@ TEST(TowerContent, TheCompilerChecksBuildings) {
 
 TEST(TowerContent, TheDemoBuildingsBuildWithTheirLooks) {
     SuperManager::setScale(1);
-    engine::FileUtils::getInstance()->addSearchPath(BV_ASSETS_DIR);
+    // Ahead of any stand-in skeletons other tests wrote into the writable folder.
+    engine::FileUtils::getInstance()->addSearchPath(BV_ASSETS_DIR, true);
     ASSERT_TRUE(UnitCatalogue::loadFile(std::string(BV_ASSETS_DIR) + "/config.dat"));
     for (const char* name : {"Archer Tower", "Bomb Tower", "Mage Tower", "Barracks", "Town Center"}) {
         SCOPED_TRACE(name);

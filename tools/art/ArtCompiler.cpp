@@ -186,7 +186,17 @@ bool compileArt(const Options& o, const Obj* levels, std::vector<std::string>& l
             return;
         }
         Canvas canvas(w, h);
-        drawFigure(canvas, 0, 0, w, h, s, "body");
+        if (entry && entry->getInt("figure", 0) != 0 && s.shape != "icon") {
+            // The unit itself standing on a tile of its colour: cards tell units apart at a glance.
+            Style tile = s;
+            tile.shape = "icon";
+            tile.colour = s.colour.scaled(0.45f);
+            tile.label.clear();
+            drawFigure(canvas, 0, 0, w, h, tile, "body");
+            drawFigure(canvas, w / 8, h / 10, w * 3 / 4, h * 3 / 4, s, "body");
+        } else {
+            drawFigure(canvas, 0, 0, w, h, s, "body");
+        }
         writePicture(out, name, canvas.png(), uiReport);
     };
     Obj config(Obj::Map);
@@ -229,7 +239,7 @@ bool compileArt(const Options& o, const Obj* levels, std::vector<std::string>& l
                 if (key.empty() || at == std::string::npos) continue;
                 name.replace(at, 2, key);
                 Style s = styleOf(styles, key, unitReport);
-                s.shape = "icon";
+                if (kv.second->getInt("figure", 0) == 0) s.shape = "icon";
                 draw(name, kv.second, s, childKey("unitFiles", kv.first));
                 ++drawn;
             }
