@@ -16,12 +16,12 @@ public:
     static ConfirmPopup* create();
 
     // Sets the text, the right button's action, and shows the popup on the current screen.
-    void showConfirm(const std::string& text, Action action);
+    virtual void showConfirm(const std::string& text, Action action);
     void setLeftAction(Action action) { leftAction = std::move(action); }
     void setTitle(const std::string& text);
     void setLeftText(const std::string& text);
     void setRightText(const std::string& text);
-    std::string getContentText() const;
+    virtual std::string getContentText() const;
     std::string getTitleText() const;
     std::string getLeftText() const;
     std::string getRightText() const;

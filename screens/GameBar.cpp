@@ -5,11 +5,16 @@
 #include "battle/units/GameObject.h"
 #include "battle/units/Info.h"
 #include "core/EntryScale.h"
+#include "core/SuperManager.h"
+#include "platform/engine/actions/Actions.h"
+#include "platform/engine/actions/Easing.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
+#include "ui/SmSprite.h"
 
 namespace {
 constexpr float kItemWidth = 144, kItemHeight = 165, kMargin = 5;
+constexpr int kHighlightImage = 78, kHighlightDepth = 32;
 }
 
 GameBar* GameBar::create(int t) {
@@ -40,10 +45,14 @@ void GameBar::build() {
         addChild(it.button);
         items.push_back(it);
     }
+    highlight = SmSprite::create(SuperManager::getInstance()->getImage(kHighlightImage));
+    highlight->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    highlight->setVisible(false);
+    addChild(highlight, kHighlightDepth);
 }
 
 void GameBar::load(const std::vector<Info*>& infos) {
-    pending = nullptr;
+    hidePending();
     for (size_t i = 0; i < items.size(); ++i) {
         Item& it = items[i];
         it.info = i < infos.size() ? infos[i] : nullptr;
@@ -82,10 +91,27 @@ void GameBar::refresh(int coins) {
 
 void GameBar::showPending(int index) {
     Item* it = at(index);
-    pending = it ? it->info : nullptr;
+    if (!it) {
+        hidePending();
+        return;
+    }
+    pending = it->info;
+    const engine::Rect box = it->button->getBoundingBox();
+    highlight->stopAllActions();
+    highlight->setPosition(engine::Vec2(box.getMidX(), box.getMidY()));
+    highlight->setScale(1);
+    highlight->setVisible(true);
+    highlight->runAction(engine::RepeatForever::create(
+        engine::Sequence::create({engine::EaseSineOut::create(engine::ScaleTo::create(0.25f, 1.03f)),
+                                  engine::EaseSineOut::create(engine::ScaleTo::create(0.25f, 1))})));
 }
 
-void GameBar::hidePending() { pending = nullptr; }
+void GameBar::hidePending() {
+    pending = nullptr;
+    if (!highlight) return;
+    highlight->stopAllActions();
+    highlight->setVisible(false);
+}
 
 void GameBar::setSelected(GameObject* hero, bool on) {
     for (Item& it : items) {

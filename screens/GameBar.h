@@ -39,9 +39,12 @@ public:
     Item* at(const Info* info);
     // Hero items: enabled when the coins cover the price; skill items: when a charge is left.
     void refresh(int coins);
-    // Arms the item (disarming any other); `hidePending` disarms.
+    // Arms the item (disarming any other of this bar): the highlight moves onto it and pulses.
+    // `hidePending` disarms and hides the highlight.
     void showPending(int index);
     void hidePending();
+    // The highlight of the armed item (hidden while none is).
+    engine::Node* getHighlight() const { return highlight; }
     Info* getPending() const { return pending; }
     // The hero on the map for its item (or none).
     void setSelected(GameObject* hero, bool on);
@@ -58,4 +61,5 @@ private:
     int type = HERO;
     std::vector<Item> items;
     Info* pending = nullptr;
+    engine::Node* highlight = nullptr;
 };

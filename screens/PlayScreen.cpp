@@ -26,8 +26,14 @@
 #include "platform/engine/base/Director.h"
 #include "platform/engine/io/UserDefault.h"
 #include "platform/engine/scene/LayerColor.h"
+#include "battle/units/SkeletonLoader.h"
+#include "platform/skeleton/SkeletonAnimation.h"
+#include "screens/CleanAllPopup.h"
 #include "screens/FinishPopup.h"
 #include "screens/GameBar.h"
+#include "screens/GameBarConfirm.h"
+#include "screens/PausePopup.h"
+#include "screens/SuggestHard.h"
 #include "screens/GameWorld.h"
 #include "screens/MessagePopup.h"
 #include "screens/PlayScreenResults.h"
@@ -119,6 +125,7 @@ void PlayScreen::buildHud() {
     const engine::Size size = getContentSize();
     auto* layer = SmTouchGroup::create();
     layer->setContentSize(size);
+    layer->setAnchorPoint(engine::Vec2(0, 0));  // its children are laid out in screen points
     addChild(layer, kHudDepth);
     hud = layer;
     const float top = size.height - entry::scalef(50);
@@ -158,6 +165,14 @@ void PlayScreen::buildHud() {
                                        (size.height - skillBar->getContentSize().height) / 2));
     skillBar->onItem = [this](int i) { onBarItem(skillBar, i); };
     hud->addChild(skillBar);
+    confirm = GameBarConfirm::create(size);
+    confirm->setPosition(engine::Vec2(0, 0));
+    confirm->onCast = [this](Info* skill) {
+        if (gameMap) gameMap->onSkill(skill, engine::Vec2());
+        hidePending();  // also when the cast was refused
+    };
+    confirm->onDisarm = [this] { hidePending(); };
+    hud->addChild(confirm, GameBarConfirm::kDepth);
     refreshHud();
 }
 
@@ -211,6 +226,7 @@ void PlayScreen::setHomeTower(GameObject* home) {
 }
 
 void PlayScreen::showFlow(bool) {
+    hideConfirm();
     if (!dim) {
         dim = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255), getContentSize().width, getContentSize().height);
         addChild(dim, kDimDepth);
@@ -237,6 +253,28 @@ Info* PlayScreen::getArmedItem() {
 void PlayScreen::hidePending() {
     if (heroBar) heroBar->hidePending();
     if (skillBar) skillBar->hidePending();
+    hideConfirm();
+}
+
+void PlayScreen::hideConfirm() {
+    if (confirm) confirm->hide();
+}
+
+bool PlayScreen::skillBarTakesTouch(engine::Touch*) { return skillBar && skillBar->getPending(); }
+
+void PlayScreen::showFinalWaveEffect() {
+    if (!finalWave) {
+        finalWave = SkeletonLoader::getInstance()->getSkeleton("finalwave");
+        if (!finalWave) return;
+        skeleton::SkeletonAnimation* node = finalWave.get();
+        // Removed once played (not from inside its own update): it is kept for the next battle.
+        node->setCompleteListener([node](skeleton::TrackEntry*) { node->runAction(engine::RemoveSelf::create(false)); });
+    }
+    finalWave->stopAllActions();
+    if (!finalWave->getParent()) addChild(finalWave.get(), kDimDepth);
+    const engine::Size size = getContentSize();
+    finalWave->setPosition(engine::Vec2(size.width / 2, size.height * 3 / 4));
+    finalWave->setAnimation(0, "animation", false);
 }
 
 void PlayScreen::onDeployHero(GameObject*) {
@@ -259,22 +297,19 @@ void PlayScreen::onUseItem(Info* item) {
 void PlayScreen::onBarItem(GameBar* bar, int index) {
     GameBar::Item* item = bar ? bar->at(index) : nullptr;
     if (!item || !gameMap || gameMap->isFinished()) return;
+    hideConfirm();
     if (bar == heroBar && item->object) {
         hidePending();
         gameMap->prepareMove(item->object);
         return;
     }
     if (bar->getPending() == item->info) {
-        bar->hidePending();
+        hidePending();
         return;
     }
     hidePending();
-    Obj* data = item->info->getData();
-    if (bar == skillBar && data && data->getInt("fast", 0) != 0) {
-        gameMap->onSkill(item->info, engine::Vec2());
-        return;
-    }
     bar->showPending(index);
+    confirm->show(*item);
 }
 
 bool PlayScreen::hasTutorialAction(int action) { return TutorialLayer::getInstance()->hasAction(action); }
@@ -326,6 +361,7 @@ bool PlayScreen::openMap(int index, int d) {
     hideAllPopup();
     hideFlow();
     kills.clear();
+    hidePausePopup();
     if (pauseButton) pauseButton->setSelected(false);
     setSpeedUp(false);
     logAction(entry::formatString("PlayStart-%02d", levelIndex + 1));
@@ -406,8 +442,30 @@ void PlayScreen::setSpeedUp(bool on) {
 void PlayScreen::pressPause() {
     if (!gameMap) return;
     if (gameMap->isFinished() && !gameMap->isPaused()) return;
-    gameMap->setPaused(!gameMap->isPaused());
-    pauseButton->setSelected(gameMap->isPaused());
+    const bool pausing = !gameMap->isPaused();
+    gameMap->setPaused(pausing);
+    pauseButton->setSelected(pausing);
+    hidePausePopup();
+    if (pausing) pausePopup = PausePopup::show([this](int answer) { answerPause(answer); });
+}
+
+void PlayScreen::answerPause(int answer) {
+    switch (answer) {
+        case PausePopup::RESUME:
+            if (gameMap && gameMap->isPaused()) pressPause();
+            break;
+        case PausePopup::RESTART: requestStart(levelIndex, false); break;
+        case PausePopup::SETTINGS:
+            if (onSettings) onSettings();
+            break;
+        case PausePopup::QUIT: showWorld(); break;
+        default: break;
+    }
+}
+
+void PlayScreen::hidePausePopup() {
+    if (pausePopup) pausePopup->hide();
+    pausePopup = nullptr;
 }
 
 void PlayScreen::showWorld() {
@@ -417,6 +475,7 @@ void PlayScreen::showWorld() {
     worldShowing = true;
     battleReady = false;
     send(kRewardCount, nullptr);
+    hidePausePopup();
     hideFlow();
     if (hud) hud->setVisible(false);
     if (gameMap) {
@@ -560,6 +619,7 @@ void PlayScreen::answerRetry(bool retry) {
 // --- [finish] ---
 
 void PlayScreen::showFinishEffect(int level, int gold, int stars) {
+    hidePausePopup();
     logAction(entry::formatString("PlayWin-%02d", level));
     logAction(entry::formatString(stars < 1 ? "PlayLost-%02d" : "PlayPass-%02d", level));
     SmAudioManager::getInstance()->stopMusic();
@@ -576,16 +636,28 @@ void PlayScreen::showFinishEffect(int level, int gold, int stars) {
 
 void PlayScreen::continueAfterFinish(int level, int stars, bool lastLevel, bool better) {
     showWorld();
-    const bool hideSuggest = SuperManager::getInstance()->getInt("hideSuggest", 0) != 0;
+    const bool hideSuggest = SuggestHard::isHidden();
     FinishPopup::Next next = FinishPopup::nextAfter(lastLevel, better, stars, hideSuggest);
     // The level after the list's last is no level: the list is cleared.
     if (next == FinishPopup::Next::NextLevel && level >= getLevelCount()) next = FinishPopup::Next::AllClear;
     lastNext = static_cast<int>(next);
     switch (next) {
         case FinishPopup::Next::NextLevel: requestStart(level, false); break;
-        // The same level again, where the harder difficulty is now open.
-        case FinishPopup::Next::SuggestHarder: requestStart(level - 1, false); break;
-        case FinishPopup::Next::AllClear:
+        case FinishPopup::Next::SuggestHarder:
+            if (suggestHard) suggestHard->hide();
+            suggestHard = SuggestHard::show(stars, level, [this](int index, int d) {
+                // Declining after the list's last level: the list is cleared.
+                if (index >= getLevelCount()) showCleanAll();
+                else openMap(index, d);
+            });
+            break;
+        case FinishPopup::Next::AllClear: showCleanAll(); break;
         case FinishPopup::Next::WorldOnly: break;
     }
+}
+
+void PlayScreen::showCleanAll() {
+    if (cleanAllPopup) cleanAllPopup->hide();
+    cleanAllPopup = CleanAllPopup::create();
+    cleanAllPopup->show();
 }

@@ -10,20 +10,27 @@
 #include "platform/engine/base/Ref.h"
 #include "screens/GameScreen.h"
 
+class CleanAllPopup;
 class FinishPopup;
 class GameBar;
+class GameBarConfirm;
 class GameWorld;
 class GameMap;
 class MessagePopup;
 class GameObject;
+class PausePopup;
 class PlayScreenResults;
 class SmCheckbox;
 class SmLabel;
 class SmPopup;
 class StarSelector;
+class SuggestHard;
 namespace engine {
 class LayerColor;
 class Node;
+}
+namespace skeleton {
+class SkeletonAnimation;
 }
 
 // The game's main screen: between battles the world map (which holds the level list), during a battle one
@@ -131,7 +138,7 @@ public:
     int getWorldNumber() override { return levelIndex / 9 + 1; }
     bool getOnline() override { return online; }
     void updateWaveCount(int waiting, int total) override;
-    void showFinalWaveEffect() override {}
+    void showFinalWaveEffect() override;
     void setHomeTower(GameObject* home) override;
     engine::Vec2 getHomeLocation() override { return homeLocation; }
     void showFlow(bool won) override;
@@ -147,6 +154,9 @@ public:
     void setSelected(GameObject* hero, bool selected) override;
     int getItemCost(Info* item) override;
     void onUseItem(Info* item) override;
+    void hideConfirm() override;
+    // With a skill armed, a tap on a unit is the skill's target point, not a unit command.
+    bool skillBarTakesTouch(engine::Touch* touch) override;
     bool hasTutorialAction(int action) override;
     void onTutorialAction(int action) override;
     void startTutorialAction(int action, engine::Node* node, std::function<void()> done) override;
@@ -157,13 +167,23 @@ public:
 
     void hideFlow();
     // A click on item `index` of a bar: moves a hero already on the map, otherwise arms the
-    // item or, when it is armed, disarms it. A skill that needs no target is cast at once.
+    // item (with its confirmation bubble or banner) or, when it is armed, disarms it.
     void onBarItem(GameBar* bar, int index);
+    GameBarConfirm* getGameBarConfirm() const { return confirm; }
     GameBar* getHeroBar() const { return heroBar; }
     GameBar* getSkillBar() const { return skillBar; }
     void setSpeedUp(bool on);
-    // The pause button: toggles the battle's pause (nothing once the battle is over).
+    // The pause button: toggles the battle's pause (nothing once the battle is over); pausing
+    // opens the pause menu.
     void pressPause();
+    // The pause menu's answers (PausePopup::Answer).
+    void answerPause(int answer);
+    PausePopup* getPausePopup() const { return pausePopup.get(); }
+    SuggestHard* getSuggestHard() const { return suggestHard.get(); }
+    CleanAllPopup* getCleanAllPopup() const { return cleanAllPopup.get(); }
+    skeleton::SkeletonAnimation* getFinalWave() const { return finalWave.get(); }
+    // What the pause menu's settings answer opens (nothing until set).
+    void setOnSettings(std::function<void()> open) { onSettings = std::move(open); }
 
     // --- state, for the HUD and for tests ---
     GameMap* getGameMap() const { return gameMap.get(); }
@@ -214,6 +234,8 @@ private:
     void onResult(int ec, Obj* reply);
     void showRetry();
     void continueAfterFinish(int level, int stars, bool lastLevel, bool better);
+    void hidePausePopup();
+    void showCleanAll();
     void send(int id, Obj* params);
     // The session's first requests and popups, once, when the screen first starts.
     void startSession();
@@ -242,11 +264,17 @@ private:
     engine::RefPtr<StarSelector> starSelector;
     engine::RefPtr<FinishPopup> finishPopup;
     engine::RefPtr<SmPopup> retryPopup;
+    engine::RefPtr<PausePopup> pausePopup;
+    engine::RefPtr<SuggestHard> suggestHard;
+    engine::RefPtr<CleanAllPopup> cleanAllPopup;
+    engine::RefPtr<skeleton::SkeletonAnimation> finalWave;  // made once, added for each final wave
+    std::function<void()> onSettings;
     engine::Node* hud = nullptr;
     SmLabel* bars[4] = {nullptr, nullptr, nullptr, nullptr};
     std::string barTexts[4];
     GameBar* heroBar = nullptr;
     GameBar* skillBar = nullptr;
+    GameBarConfirm* confirm = nullptr;
     SmCheckbox* speedButton = nullptr;
     SmCheckbox* pauseButton = nullptr;
     engine::LayerColor* dim = nullptr;

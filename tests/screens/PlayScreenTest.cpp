@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,8 +25,14 @@
 #include "platform/engine/io/UserDefault.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/text/FontMetrics.h"
+#include "platform/engine/input/EventDispatcher.h"
+#include "screens/CleanAllPopup.h"
 #include "screens/FinishPopup.h"
 #include "screens/GameBar.h"
+#include "screens/GameBarConfirm.h"
+#include "screens/PausePopup.h"
+#include "screens/SuggestHard.h"
+#include "ui/SmLabelHtml.h"
 #include "ui/SmButton.h"
 #include "screens/GameWorld.h"
 #include "screens/PlayScreen.h"
@@ -375,19 +382,221 @@ TEST_F(Play, TheFinishPopupLeadsOnByOutcome) {
         EXPECT_EQ(FinishPopup::nextAfter(c.lastLevel, c.better, c.stars, c.hideSuggest), c.next)
             << c.lastLevel << c.better << c.stars << c.hideSuggest;
 
-    // On the screen: a three-star first win of level 2 opens the choice of level 3; three
-    // stars on the last level clear the list; "share" keeps the popup.
-    screen->showFinishEffect(2, 100, 3);
-    screen->getFinishPopup()->answer(FinishPopup::SHARE);
-    EXPECT_TRUE(screen->getFinishPopup()->isShowing());
-    screen->getFinishPopup()->answer(FinishPopup::CONTINUE);
-    EXPECT_EQ(screen->getLastNext(), static_cast<int>(Next::NextLevel));
-    ASSERT_NE(screen->getStarSelector(), nullptr);
-    EXPECT_EQ(screen->getStarSelector()->getLevelIndex(), 2);
+    // On the screen, "continue" ends in the popup of its branch (the demo list has 9 levels).
+    enum Shown { NONE, CLEAN_ALL, SUGGEST, CHOICE };
+    const struct {
+        int level, stars, before;
+        bool hideSuggest;
+        Shown shown;
+    } screenCases[] = {
+        {9, 3, 0, false, CLEAN_ALL},  // the list's last level won
+        {2, 2, 0, false, SUGGEST},    // better, but a harder difficulty is left
+        {2, 2, 0, true, CHOICE},      // ... unless the offer was turned off
+        {2, 3, 1, false, CHOICE},     // the best result: on to the next level
+        {2, 1, 2, false, NONE},       // no better than before: the world map only
+        {2, 0, 0, false, NONE},       // lost
+    };
+    for (const auto& c : screenCases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " stars " << c.stars << " before " << c.before
+                                        << " hideSuggest " << c.hideSuggest);
+        Manager::destroyInstance();
+        if (c.before > 0) Manager::getInstance()->onUpdateLevel(c.level, c.before);
+        SuperManager::getInstance()->add(SuggestHard::kStoreKey, c.hideSuggest ? 1 : 0);
+        screen->hideAllPopup();
+        frames(10);
+        screen->showFinishEffect(c.level, 100, c.stars);
+        screen->getFinishPopup()->answer(FinishPopup::SHARE);
+        EXPECT_TRUE(screen->getFinishPopup()->isShowing());
+        screen->getFinishPopup()->answer(FinishPopup::CONTINUE);
+        EXPECT_TRUE(screen->isWorldShowing());
+        auto showing = [](SmPopup* p) { return p && p->isShowing(); };
+        EXPECT_EQ(showing(screen->getCleanAllPopup()), c.shown == CLEAN_ALL);
+        EXPECT_EQ(showing(screen->getSuggestHard()), c.shown == SUGGEST);
+        EXPECT_EQ(showing(screen->getStarSelector()), c.shown == CHOICE);
+        if (c.shown == CHOICE) EXPECT_EQ(screen->getStarSelector()->getLevelIndex(), c.level);
+        if (c.shown == CLEAN_ALL) EXPECT_EQ(screen->getPopups().back(), screen->getCleanAllPopup());
+    }
+    SuperManager::getInstance()->add(SuggestHard::kStoreKey, 0);
+}
 
-    screen->showFinishEffect(9, 100, 3);
-    screen->getFinishPopup()->answer(FinishPopup::CONTINUE);
-    EXPECT_EQ(screen->getLastNext(), static_cast<int>(Next::AllClear));
+TEST_F(Play, TheHarderOfferReplaysOrGoesOnAndCanBeTurnedOff) {
+    // The question: stars + 1 with the star picture inline, under "RECOMMEND".
+    std::vector<std::pair<int, int>> played;
+    SuggestHard* offer = SuggestHard::show(2, 4, [&](int index, int d) { played.emplace_back(index, d); });
+    EXPECT_EQ(offer->getTitleText(), SuggestHard::kTitle);
+    EXPECT_EQ(offer->getContentText(),
+              "Do you want to stop stronger enemies in this level for 3<img src='world_icon_star2.png'/>?");
+    bool picture = false;
+    for (const auto& e : offer->getContent()->getElements())
+        if (e->type == SpanElement::IMAGE) picture = static_cast<SpanElementImage*>(e.get())->image == "world_icon_star2.png";
+    EXPECT_TRUE(picture);
+    offer->accept();
+    EXPECT_FALSE(offer->isShowing());
+    SuggestHard::show(1, 4, [&](int index, int d) { played.emplace_back(index, d); })->decline();
+    EXPECT_EQ(played, (std::vector<std::pair<int, int>>{{3, 3}, {4, 1}}));
+
+    // The checkbox writes the store both ways, and a new offer starts ticked.
+    SuggestHard* again = SuggestHard::show(1, 4, nullptr);
+    again->getCheckbox()->onClick();
+    EXPECT_EQ(SuperManager::getInstance()->getInt(SuggestHard::kStoreKey, 0), 1);
+    EXPECT_TRUE(SuggestHard::show(1, 4, nullptr)->getCheckbox()->isSelected());
+    again->getCheckbox()->onClick();
+    EXPECT_EQ(SuperManager::getInstance()->getInt(SuggestHard::kStoreKey, -1), 0);
+    screen->hideAllPopup();
+
+    // From the finish on the screen: accepting replays level 2 at difficulty 3, declining plays
+    // level 3 at difficulty 1.
+    for (bool accept : {true, false}) {
+        Manager::destroyInstance();
+        Manager::getInstance()->setEnergy(Manager::kEnergyMax);
+        screen->showFinishEffect(2, 100, 2);
+        screen->getFinishPopup()->answer(FinishPopup::CONTINUE);
+        ASSERT_NE(screen->getSuggestHard(), nullptr);
+        if (accept) screen->getSuggestHard()->accept();
+        else screen->getSuggestHard()->decline();
+        EXPECT_EQ(screen->getLevelIndex(), accept ? 1 : 2);
+        EXPECT_EQ(screen->getDifficulty(), accept ? 3 : 1);
+        EXPECT_NE(screen->getGameMap(), nullptr);
+        screen->showWorld();
+    }
+}
+
+TEST_F(Play, ThePauseMenuResumesRestartsOpensSettingsOrQuits) {
+    int settings = 0;
+    screen->setOnSettings([&] { ++settings; });
+    startBattle(1, 1);  // the first level's tutorial pauses for its own steps
+    GameMap* map = screen->getGameMap();
+    ASSERT_FALSE(map->isPaused());
+    auto pause = [&] {
+        screen->pressPause();
+        EXPECT_TRUE(map->isPaused());
+        EXPECT_TRUE(screen->getPauseButton()->isSelected());
+        PausePopup* p = screen->getPausePopup();
+        if (!p) throw std::runtime_error("no pause menu");
+        EXPECT_TRUE(p->isShowing());
+        return p;
+    };
+
+    // Resume, by the answer and by the Back key.
+    PausePopup* p = pause();
+    p->answer(PausePopup::RESUME);
+    EXPECT_FALSE(map->isPaused());
+    EXPECT_FALSE(screen->getPauseButton()->isSelected());
+    EXPECT_FALSE(p->isShowing());
+    p = pause();
+    p->goBack();
+    EXPECT_FALSE(map->isPaused());
+    EXPECT_FALSE(p->isShowing());
+
+    // Settings open over the menu, which stays.
+    p = pause();
+    p->answer(PausePopup::SETTINGS);
+    EXPECT_EQ(settings, 1);
+    EXPECT_TRUE(p->isShowing());
+    EXPECT_TRUE(map->isPaused());
+
+    // Restart: the difficulty choice of the same level.
+    p->answer(PausePopup::RESTART);
+    EXPECT_FALSE(p->isShowing());
+    ASSERT_NE(screen->getStarSelector(), nullptr);
+    EXPECT_TRUE(screen->getStarSelector()->isShowing());
+    EXPECT_EQ(screen->getStarSelector()->getLevelIndex(), 1);
+    screen->getStarSelector()->hide();
+    // Choosing no difficulty leaves the battle paused; the pause button goes on with it.
+    EXPECT_TRUE(map->isPaused());
+    screen->pressPause();
+    EXPECT_FALSE(map->isPaused());
+
+    // Quit: the world map, the battle gone.
+    p = pause();
+    p->answer(PausePopup::QUIT);
+    EXPECT_TRUE(screen->isWorldShowing());
+    EXPECT_EQ(screen->getGameMap(), nullptr);
+    EXPECT_FALSE(p->isShowing());
+    EXPECT_EQ(screen->getPausePopup(), nullptr);
+}
+
+TEST_F(Play, ArmedBarItemsAskForConfirmationOrATarget) {
+    Info* frostbite = UnitCatalogue::getSkill("Frostbite");
+    Info* meteor = UnitCatalogue::getSkill("Meteor");
+    Info* knight = UnitCatalogue::getInfo("Knight");
+    ASSERT_TRUE(frostbite && meteor && knight);
+    ASSERT_EQ(knight->getSpecialType(), Info::kHero);
+    // Frostbite needs no target in this test.
+    frostbite->getData()->add("fast", 1);
+    frostbite->getData()->add("hint", "Freeze every enemy");
+    meteor->getData()->add("hint", "Tap where the meteors fall");
+    frostbite->setRemain(2);
+    meteor->setRemain(2);
+    startBattle(1, 1);
+    GameBar* skills = screen->getSkillBar();
+    GameBar* heroes = screen->getHeroBar();
+    skills->load({frostbite, meteor});
+    heroes->load({knight});
+    GameBarConfirm* confirm = screen->getGameBarConfirm();
+
+    // A skill without a target: the bubble with its hint; confirm casts once and disarms.
+    screen->onBarItem(skills, 0);
+    EXPECT_EQ(screen->getArmedItem(), frostbite);
+    EXPECT_TRUE(skills->getHighlight()->isVisible());
+    EXPECT_TRUE(confirm->isBubbleShowing());
+    EXPECT_EQ(confirm->getText(), "Freeze every enemy");
+    confirm->confirm();
+    confirm->confirm();
+    EXPECT_EQ(frostbite->getRemain(), 1);
+    EXPECT_EQ(screen->getArmedItem(), nullptr);
+    EXPECT_FALSE(confirm->isBubbleShowing());
+    EXPECT_FALSE(skills->getHighlight()->isVisible());
+
+    // Cancel casts nothing.
+    screen->onBarItem(skills, 0);
+    confirm->cancel();
+    EXPECT_EQ(frostbite->getRemain(), 1);
+    EXPECT_EQ(screen->getArmedItem(), nullptr);
+
+    // A touch inside the bubble keeps it; a touch outside closes it, disarms and casts nothing.
+    screen->onBarItem(skills, 0);
+    frames(20);  // the bubble's grow
+    engine::Node* bubble = confirm->getBubble();
+    const engine::Size size = bubble->getContentSize();
+    engine::EventDispatcher* input = director->getEventDispatcher();
+    input->tap(bubble->convertToWorldSpace(engine::Vec2(size.width / 2, size.height - 5)), 1);
+    frames(2);
+    EXPECT_TRUE(confirm->isBubbleShowing());
+    EXPECT_EQ(screen->getArmedItem(), frostbite);
+    input->tap(bubble->convertToWorldSpace(engine::Vec2(-100, -100)), 2);
+    frames(2);
+    EXPECT_FALSE(confirm->isBubbleShowing());
+    EXPECT_EQ(screen->getArmedItem(), nullptr);
+    EXPECT_EQ(frostbite->getRemain(), 1);
+
+    // A targeted skill and a hero: the banner with their text; the item again disarms.
+    const struct {
+        GameBar* bar;
+        Info* info;
+        const char* text;
+    } banners[] = {{skills, meteor, "Tap where the meteors fall"}, {heroes, knight, GameBarConfirm::kHeroText}};
+    for (const auto& b : banners) {
+        screen->onBarItem(b.bar, 0 + (b.info == meteor));
+        EXPECT_EQ(screen->getArmedItem(), b.info);
+        EXPECT_TRUE(confirm->isBannerShowing());
+        EXPECT_FALSE(confirm->isBubbleShowing());
+        EXPECT_EQ(confirm->getText(), b.text);
+        screen->onBarItem(b.bar, 0 + (b.info == meteor));
+        EXPECT_EQ(screen->getArmedItem(), nullptr);
+        EXPECT_FALSE(confirm->isBannerShowing());
+    }
+    // Arming another item moves the armed one across the bars.
+    screen->onBarItem(skills, 1);
+    screen->onBarItem(heroes, 0);
+    EXPECT_EQ(skills->getPending(), nullptr);
+    EXPECT_FALSE(skills->getHighlight()->isVisible());
+    EXPECT_EQ(confirm->getText(), GameBarConfirm::kHeroText);
+    EXPECT_EQ(meteor->getRemain(), 2);
+
+    frostbite->getData()->add("fast", 0);
+    frostbite->setRemain(10);
+    meteor->setRemain(10);
 }
 
 TEST_F(Play, HeroAndSkillBarsArmPriceAndCount) {
