@@ -75,6 +75,12 @@ PlayScreen* PlayScreen::create(const std::string& resultsFile, const std::string
     return s;
 }
 
+PlayScreen* PlayScreen::createNext(const std::string& resultsFile, const std::string& levels) {
+    auto* s = new PlayScreen(resultsFile);
+    s->levelList = levels;
+    return s;
+}
+
 PlayScreen* PlayScreen::getInstance() { return g_instance; }
 
 PlayScreen::PlayScreen(const std::string& resultsFile) : results(new PlayScreenResults(resultsFile)) {

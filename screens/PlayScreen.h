@@ -76,6 +76,9 @@ public:
     // Autoreleased; it becomes the instance. `resultsFile` holds unconfirmed results; the world
     // map reads the levels from `levelList`.
     static PlayScreen* create(const std::string& resultsFile = "results.json", const std::string& levelList = kLevelList);
+    // The same, not yet initialised and with the creator's reference: the splash's next screen,
+    // which the switch initialises (once the loads of the splash are cancelled).
+    static PlayScreen* createNext(const std::string& resultsFile = "results.json", const std::string& levelList = kLevelList);
     // The screen, or null when none exists.
     static PlayScreen* getInstance();
     ~PlayScreen() override;
