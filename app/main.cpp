@@ -24,8 +24,6 @@
 #include "platform/engine/render/SdlRenderer.h"
 #include "platform/host/DesktopHost.h"
 #include "screens/PlayFlow.h"
-#include "screens/PlayScreen.h"
-#include "screens/SplashScreen.h"
 
 namespace {
 constexpr int kDefaultHeadlessFrames = 180;
@@ -40,8 +38,8 @@ struct Options {
     std::string snapshotDir;
     int every = 0;
     int width = 1280, height = 720;
-    int autoplay = 0;  // levels to play headless against the server, from the first
-    bool game = false;  // the game's own screens (splash, level screen) instead of the demo screen
+    int autoplay = 0;  // levels to play headless against the server, from the current flag on
+    bool demo = false;  // the demo screen instead of the game's own screens (splash, level screen)
 };
 
 bool parseSize(const char* text, int& w, int& h) {
@@ -60,7 +58,8 @@ Options parse(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--fast")) o.paced = false;
         else if (!std::strcmp(argv[i], "--mute")) o.mute = true;
         else if (!std::strcmp(argv[i], "--headless")) o.headless = true;
-        else if (!std::strcmp(argv[i], "--game")) o.game = true;
+        else if (!std::strcmp(argv[i], "--demo")) o.demo = true;
+        else if (!std::strcmp(argv[i], "--game")) o.demo = false;  // the default; kept for older scripts
         else if (!std::strcmp(argv[i], "--autoplay")) {
             o.autoplay = 3;
             if (i + 1 < argc && std::atoi(argv[i + 1]) > 0) o.autoplay = std::min(std::atoi(argv[++i]), 9);
@@ -83,6 +82,7 @@ bool displayPresent() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     Options options = parse(argc, argv);
     engine::FileUtils::getInstance()->setDefaultResourceRootPath(BV_ASSETS_DIR);
     // Headless battles: `brennvale battle ...` and `brennvale replay FILE`.
@@ -115,17 +115,19 @@ int main(int argc, char** argv) {
     for (const auto& line : app.log()) std::printf("start-up: %s\n", line.c_str());
 
     if (options.autoplay > 0) {
-        // The game played headless: log-in, the level screen, battles fought by the scripted
-        // defence, each result sent and the server's reply printed.
-        const bool ok = playLevelsHeadless(1, options.autoplay, [](const std::string& line) {
+        // The game played headless through its screens: the splash's log-in and preload, the
+        // world map, a flag, the difficulty, the battle fought by the scripted defence, the
+        // result and the server's reply, the finish popup, the map's new stars; each step printed.
+        const bool ok = playGameHeadless(options.autoplay, [](const std::string& line) {
             std::printf("play: %s\n", line.c_str());
             std::fflush(stdout);
-        });
+        }, started);
         app.applicationWillTerminate();
         return ok ? 0 : 1;
     }
-    director->getScheduler()->scheduleUpdate(&app, 0, [](float dt) { GameManager::getInstance()->step(dt); });
-    if (!options.game) {
+    if (options.demo) {
+        // The demo screen has no game screen to step the manager: the app does.
+        director->getScheduler()->scheduleUpdate(&app, 0, [](float dt) { GameManager::getInstance()->step(dt); });
         showcase::showDemoScreen();
         showLiveDemo([] {
             std::printf("demo: Play tapped at frame %llu\n",
@@ -136,12 +138,7 @@ int main(int argc, char** argv) {
         showcase::logIn();  // after the demo screen: its console then takes the replies
     } else {
         // The game: the splash logs in and preloads, then the level screen with the world map.
-        SplashScreen::setNextScreen([] {
-            PlayScreen* screen = PlayScreen::create();
-            screen->retain();
-            return screen;
-        });
-        SplashScreen::start();
+        startGame();
     }
     director->setRenderer(display.renderer());
 

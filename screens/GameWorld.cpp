@@ -72,6 +72,9 @@ bool GameWorld::init(const std::string& levelList, const std::string& pageList) 
     engine::Size screen = entry::ScreenSize();
     float h = screen.height;
     setContentSize(screen);
+    // A touch group is centred on its position; the map (and its overlay below) covers the
+    // screen from its origin, wherever the level screen places it.
+    setAnchorPoint(Vec2(0, 0));
     pageSize = engine::Size(h * 1280 / 720, h);
 
     Obj pageRecords;
@@ -115,6 +118,7 @@ bool GameWorld::init(const std::string& levelList, const std::string& pageList) 
 
     overlay = SmTouchGroup::create();
     overlay->setContentSize(screen);
+    overlay->setAnchorPoint(Vec2(0, 0));
     addChild(overlay, kOverlayDepth);
     sideColumn = SmLinear::create();
     sideColumn->setOrientation(1);
@@ -367,6 +371,8 @@ void GameWorld::refresh() {
 }
 
 void GameWorld::onShow() {
+    // Stars that changed while the map was out of the scene (the log-in's, a battle's) show now.
+    refresh();
     grid->setOffset(grid->getCurrentOffset(), false);
     Manager* m = Manager::getInstance();
     if (levels.empty()) return;

@@ -1,30 +1,33 @@
 #include "screens/PlayFlow.h"
 
-#include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "battle/map/AutoDefence.h"
 #include "battle/map/GameMap.h"
 #include "battle/units/Manager.h"
-#include "core/EntryFormat.h"
 #include "core/Obj.h"
-#include "core/SmEvent.h"
-#include "core/SmEventTarget.h"
 #include "net/GameManager.h"
 #include "net/SIOManager.h"
 #include "platform/engine/base/Director.h"
-#include "platform/engine/scene/Scene.h"
+#include "platform/engine/input/EventDispatcher.h"
 #include "screens/FinishPopup.h"
+#include "screens/GameLevel.h"
+#include "screens/GameWorld.h"
 #include "screens/PlayScreen.h"
 #include "screens/PlayScreenResults.h"
+#include "screens/SplashScreen.h"
 #include "screens/StarSelector.h"
 #include "screens/TutorialLayer.h"
+#include "ui/SmGridView.h"
+#include "ui/SmSprite.h"
 
 namespace {
 constexpr float kDt = 1.0f / 60;
-constexpr double kLoginSeconds = 20, kLoadSeconds = 60, kBattleSeconds = 300, kReplySeconds = 30;
+constexpr double kSplashSeconds = 90, kLoadSeconds = 60, kBattleSeconds = 300, kReplySeconds = 30, kTapSeconds = 2;
 
 using Log = std::function<void(const std::string&)>;
+using Clock = std::chrono::steady_clock;
 
 void frame() {
     engine::Director::getInstance()->mainLoop(kDt);
@@ -33,9 +36,9 @@ void frame() {
 
 // Runs frames until done() or the wall-clock limit.
 bool runUntil(const std::function<bool()>& done, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (Clock::now() > end) return false;
         frame();
     }
     return true;
@@ -45,48 +48,120 @@ std::string shorten(const std::string& text, size_t n = 300) {
     return text.size() > n ? text.substr(0, n) + "..." : text;
 }
 
-// The log-in's reply, before the level screen is current.
-struct LoginTarget : SmEventTarget {
-    bool done = false;
-    int ec = 0;
-    void processEvent(SmEvent* e) override {
-        if (e->getCode() != kLoginRequest) return;
-        Obj* reply = e->getObj();
-        ec = reply ? reply->getInt("ec", 0) : -1;
-        done = true;
-        if (ec != 0 || !reply) return;
-        GameManager* gm = GameManager::getInstance();
-        gm->setSession(reply->getString("session", ""));
-        gm->setUID(reply->getInt("uid", 0));
-        const std::string socketUrl = reply->getString("socketUrl", "");
-        if (!socketUrl.empty()) {
-            SIOManager::getInstance()->close();
-            SIOManager::getInstance()->setUrl(socketUrl);
-        }
-        Manager::getInstance()->setData(reply);
-        if (reply->contain("gold")) Manager::getInstance()->setGold(reply->getInt64("gold", 0));
-        if (reply->contain("gem")) Manager::getInstance()->setGem(reply->getInt64("gem", 0));
-    }
-};
+std::string seconds(Clock::time_point since) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", std::chrono::duration<double>(Clock::now() - since).count());
+    return text;
+}
 
-bool logIn(const Log& log) {
-    GameManager* gm = GameManager::getInstance();
-    if (!gm->getSession().empty()) return true;
-    LoginTarget target;
-    gm->setScreen(&target);
-    sendLogin(false);
-    log("login: sent");
-    const bool answered = runUntil([&] {
-        gm->step(kDt);
-        return target.done;
-    }, kLoginSeconds);
-    gm->setScreen(nullptr);
-    if (!answered || target.ec != 0) {
-        log(answered ? "login: failed, ec " + std::to_string(target.ec) : "login: no reply");
-        return false;
+std::string flagState(const GameLevel* flag) {
+    switch (flag->getLevelType()) {
+        case GameLevel::WON: {
+            // The stars the flag shows: its picture is "world_<n>star.png".
+            int stars = 0;
+            if (flag->getStars()->isVisible()) std::sscanf(flag->getStars()->getName().c_str(), "world_%dstar", &stars);
+            return "won " + std::to_string(stars) + (stars == 1 ? " star" : " stars");
+        }
+        case GameLevel::CURRENT: return "current";
+        case GameLevel::LOCKED: return "locked";
+        default: return "not shown yet";
     }
-    log("login: ok, uid " + std::to_string(gm->getUID()));
-    return true;
+}
+
+// One line: every flag with its state, as the map shows it.
+std::string describeWorld(const GameWorld* world) {
+    std::string line = "world map: " + std::to_string(world->size()) + " flags:";
+    for (int i = 0; i < world->size(); ++i)
+        line += (i ? ", " : " ") + std::to_string(i + 1) + " " + flagState(world->levelAt(i));
+    return line;
+}
+
+bool isOpen(const GameLevel* flag) {
+    return flag && (flag->getLevelType() == GameLevel::WON || flag->getLevelType() == GameLevel::CURRENT);
+}
+
+StarSelector* choiceFor(PlayScreen* screen, int index) {
+    StarSelector* choice = screen->getStarSelector();
+    return choice && choice->isShowing() && choice->getLevelIndex() == index ? choice : nullptr;
+}
+
+// The splash until the level screen is current: logo, log-in, preload. Null when the log-in
+// failed (the retry question shows) or it took too long.
+PlayScreen* throughSplash(const Log& log, Clock::time_point since) {
+    GameManager* gm = GameManager::getInstance();
+    startGame();
+    log("splash: the logo, then the log-in over HTTP");
+    bool loggingIn = false, preloading = false, preloaded = false, refused = false;
+    Clock::time_point preloadStart;
+    PlayScreen* screen = nullptr;
+    const bool reached = runUntil(
+        [&] {
+            if (SplashScreen* splash = SplashScreen::getInstance()) {
+                if (!loggingIn && splash->isLoggingIn()) {
+                    loggingIn = true;
+                    log("login: sent (request 997, player/login)");
+                }
+                if (splash->getRetryPopup()) {
+                    refused = true;
+                    return true;
+                }
+                if (!preloading && splash->getProgress()) {
+                    preloading = true;
+                    preloadStart = Clock::now();
+                    Manager* m = Manager::getInstance();
+                    log("login: ok, uid " + std::to_string(gm->getUID()) + ", gold " + std::to_string(m->getGold()) +
+                        ", gems " + std::to_string(m->getGem()) + ", energy " + std::to_string(m->getEnergy()) +
+                        ", level " + std::to_string(m->getLevel()));
+                    log("splash: preloading " + std::to_string(SplashScreen::preloadNames().size()) +
+                        " skeletons and the sounds behind the progress bar (planned for " +
+                        std::to_string(static_cast<int>(splash->getExpected())) + " s of game time)");
+                }
+                if (preloading && !preloaded && splash->isDone()) {
+                    preloaded = true;
+                    log("splash: preload done in " + seconds(preloadStart));
+                }
+            }
+            screen = dynamic_cast<PlayScreen*>(gm->getScreen());
+            return screen != nullptr;
+        },
+        kSplashSeconds);
+    if (refused) {
+        log("login: failed; the splash asks to retry (is the dev server running? scripts/devserver.sh start)");
+        return nullptr;
+    }
+    if (!reached) {
+        log(loggingIn ? "splash: did not reach the level screen in time" : "splash: the log-in did not start");
+        return nullptr;
+    }
+    log("level screen: the world map shows, " + seconds(since) + " after start");
+    return screen;
+}
+
+// A tap on the level's flag where the screen shows it, scrolling the strip to it first as a
+// player would; the difficulty choice it opens, or null.
+StarSelector* tapFlag(PlayScreen* screen, int index, const Log& log) {
+    GameWorld* world = screen->getWorld();
+    GameLevel* flag = world->levelAt(index);
+    const std::string name = "flag " + std::to_string(index + 1);
+    if (!isOpen(flag)) {
+        log(name + ": " + (flag ? flagState(flag) : std::string("not on the map")) + ", cannot be played");
+        return nullptr;
+    }
+    const engine::Size view = world->getContentSize(), size = flag->getContentSize();
+    engine::Vec2 at = flag->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    if (at.x < size.width || at.x > view.width - size.width) {
+        world->getGrid()->setOffset(flag->getPositionX() - view.width / 2, false);
+        frame();
+        at = flag->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    }
+    engine::Director::getInstance()->getEventDispatcher()->tap(at);
+    log("tap: " + name + " at (" + std::to_string(static_cast<int>(at.x)) + ", " +
+        std::to_string(static_cast<int>(at.y)) + ")");
+    StarSelector* choice = nullptr;
+    if (runUntil([&] { return (choice = choiceFor(screen, index)) != nullptr; }, kTapSeconds)) return choice;
+    log("tap: no difficulty choice opened; " + name + " chosen directly");
+    world->chooseLevel(index);
+    return choiceFor(screen, index);
 }
 
 // The scripted defence: towers on free spots as the coins allow, and the first wave called as
@@ -94,20 +169,28 @@ bool logIn(const Log& log) {
 void defend(GameMap* map) {
     for (const DefenceCommand& c : autodefence::next(map, false)) autodefence::execute(map, c);
 }
+
+const char* nextName(int next) {
+    switch (static_cast<FinishPopup::Next>(next)) {
+        case FinishPopup::Next::WorldOnly: return "the world map";
+        case FinishPopup::Next::AllClear: return "the world map and the all-clear";
+        case FinishPopup::Next::SuggestHarder: return "the world map and the harder difficulty suggested";
+        case FinishPopup::Next::NextLevel: return "the world map and the next level's difficulty choice";
+    }
+    return "the world map";
+}
 }  // namespace
 
-bool playLevelsHeadless(int firstLevel, int count, std::function<void(const std::string& line)> log) {
-    if (!log) log = [](const std::string&) {};
-    if (!logIn(log)) return false;
+SplashScreen* startGame() {
+    SplashScreen::setNextScreen([] { return static_cast<GameScreen*>(PlayScreen::createNext()); });
+    return SplashScreen::start();
+}
 
-    auto* director = engine::Director::getInstance();
-    auto* scene = engine::Scene::create();
-    PlayScreen* screen = PlayScreen::create();
+bool playGameHeadless(int count, std::function<void(const std::string& line)> log, Clock::time_point since) {
+    if (!log) log = [](const std::string&) {};
+    PlayScreen* screen = throughSplash(log, since);
+    if (!screen) return false;
     engine::RefPtr<PlayScreen> hold(screen);
-    scene->addChild(screen);
-    if (director->getRunningScene()) director->replaceScene(scene);
-    else director->runWithScene(scene);
-    GameManager::getInstance()->setScreen(screen);
     frame();
     // Nobody is there to follow the guided first steps.
     if (!TutorialLayer::getInstance()->getPending().empty()) {
@@ -119,58 +202,75 @@ bool playLevelsHeadless(int firstLevel, int count, std::function<void(const std:
         log("results: " + std::to_string(screen->getResults().size()) + " unconfirmed from before, sent first");
 
     const Log* out = &log;
-    const PlayScreen::Sender send = [out](int id, Obj* params) {
+    screen->setSender([out](int id, Obj* params) {
         (*out)("send " + std::to_string(id) + ": " + shorten(params ? params->toString() : "{}"));
         sendData(id, params);
-    };
-    screen->setSender(send);
+    });
     bool answered = false;
     screen->setReplyObserver([out, &answered](int code, int ec, Obj* reply) {
         (*out)("reply " + std::to_string(code) + " (ec " + std::to_string(ec) + "): " + shorten(reply->toString()));
         if (code == PlayScreen::kResultRequest) answered = true;
     });
-    log("levels: " + std::to_string(screen->getLevelCount()) + " in " + PlayScreen::kLevelList);
+    GameWorld* world = screen->getWorld();
+    log(describeWorld(world));
 
-    bool allOk = screen->getLevelCount() > 0;
+    bool allOk = world->size() > 0;
+    if (!allOk) log("world map: no levels (" + world->getLoadError() + ")");
+    // Each battle is on the current flag, where the player left off (a lost level is played
+    // again); once every level is won, from the first flag on.
+    auto currentFlag = [world] {
+        for (int i = 0; i < world->size(); ++i)
+            if (world->levelAt(i)->getLevelType() == GameLevel::CURRENT) return i + 1;
+        return 0;
+    };
+    bool firstBattle = true;
+    int level = 0;
     for (int n = 0; n < count && allOk; ++n) {
-        const int level = firstLevel + n;
-        if (level < 1 || level > screen->getLevelCount()) {
-            log("level " + std::to_string(level) + ": not in the list");
-            allOk = false;
-            break;
+        const int current = currentFlag();
+        level = current ? current : level % world->size() + 1;
+        const std::string name = "level " + std::to_string(level);
+        StarSelector* choice = choiceFor(screen, level - 1);
+        if (choice) {
+            log("difficulty choice of " + name + ": opened by \"continue\"");
+        } else {
+            screen->hideAllPopup();  // a suggestion the finish led to: declined
+            frame();
+            choice = tapFlag(screen, level - 1, log);
         }
-        screen->requestStart(level - 1, false);
-        StarSelector* choice = screen->getStarSelector();
         if (!choice) {
-            log("level " + std::to_string(level) + ": no difficulty choice");
+            log(name + ": no difficulty choice");
             allOk = false;
             break;
         }
         log(choice->getTitle() + ": stars " + std::to_string(choice->getStars()) + ", energy " +
             std::to_string(Manager::getInstance()->getEnergy()) + ", difficulty 1 chosen");
+        const Clock::time_point chosen = Clock::now();
         choice->choose(0);
-        if (!screen->getGameMap() || screen->isWorldShowing() == screen->isBattleReady()) {
-            if (!screen->getGameMap()) {
-                log("level " + std::to_string(level) + ": refused (energy " +
-                    std::to_string(Manager::getInstance()->getEnergy()) + ")");
-                allOk = false;
-                break;
-            }
+        if (!screen->getGameMap()) {
+            log(name + ": refused (energy " + std::to_string(Manager::getInstance()->getEnergy()) + ")");
+            allOk = false;
+            break;
         }
         if (!runUntil([&] { return screen->isBattleReady() || !screen->getLoadError().empty(); }, kLoadSeconds)) {
-            log("level " + std::to_string(level) + ": did not load");
+            log(name + ": did not load");
             allOk = false;
             break;
         }
         if (!screen->getLoadError().empty()) {
-            log("level " + std::to_string(level) + ": " + screen->getLoadError());
+            log(name + ": " + screen->getLoadError());
             allOk = false;
             break;
         }
-        log("level " + std::to_string(level) + ": loaded, coins " + std::to_string(screen->getCoin()));
+        log(name + ": loaded in " + seconds(chosen) + ", coins " + std::to_string(screen->getCoin()));
         screen->setSpeedUp(true);
         answered = false;
         GameMap* map = screen->getGameMap();
+        defend(map);
+        frame();
+        if (firstBattle) {
+            firstBattle = false;
+            log("first battle frame: " + seconds(since) + " after start (start-up, log-in, preload, world map, flag, level load)");
+        }
         const bool decided = runUntil(
             [&] {
                 defend(screen->getGameMap());
@@ -178,15 +278,15 @@ bool playLevelsHeadless(int firstLevel, int count, std::function<void(const std:
             },
             kBattleSeconds);
         if (!decided) {
-            log("level " + std::to_string(level) + ": not decided in time");
+            log(name + ": not decided in time");
             allOk = false;
             break;
         }
-        log("level " + std::to_string(level) + ": " + (map->isWon() ? "won" : "lost") + ", waves " +
-            std::to_string(screen->getWaveValue()) + "/" + std::to_string(screen->getWaveTotal()));
+        log(name + ": " + (map->isWon() ? "won" : "lost") + ", waves " + std::to_string(screen->getWaveValue()) + "/" +
+            std::to_string(screen->getWaveTotal()));
         if (!runUntil([&] { return answered && !screen->isWaitingForResult(); }, kReplySeconds) ||
             !screen->getFinishPopup() || !screen->getFinishPopup()->isShowing()) {
-            log("level " + std::to_string(level) + ": the result was not answered" +
+            log(name + ": the result was not answered" +
                 (screen->getRetryPopup() ? " (retry offered; the result is kept for the next run)" : ""));
             allOk = false;
             break;
@@ -197,10 +297,17 @@ bool playLevelsHeadless(int firstLevel, int count, std::function<void(const std:
             std::to_string(Manager::getInstance()->getGold()));
         finish->answer(FinishPopup::CONTINUE);
         frame();
+        log("continue: " + std::string(nextName(screen->getLastNext())));
+        // The new stars reach the map as a queued event, after the pause the result's reply asked for.
+        const bool won = finish->getStars() > 0;
+        if (won && !runUntil([&] { return world->levelAt(level - 1)->getLevelType() == GameLevel::WON; }, kReplySeconds))
+            log("world map: " + name + " does not show its stars");
+        log(describeWorld(world));
+        const int next = currentFlag();
+        if (next) log("next flag: " + std::to_string(next) + (next == level ? ", played again" : ", open"));
+        else log("next flag: none, every level is won");
     }
     screen->setReplyObserver(nullptr);
     screen->setSender(nullptr);
-    screen->hideAllPopup();
-    GameManager::getInstance()->setScreen(nullptr);
     return allOk;
 }

@@ -1,12 +1,23 @@
 #pragma once
+#include <chrono>
 #include <functional>
 #include <string>
 
-// Plays levels of the list one after another on the level screen, headless: for each, the
-// difficulty choice (the easiest), the battle fought by the scripted defence (towers on free
-// spots as the coins allow, the first wave called as soon as it is announced), the result sent to the server and its reply, the finish popup and "continue".
-// The tutorial is skipped. Expects the start-up routine to have run (configuration, unit catalogue, server addresses,
-// request signature); logs in over HTTP first when there is no session. Prints every step
-// through `log`. Main thread; it drives the engine's frames itself.
-// True when every level was played and its result answered by the server.
-bool playLevelsHeadless(int firstLevel, int count, std::function<void(const std::string& line)> log);
+class SplashScreen;
+
+// Starts the game as a player meets it: the splash (logo, log-in over HTTP, preload behind the
+// progress bar), then the level screen with the world map. Expects the start-up routine to have
+// run (configuration, unit catalogue, server addresses, request signature). Main thread.
+SplashScreen* startGame();
+
+// Plays `count` levels headless through the same screens, from the current flag (the first when
+// every level is won) on, driving the engine's frames itself:
+// the splash (log-in, preload), the world map (the flags' states printed), a tap on the level's
+// flag, the difficulty choice (the easiest), the battle fought by the scripted defence (towers
+// on free spots as the coins allow, the first wave called as soon as it is announced), the
+// result sent and the server's reply, the finish popup and "continue", then the world map with
+// the level's new stars and the next flag. The tutorial is skipped. Prints every step through
+// `log`, and the wall time from `since` to the first battle frame. Leaves the level screen
+// current. True when every level was played and its result answered by the server.
+bool playGameHeadless(int count, std::function<void(const std::string& line)> log,
+                      std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now());

@@ -1,6 +1,7 @@
 // The level screen: [life] creation and the level list, [hud] the heads-up display, [battle]
 // starting, stepping and pausing a battle, [result] the result request with its retry, [finish]
-// the finish popup and what follows it, [events] manager events and server replies.
+// the finish popup and what follows it. Events and replies: PlayScreenRoutes.cpp; the start of
+// a session, the back key and the background: PlayScreenSession.cpp.
 #include "screens/PlayScreen.h"
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 #include "screens/PausePopup.h"
 #include "screens/SuggestHard.h"
 #include "screens/GameWorld.h"
+#include "screens/MessagePopup.h"
 #include "screens/PlayScreenResults.h"
 #include "screens/SquadPopup.h"
 #include "screens/SquadSelection.h"
@@ -74,6 +76,12 @@ PlayScreen* PlayScreen::create(const std::string& resultsFile, const std::string
     return s;
 }
 
+PlayScreen* PlayScreen::createNext(const std::string& resultsFile, const std::string& levels) {
+    auto* s = new PlayScreen(resultsFile);
+    s->levelList = levels;
+    return s;
+}
+
 PlayScreen* PlayScreen::getInstance() { return g_instance; }
 
 PlayScreen::PlayScreen(const std::string& resultsFile) : results(new PlayScreenResults(resultsFile)) {
@@ -88,6 +96,8 @@ PlayScreen::~PlayScreen() {
 
 bool PlayScreen::init() {
     GameScreen::init();
+    if (built) return true;  // the screen switch after the splash runs it again
+    built = true;
     bound = engine::Rect(0, 0, getContentSize().width, getContentSize().height);
     buildHud();
     world = GameWorld::create(levelList);
@@ -99,7 +109,6 @@ bool PlayScreen::init() {
         if (button == GameWorld::SQUAD) SquadPopup::getInstance()->show();
     };
     world->setHooks(hooks);
-    showWorld();
     return true;
 }
 
@@ -465,20 +474,13 @@ void PlayScreen::hidePausePopup() {
     pausePopup = nullptr;
 }
 
-bool PlayScreen::back() {
-    if (gameMap && !worldShowing && pauseButton && pauseButton->isVisible()) {
-        pressPause();
-        return true;
-    }
-    return false;
-}
-
 void PlayScreen::showWorld() {
     online = false;
     if (world) world->refresh();
     if (worldShowing) return;
     worldShowing = true;
     battleReady = false;
+    send(kRewardCount, nullptr);
     hidePausePopup();
     hideFlow();
     if (hud) hud->setVisible(false);
@@ -664,27 +666,4 @@ void PlayScreen::showCleanAll() {
     if (cleanAllPopup) cleanAllPopup->hide();
     cleanAllPopup = CleanAllPopup::create();
     cleanAllPopup->show();
-}
-
-// --- [events] (the root screen offers them to the popups first) ---
-
-bool PlayScreen::onEvent(SmEvent* event) {
-    // The balances also reach the root screen; the HUD only shows them.
-    if (event->getCode() == EventCode::kGemsChanged) refreshHud();
-    return false;
-}
-
-bool PlayScreen::onNetworkEvent(int ec, int code, Obj* reply) {
-    if (replyObserver) replyObserver(code, ec, reply);
-    if (code == kResultRequest) {
-        onResult(ec, reply);
-        return true;
-    }
-    if (code == kArenaOutcomePush) {
-        // The server decided the match: stop what still plays without reporting it.
-        serverDecided = true;
-        if (gameMap && !gameMap->isFinished()) gameMap->forceStop();
-        return false;
-    }
-    return false;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and plays the game: a window where a display exists; else the first levels
-# played headless against the dev server (log-in, battles, results and the server's replies
-# printed), then frames drawn offscreen and saved as PNG files (their paths printed). The dev game server runs on
-# loopback for as long as the game does.
+# Sets up, builds and plays the game against the dev game server (on loopback for as long as the
+# game runs). Where a display exists: a window that starts at the splash (log-in, preload), then
+# the world map, where a click on a flag starts that level's battle. Without one: three levels
+# played headless through the same screens (every step and the server's replies printed), then
+# the splash and the world map drawn offscreen into PNG files (their paths printed).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh" "$here/build"
@@ -14,9 +15,9 @@ fi
 stop_server() { [ "$started" = 1 ] && "$here/scripts/devserver.sh" stop >/dev/null 2>&1 || true; }
 trap stop_server EXIT
 if [ $# -eq 0 ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  # No display: the first levels played headless against the dev server, then the demo screen
-  # drawn offscreen into PNG snapshots.
+  # No display: three levels played headless from the current flag on, then the splash and
+  # the world map drawn offscreen into PNG snapshots.
   "$here/build/app/brennvale" --autoplay 3
-  exec "$here/build/app/brennvale"
+  exec "$here/build/app/brennvale" --fast --frames 720 --every 120
 fi
 "$here/build/app/brennvale" "$@"

@@ -38,7 +38,7 @@ PlayRun play(const std::string& args) {
 TEST(PlayOffscreen, SavesSnapshotsOfTheDemoScreenAndPrintsTheirPaths) {
     if (::access(kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << kProgram << " is not built";
     std::string dir = engine::FileUtils::getInstance()->getWritablePath() + "shots";
-    PlayRun r = play("--snapshot '" + dir + "' --every 20 --frames 45 --size 480x270");
+    PlayRun r = play("--demo --snapshot '" + dir + "' --every 20 --frames 45 --size 480x270");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("offscreen 480x270"), std::string::npos) << r.out;
     // Every 20th frame and the last: three of 45.

@@ -1,6 +1,5 @@
 // The level screen against the dev server: a battle's result whose reply was lost is sent again
-// with the same body and paid once, and the headless play of a level logs in, plays, reports
-// and shows the server's answer.
+// with the same body and paid once.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -29,7 +28,6 @@
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/host/NativeUtil.h"
 #include "screens/FinishPopup.h"
-#include "screens/PlayFlow.h"
 #include "screens/PlayScreen.h"
 #include "screens/PlayScreenResults.h"
 #include "tests/support/DevServer.h"
@@ -190,20 +188,4 @@ TEST_F(PlayOnline, ALostReplyIsResentWithTheSameBodyAndPaidOnce) {
     ASSERT_TRUE(lossBody2.loadFrom(sent[4].data(), static_cast<int>(sent[4].size())));
     EXPECT_EQ(last.getInt64("gold", -1), goldAfterWin + lossBody.getInt("gold", 0) + lossBody2.getInt("gold", 0));
     EXPECT_TRUE(screen->getResults().empty());
-}
-
-TEST_F(PlayOnline, TheHeadlessPlayOfALevelReportsItAndPrintsTheReply) {
-    std::vector<std::string> lines;
-    const bool ok = playLevelsHeadless(1, 1, [&](const std::string& line) { lines.push_back(line); });
-    std::string all;
-    for (const std::string& l : lines) all += l + "\n";
-    EXPECT_TRUE(ok) << all;
-    auto has = [&](const std::string& part) { return all.find(part) != std::string::npos; };
-    EXPECT_TRUE(has("login: ok")) << all;
-    EXPECT_TRUE(has("STAGE 1")) << all;
-    EXPECT_TRUE(has("send 21: ")) << all;
-    EXPECT_TRUE(has("reply 21 (ec 0)")) << all;
-    EXPECT_TRUE(has("finish: ")) << all;
-    EXPECT_FALSE(has("session")) << "the session is a secret: " << all;
-    EXPECT_EQ(received(server, 21).size(), 1u);
 }

@@ -347,3 +347,50 @@ TEST_F(World, PagesAndFlagsOutOfViewAreNotDrawn) {
     EXPECT_FALSE(world->getWorld(3)->isFormatted());  // never shown, never loaded
     director->setRenderer(nullptr);
 }
+
+TEST_F(World, ThePageAndTheFixedWidgetsCoverTheScreenFromItsOrigin) {
+    // Placed as the level screen places it: added at its host's origin.
+    std::string dir = engine::FileUtils::getInstance()->getWritablePath();
+    engine::FileUtils::getInstance()->addSearchPath(dir, true);
+    picture("world_map_bg_01_thumb.jpg", 64, 36);
+    engine::RecordingRenderer rec;
+    director->setRenderer(&rec);
+    make(levelList(3), pageList(R"([{}, {}])"));
+    frames(1);
+    const engine::Rect screenRect(0, 0, 1920, 1080);
+    auto under = [](const engine::Node* n, auto pred) {
+        for (; n; n = n->getParent())
+            if (pred(n)) return true;
+        return false;
+    };
+    bool anyPage = false;
+    engine::Rect page;
+    int fixed = 0;
+    for (const auto& e : rec.entries()) {
+        const engine::Node* n = e.command.node;
+        if (under(n, [](const engine::Node* p) { return dynamic_cast<const GameWorldItem*>(p) != nullptr; })) {
+            page = anyPage ? page.unionWithRect(e.command.bounds) : e.command.bounds;
+            anyPage = true;
+        } else if (!under(n, [&](const engine::Node* p) { return p == world->getGrid(); })) {
+            // Buttons, bars and the player's card: wholly on the screen.
+            ++fixed;
+            const engine::Rect& b = e.command.bounds;
+            EXPECT_TRUE(b.getMinX() >= -1 && b.getMinY() >= -1 && b.getMaxX() <= 1921 && b.getMaxY() <= 1081)
+                << e.command.what << " at " << b.getMinX() << "," << b.getMinY() << " " << b.size.width << "x"
+                << b.size.height;
+        }
+    }
+    ASSERT_TRUE(anyPage);
+    EXPECT_NEAR(page.getMinX(), screenRect.getMinX(), 1);
+    EXPECT_NEAR(page.getMinY(), screenRect.getMinY(), 1);
+    EXPECT_NEAR(page.getMaxX(), screenRect.getMaxX(), 1);
+    EXPECT_NEAR(page.getMaxY(), screenRect.getMaxY(), 1);
+    EXPECT_GE(fixed, 5);
+    director->setRenderer(nullptr);
+    // A tap lands on the button drawn there: the shop, at the lower right.
+    std::vector<GameWorld::Button> pressed;
+    world->getHooks().onButton = [&](GameWorld::Button b, Obj*) { pressed.push_back(b); };
+    tap(1920 - 95, 90);
+    frames(30);
+    EXPECT_EQ(pressed, std::vector<GameWorld::Button>({GameWorld::SHOP}));
+}

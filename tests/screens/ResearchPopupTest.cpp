@@ -14,6 +14,7 @@
 #include "screens/HeroPopup.h"
 #include "screens/Research.h"
 #include "screens/UpgradeDetails.h"
+#include "net/NativeBridge.h"
 #include "screens/UpgradeView.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/units/UnitFixture.h"
@@ -291,6 +292,27 @@ TEST_F(ResearchPopups, RepliesWhileThePopupsAreClosedBreakNothing) {
     frames(1);
     EXPECT_FALSE(UpgradeDetails::getInstance()->isPending());
     EXPECT_EQ(row(0)->getState(), S::Running);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ResearchPopups, AVideoSpeedsUpThroughTheRootScreensVideoFlow) {
+    tower->setRemainTime(1800);
+    UpgradeDetails::getInstance()->show(tower);
+    frames(1);
+    ASSERT_EQ(row(0)->getState(), S::Running);
+    ASSERT_TRUE(row(0)->getVideoButton()->isVisible());
+    EXPECT_EQ(row(0)->getVideoButton()->getLabel() ? dynamic_cast<engine::Label*>(row(0)->getVideoButton()->getLabel())->getString() : "",
+              "-10 Mins");
+    tap(row(0)->getVideoButton());
+    EXPECT_EQ(host.texts(entry::kHostVideo).size(), 1u);
+    EXPECT_TRUE(sent.empty()) << "nothing is paid before the video is watched";
+    local(EventCode::kVideoFinished, R"({"ec": 0, "done": 1})");
+    auto out = socketSent();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].code, 23);
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+// The game played headless against the dev server through its screens: the splash logs in and
+// preloads, the world map shows, a tap on the current flag opens the difficulty choice, the
+// battle is fought and its result recorded by the server, and the map then shows the level's
+// stars with the next flag open.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/map/GameMap.h"
+#include "battle/units/UnitCatalogue.h"
+#include "core/SmAudioManager.h"
+#include "platform/engine/net/HttpClient.h"
+#include "screens/GameLevel.h"
+#include "screens/GameWorld.h"
+#include "screens/GameWorldItem.h"
+#include "screens/PlayFlow.h"
+#include "screens/PlayScreen.h"
+#include "tests/screens/ScreenFixture.h"
+#include "tests/support/DevServer.h"
+#include "ui/SmLabel.h"
+#include "ui/SmSprite.h"
+
+namespace {
+
+// The parameters of the requests of one id the server received.
+std::vector<Obj> received(DevServer& server, int id) {
+    Obj state(Obj::Map);
+    const std::string text = server.state();
+    std::vector<Obj> out;
+    if (!state.loadFrom(text.data(), static_cast<int>(text.size()))) return out;
+    Obj* list = state.at("requests");
+    for (int i = 0; list && i < list->size(); ++i)
+        if (list->at(i)->getInt("id", -1) == id) out.emplace_back(list->at(i)->at("params"));
+    return out;
+}
+
+struct PlayGame : ::testing::Test {
+    DevServer server;
+    RecordingHost host;
+    GameManager* gm = nullptr;
+    std::vector<std::string> lines;
+
+    void SetUp() override {
+        ASSERT_TRUE(server.ok()) << server.error();
+        engine::FontMetrics::install(std::make_shared<engine::FixedAdvanceMetrics>());
+        SuperManager::setScale(1);
+        host.deviceId = "flow-" + std::to_string(::getpid());
+        host::NativeUtil::setHost(&host);
+        engine::UserDefault::getInstance()->setIntegerForKey("load", 1);
+        // A player past the guided first steps, with a full energy bar.
+        engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 1);
+        Manager::getInstance()->setEnergy(Manager::kEnergyMax);
+        gm = GameManager::getInstance();
+        gm->loadConfig("BRENNVALE");
+        gm->loadJsonNames();
+        gm->addPair(997, "player/login");
+        gm->setJsonUrl(server.baseUrl());
+        gm->setSignature(server.signature(host.deviceId, gm->platform));
+        gm->setSession("");
+        ASSERT_TRUE(UnitCatalogue::loadFile("config.dat"));
+        SmAudioManager::getInstance()->setSoundExt(".ogg");
+        GameMap::setSoundLoadingFloor(0);
+        engine::FileUtils::getInstance()->setPopupNotify(false);
+        SIOManager::getInstance()->setUrl(server.socketUrl());
+        engine::HttpClient::getInstance()->setTimeoutForConnect(30);
+        engine::HttpClient::getInstance()->setTimeoutForRead(30);
+    }
+    void TearDown() override { resetScreens(); }
+
+    std::string all() const {
+        std::string text;
+        for (const std::string& l : lines) text += l + "\n";
+        return text;
+    }
+    bool has(const std::string& part) const { return all().find(part) != std::string::npos; }
+};
+
+}  // namespace
+
+TEST_F(PlayGame, FromTheSplashAFlagTapPlaysALevelAndTheMapShowsItsStarsAndTheNextFlag) {
+    const bool ok = playGameHeadless(1, [&](const std::string& line) { lines.push_back(line); });
+    EXPECT_TRUE(ok) << all();
+    // The road through the screens, each step printed.
+    EXPECT_TRUE(has("login: ok")) << all();
+    EXPECT_TRUE(has("world map: 9 flags: 1 current, 2 locked")) << all();
+    EXPECT_TRUE(has("tap: flag 1 at ")) << all();
+    EXPECT_FALSE(has("chosen directly")) << "the tap itself opens the difficulty choice:\n" << all();
+    EXPECT_TRUE(has("STAGE 1: stars 0")) << all();
+    EXPECT_TRUE(has("first battle frame: ")) << all();
+    EXPECT_TRUE(has("reply 21 (ec 0)")) << all();
+    EXPECT_TRUE(has("finish: win, level 1, stars 1")) << all();
+    EXPECT_TRUE(has("world map: 9 flags: 1 won 1 star, 2 current, 3 locked")) << all();
+    EXPECT_TRUE(has("next flag: 2, open")) << all();
+    EXPECT_FALSE(has("session")) << "the session is a secret:\n" << all();
+
+    // The server recorded one won result of level 1.
+    std::vector<Obj> results = received(server, PlayScreen::kResultRequest);
+    ASSERT_EQ(results.size(), 1u) << server.state();
+    EXPECT_EQ(results[0].getInt("level", 0), 1);
+    EXPECT_EQ(results[0].getInt("star", 0), 1);
+
+    // What the map shows: the stars on flag 1, flag 2 open, flag 3 still locked.
+    PlayScreen* screen = PlayScreen::getInstance();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(gm->getScreen(), screen);
+    EXPECT_TRUE(screen->isWorldShowing());
+    GameWorld* world = screen->getWorld();
+    GameLevel* won = world->levelAt(0);
+    EXPECT_EQ(won->getLevelType(), GameLevel::WON);
+    EXPECT_TRUE(won->getStars()->isVisible());
+    EXPECT_EQ(won->getStars()->getName(), "world_1star.png");
+    GameLevel* next = world->levelAt(1);
+    EXPECT_EQ(next->getLevelType(), GameLevel::CURRENT);
+    EXPECT_TRUE(next->isEnable());
+    EXPECT_EQ(next->getNumber()->getString(), "2");
+    EXPECT_EQ(world->levelAt(2)->getLevelType(), GameLevel::LOCKED);
+
+    // The first page's art arrived after the switch from the splash, and the map covers the screen.
+    GameWorldItem* page = world->getWorld(0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->getChildByName(page->pointName()), nullptr);
+    EXPECT_EQ(page->thumb, nullptr);
+    engine::Rect drawn = page->getNodeToWorldTransform().apply(
+        engine::Rect(0, 0, page->getContentSize().width, page->getContentSize().height));
+    EXPECT_NEAR(drawn.getMinX(), 0, 1);
+    EXPECT_NEAR(drawn.getMinY(), 0, 1);
+    EXPECT_NEAR(drawn.getMaxX(), screen->getContentSize().width, 1);
+    EXPECT_NEAR(drawn.getMaxY(), screen->getContentSize().height, 1);
+}
