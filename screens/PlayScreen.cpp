@@ -30,6 +30,7 @@
 #include "platform/skeleton/SkeletonAnimation.h"
 #include "screens/CleanAllPopup.h"
 #include "screens/FinishPopup.h"
+#include "screens/GameAsset.h"
 #include "screens/GameBar.h"
 #include "screens/GameBarConfirm.h"
 #include "screens/PausePopup.h"
@@ -140,19 +141,19 @@ void PlayScreen::buildHud() {
                                     {entry::scalef(557), top},
                                     {entry::scalef(50), size.height - entry::scalef(130)}};
     for (int i = 0; i < 4; ++i) {
-        bars[i] = SmLabel::createSTF("", "", entry::scalef(32));
-        bars[i]->setAnchorPoint(engine::Vec2(0, 0.5f));
+        static constexpr int kTypes[4] = {GameAsset::HOME, GameAsset::COINS, GameAsset::GEMS, GameAsset::WAVES};
+        bars[i] = GameAsset::create(kTypes[i]);
         bars[i]->setPosition(places[i]);
-        bars[i]->setColor(engine::Color3B(255, 234, 187));
         hud->addChild(bars[i]);
     }
-    pauseButton = SmCheckbox::create(entry::scalef(110, 110), "", "", "II", "", entry::scalef(40), 0xFFEABB,
+    SuperManager* m = SuperManager::getInstance();
+    pauseButton = SmCheckbox::create(entry::scalef(110, 110), m->getImage(84), m->getImage(85), "II", "", entry::scalef(40), 0xFFEABB,
                                      engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
     pauseButton->setPosition(engine::Vec2(size.width - entry::scalef(195), size.height - entry::scalef(75)));
     pauseButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     pauseButton->setOnClick([this] { pressPause(); });
     hud->addChild(pauseButton);
-    speedButton = SmCheckbox::create(entry::scalef(110, 110), "", "", ">>", "", entry::scalef(40), 0xFFEABB,
+    speedButton = SmCheckbox::create(entry::scalef(110, 110), m->getImage(92), m->getImage(91), ">>", "", entry::scalef(40), 0xFFEABB,
                                      engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
     speedButton->setPosition(engine::Vec2(size.width - entry::scalef(70), size.height - entry::scalef(75)));
     speedButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -183,21 +184,19 @@ void PlayScreen::buildHud() {
 }
 
 void PlayScreen::refreshHud() {
-    std::string texts[4];
-    if (homeTower && homeTower->getHPBar()) {
-        HPBar* bar = homeTower->getHPBar();
-        texts[HOME] = entry::formatString("%d/%d", static_cast<int>(std::ceil(bar->getValue())), bar->getMaxValue());
-    }
-    texts[COINS] = entry::formatMoney3(coins, 6);
-    texts[GEMS] = entry::formatMoney3(static_cast<long long>(Manager::getInstance()->getGem()), 6);
-    texts[WAVES] = online ? "" : entry::formatString("%d/%d", waveValue, waveTotal);
     if (heroBar) heroBar->refresh(coins);
     if (skillBar) skillBar->refresh(coins);
-    for (int i = 0; i < 4; ++i) {
-        if (texts[i] == barTexts[i]) continue;
-        barTexts[i] = texts[i];
-        if (bars[i]) bars[i]->setString(texts[i]);
-    }
+    if (!bars[0]) return;
+    // The Town Center's hit points live in the home bar itself once it is the unit's bar.
+    HPBar* home = homeTower ? homeTower->getHPBar() : nullptr;
+    if (home && home != bars[HOME]) bars[HOME]->set(home->getValue(), home->getMaxValue());
+    bars[COINS]->set(static_cast<float>(coins), 0);
+    bars[GEMS]->set(static_cast<float>(Manager::getInstance()->getGem()), 0);
+    bars[WAVES]->set(static_cast<float>(waveValue), waveTotal);
+    bars[WAVES]->setVisible(!online);
+    for (int i = 0; i < 4; ++i) barTexts[i] = bars[i]->getText();
+    if (!home) barTexts[HOME].clear();
+    if (online) barTexts[WAVES].clear();
 }
 
 const std::string& PlayScreen::getHudText(int bar) const {
@@ -228,6 +227,7 @@ void PlayScreen::updateWaveCount(int waiting, int total) {
 void PlayScreen::setHomeTower(GameObject* home) {
     homeTower = home;
     homeLocation = home ? home->getPosition() : engine::Vec2();
+    if (home && bars[HOME]) home->setHpBar(bars[HOME]);
     refreshHud();
 }
 

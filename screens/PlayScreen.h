@@ -12,6 +12,7 @@
 
 class CleanAllPopup;
 class FinishPopup;
+class GameAsset;
 class GameBar;
 class GameBarConfirm;
 class GameWorld;
@@ -273,7 +274,7 @@ private:
     engine::RefPtr<skeleton::SkeletonAnimation> finalWave;  // made once, added for each final wave
     std::function<void()> onSettings;
     engine::Node* hud = nullptr;
-    SmLabel* bars[4] = {nullptr, nullptr, nullptr, nullptr};
+    GameAsset* bars[4] = {nullptr, nullptr, nullptr, nullptr};
     std::string barTexts[4];
     GameBar* heroBar = nullptr;
     GameBar* skillBar = nullptr;

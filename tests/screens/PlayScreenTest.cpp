@@ -27,7 +27,9 @@
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/input/EventDispatcher.h"
 #include "screens/CleanAllPopup.h"
+#include "battle/units/HPBar.h"
 #include "screens/FinishPopup.h"
+#include "screens/GameAsset.h"
 #include "screens/GameBar.h"
 #include "screens/GameBarConfirm.h"
 #include "screens/PausePopup.h"
@@ -639,4 +641,40 @@ TEST_F(Play, HeroAndSkillBarsArmPriceAndCount) {
     screen->onUseItem(skill);
     EXPECT_EQ(skill->getRemain(), 0);
     skill->setRemain(10);
+}
+
+TEST_F(Play, HudCountersShowTheirValuesAndTheTownCentersHealth) {
+    const struct {
+        int type;
+        bool clickable;
+        float width;
+        const char* text;  // for 12.3 of 50
+    } counters[] = {
+        {GameAsset::HOME, false, 220, "13/50"},  {GameAsset::WAVES, false, 150, "13/50"},
+        {GameAsset::TYPE_4, false, 240, "13/50"}, {GameAsset::COINS, false, 190, "12"},
+        {GameAsset::GEMS, true, 240, "12"},
+    };
+    for (const auto& c : counters) {
+        GameAsset* a = GameAsset::create(c.type, c.clickable ? std::function<void()>([] {}) : nullptr);
+        a->set(12.3f, 50);
+        EXPECT_EQ(a->getText(), c.text) << c.type;
+        EXPECT_FLOAT_EQ(a->getContentSize().width, c.width) << c.type;
+    }
+    // The fill follows the ratio, never thinner than 10.
+    GameAsset* home = GameAsset::create(GameAsset::HOME);
+    home->set(25, 50);
+    EXPECT_FLOAT_EQ(home->getFillWidth(), 110);
+    home->set(0, 50);
+    EXPECT_FLOAT_EQ(home->getFillWidth(), 10);
+    EXPECT_FLOAT_EQ(GameAsset::create(GameAsset::COINS)->getFillWidth(), 0);
+
+    // In a battle the Town Center's health bar is the HUD's: a hit shows there.
+    startBattle(1, 1);
+    HPBar* bar = screen->getHomeTower()->getHPBar();
+    ASSERT_NE(dynamic_cast<GameAsset*>(bar), nullptr);
+    const int full = bar->getMaxValue();
+    EXPECT_EQ(screen->getHudText(PlayScreen::HOME), std::to_string(full) + "/" + std::to_string(full));
+    bar->change(-10);
+    frames(1);
+    EXPECT_EQ(screen->getHudText(PlayScreen::HOME), std::to_string(full - 10) + "/" + std::to_string(full));
 }
