@@ -97,6 +97,12 @@ bool PlayScreen::onNetworkEvent(int ec, int code, Obj* reply) {
         case kArenaOutcomePush:
             onArenaEnd(ec, reply);
             return true;
+        case kArenaResultRequest:
+            // A refused arena result brings no outcome push: without this the player would sit
+            // on a finished battlefield that has no pause button.
+            if (ec == 0 || !online) return false;
+            leaveMatch();
+            return true;
         case kAchievements:
             onAchievements(ec, reply);
             return true;

@@ -451,7 +451,7 @@ TEST_F(PlayRoutes, LeavingDuringAnArenaMatchClosesTheSocketAndEndsTheMatch) {
 }  // namespace
 
 namespace {
-TEST_F(PlayRoutes, InABattleBackPausesAndAnArenaBattleEndsWhenItsConnectionGoes) {
+TEST_F(PlayRoutes, InABattleBackPausesAndAnArenaBattleEndsWhenItsConnectionGoesOrItsResultIsRefused) {
     open();
     settle();
     ASSERT_TRUE(screen->openMap(0, 1));
@@ -466,6 +466,14 @@ TEST_F(PlayRoutes, InABattleBackPausesAndAnArenaBattleEndsWhenItsConnectionGoes)
     EXPECT_TRUE(screen->getGameMap()->isPaused());
     EXPECT_EQ(hint(), "");
 
+    // A refused arena result ends the match as a lost connection does.
+    screen->requestStart(0, true);
+    ASSERT_TRUE(screen->getOnline());
+    EXPECT_TRUE(route(46, 500, R"({"msg":"result refused"})"));
+    EXPECT_EQ(hint(), PlayScreen::kLeftMatchText);
+    EXPECT_TRUE(screen->isWorldShowing());
+
+    screen->getHint()->setVisible(false);
     screen->requestStart(0, true);
     ASSERT_TRUE(screen->getOnline());
     event(EventCode::kSocketClosed);
