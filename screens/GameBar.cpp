@@ -4,6 +4,7 @@
 
 #include "battle/units/GameObject.h"
 #include "battle/units/Info.h"
+#include "core/EntryFormat.h"
 #include "core/EntryScale.h"
 #include "core/SuperManager.h"
 #include "platform/engine/actions/Actions.h"
@@ -14,7 +15,8 @@
 
 namespace {
 constexpr float kItemWidth = 144, kItemHeight = 165, kMargin = 5;
-constexpr int kHighlightImage = 78, kHighlightDepth = 32;
+constexpr int kHighlightImage = 78, kHighlightDepth = 32, kBadgeImage = 88, kSelectedImage = 106;
+constexpr float kIconScale = 0.72f;
 }
 
 GameBar* GameBar::create(int t) {
@@ -38,9 +40,25 @@ void GameBar::build() {
         it.button->setOnClick([this, i] {
             if (onItem) onItem(i);
         });
+        it.icon = SmSprite::create();
+        it.icon->setScale(kIconScale);
+        it.icon->setPosition(engine::Vec2(item.width / 2, item.height / 2));
+        it.button->addChild(it.icon);
+        const engine::Vec2 corner(item.width / 2, entry::scalef(20));
+        if (type == SKILL) {
+            auto* badge = SmSprite::create(SuperManager::getInstance()->getImage(kBadgeImage));
+            badge->setPosition(corner);
+            it.button->addChild(badge);
+        } else {
+            it.mark = SmSprite::create(SuperManager::getInstance()->getImage(kSelectedImage));
+            it.mark->setPosition(engine::Vec2(item.width / 2, item.height / 2));
+            it.mark->setVisible(false);
+            it.button->addChild(it.mark, kHighlightDepth);
+        }
         it.label = SmLabel::createSTF("", "", entry::scalef(28));
-        it.label->setPosition(engine::Vec2(item.width / 2, entry::scalef(20)));
-        it.button->addChild(it.label);
+        it.label->setTextColor(engine::Color4B(255, 234, 187, 255));
+        it.label->setPosition(corner);
+        it.button->addChild(it.label, 1);
         it.button->setVisible(false);
         addChild(it.button);
         items.push_back(it);
@@ -60,6 +78,8 @@ void GameBar::load(const std::vector<Info*>& infos) {
         it.object = nullptr;
         it.button->setVisible(it.info != nullptr);
         it.button->setEnable(it.info != nullptr);
+        it.icon->setImage(it.info ? entry::formatString("squad_ic_%s.png", it.info->getKey()) : std::string());
+        if (it.mark) it.mark->setVisible(false);
     }
 }
 
@@ -82,6 +102,7 @@ void GameBar::refreshItem(Item& it, int coins) {
     } else {
         it.label->setString(it.price != 0 ? std::to_string(it.price) : "");
         it.button->setState(it.object != nullptr || coins >= it.price);
+        it.mark->setVisible(it.object != nullptr);
     }
 }
 

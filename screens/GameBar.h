@@ -9,6 +9,7 @@ class GameObject;
 class Info;
 class SmButton;
 class SmLabel;
+class SmSprite;
 
 // A battle HUD bar: the hero bar (type 0, a row of 5 items) or the skill bar (type 1, a column
 // of 3). Each item holds a definition of the squad; one item at a time may be armed (its
@@ -24,7 +25,9 @@ public:
     struct Item {
         Info* info = nullptr;
         SmButton* button = nullptr;
-        SmLabel* label = nullptr;
+        SmLabel* label = nullptr;     // a skill's charges "x%d", a hero's price
+        SmSprite* icon = nullptr;     // the definition's squad icon
+        engine::Node* mark = nullptr;  // heroes: shown while the hero is on the map
         int price = 0;
         GameObject* object = nullptr;  // the hero on the map, or null
     };

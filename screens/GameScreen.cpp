@@ -102,9 +102,11 @@ void GameScreen::processEvent(SmEvent* event) {
         onGlobalEvent(event);
         return;
     }
-    // A reply without a payload is read as an empty one.
+    // A reply without a payload is read as an empty one; a list (new packs, daily tasks) is a
+    // success and reaches the handlers as it came.
     Obj empty;
-    Obj* reply = event->getObj() && event->getObj()->is(Obj::Map) ? event->getObj() : &empty;
+    Obj* payload = event->getObj();
+    Obj* reply = payload && (payload->is(Obj::Map) || payload->is(Obj::Array)) ? payload : &empty;
     const int ec = reply->getInt("ec", 0);
     if (ec != 0) {
         std::string name = entry::formatString("Error-%s-%d", manager->getJsonName(code).c_str(), ec);

@@ -1,6 +1,7 @@
 // The level screen: [life] creation and the level list, [hud] the heads-up display, [battle]
 // starting, stepping and pausing a battle, [result] the result request with its retry, [finish]
-// the finish popup and what follows it, [events] manager events and server replies.
+// the finish popup and what follows it. Events and replies: PlayScreenRoutes.cpp; the start of
+// a session, the back key and the background: PlayScreenSession.cpp.
 #include "screens/PlayScreen.h"
 
 #include <algorithm>
@@ -29,11 +30,13 @@
 #include "platform/skeleton/SkeletonAnimation.h"
 #include "screens/CleanAllPopup.h"
 #include "screens/FinishPopup.h"
+#include "screens/GameAsset.h"
 #include "screens/GameBar.h"
 #include "screens/GameBarConfirm.h"
 #include "screens/PausePopup.h"
 #include "screens/SuggestHard.h"
 #include "screens/GameWorld.h"
+#include "screens/MessagePopup.h"
 #include "screens/PlayScreenResults.h"
 #include "screens/SquadPopup.h"
 #include "screens/SquadSelection.h"
@@ -93,6 +96,8 @@ PlayScreen::~PlayScreen() {
 
 bool PlayScreen::init() {
     GameScreen::init();
+    if (built) return true;  // the screen switch after the splash runs it again
+    built = true;
     bound = engine::Rect(0, 0, getContentSize().width, getContentSize().height);
     buildHud();
     world = GameWorld::create(levelList);
@@ -104,7 +109,6 @@ bool PlayScreen::init() {
         if (button == GameWorld::SQUAD) SquadPopup::getInstance()->show();
     };
     world->setHooks(hooks);
-    showWorld();
     return true;
 }
 
@@ -137,19 +141,19 @@ void PlayScreen::buildHud() {
                                     {entry::scalef(557), top},
                                     {entry::scalef(50), size.height - entry::scalef(130)}};
     for (int i = 0; i < 4; ++i) {
-        bars[i] = SmLabel::createSTF("", "", entry::scalef(32));
-        bars[i]->setAnchorPoint(engine::Vec2(0, 0.5f));
+        static constexpr int kTypes[4] = {GameAsset::HOME, GameAsset::COINS, GameAsset::GEMS, GameAsset::WAVES};
+        bars[i] = GameAsset::create(kTypes[i]);
         bars[i]->setPosition(places[i]);
-        bars[i]->setColor(engine::Color3B(255, 234, 187));
         hud->addChild(bars[i]);
     }
-    pauseButton = SmCheckbox::create(entry::scalef(110, 110), "", "", "II", "", entry::scalef(40), 0xFFEABB,
+    SuperManager* m = SuperManager::getInstance();
+    pauseButton = SmCheckbox::create(entry::scalef(110, 110), m->getImage(84), m->getImage(85), "II", "", entry::scalef(40), 0xFFEABB,
                                      engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
     pauseButton->setPosition(engine::Vec2(size.width - entry::scalef(195), size.height - entry::scalef(75)));
     pauseButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     pauseButton->setOnClick([this] { pressPause(); });
     hud->addChild(pauseButton);
-    speedButton = SmCheckbox::create(entry::scalef(110, 110), "", "", ">>", "", entry::scalef(40), 0xFFEABB,
+    speedButton = SmCheckbox::create(entry::scalef(110, 110), m->getImage(92), m->getImage(91), ">>", "", entry::scalef(40), 0xFFEABB,
                                      engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
     speedButton->setPosition(engine::Vec2(size.width - entry::scalef(70), size.height - entry::scalef(75)));
     speedButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
@@ -180,21 +184,19 @@ void PlayScreen::buildHud() {
 }
 
 void PlayScreen::refreshHud() {
-    std::string texts[4];
-    if (homeTower && homeTower->getHPBar()) {
-        HPBar* bar = homeTower->getHPBar();
-        texts[HOME] = entry::formatString("%d/%d", static_cast<int>(std::ceil(bar->getValue())), bar->getMaxValue());
-    }
-    texts[COINS] = entry::formatMoney3(coins, 6);
-    texts[GEMS] = entry::formatMoney3(static_cast<long long>(Manager::getInstance()->getGem()), 6);
-    texts[WAVES] = online ? "" : entry::formatString("%d/%d", waveValue, waveTotal);
     if (heroBar) heroBar->refresh(coins);
     if (skillBar) skillBar->refresh(coins);
-    for (int i = 0; i < 4; ++i) {
-        if (texts[i] == barTexts[i]) continue;
-        barTexts[i] = texts[i];
-        if (bars[i]) bars[i]->setString(texts[i]);
-    }
+    if (!bars[0]) return;
+    // The Town Center's hit points live in the home bar itself once it is the unit's bar.
+    HPBar* home = homeTower ? homeTower->getHPBar() : nullptr;
+    if (home && home != bars[HOME]) bars[HOME]->set(home->getValue(), home->getMaxValue());
+    bars[COINS]->set(static_cast<float>(coins), 0);
+    bars[GEMS]->set(static_cast<float>(Manager::getInstance()->getGem()), 0);
+    bars[WAVES]->set(static_cast<float>(waveValue), waveTotal);
+    bars[WAVES]->setVisible(!online);
+    for (int i = 0; i < 4; ++i) barTexts[i] = bars[i]->getText();
+    if (!home) barTexts[HOME].clear();
+    if (online) barTexts[WAVES].clear();
 }
 
 const std::string& PlayScreen::getHudText(int bar) const {
@@ -225,6 +227,7 @@ void PlayScreen::updateWaveCount(int waiting, int total) {
 void PlayScreen::setHomeTower(GameObject* home) {
     homeTower = home;
     homeLocation = home ? home->getPosition() : engine::Vec2();
+    if (home && bars[HOME]) home->setHpBar(bars[HOME]);
     refreshHud();
 }
 
@@ -471,20 +474,13 @@ void PlayScreen::hidePausePopup() {
     pausePopup = nullptr;
 }
 
-bool PlayScreen::back() {
-    if (gameMap && !worldShowing && pauseButton && pauseButton->isVisible()) {
-        pressPause();
-        return true;
-    }
-    return false;
-}
-
 void PlayScreen::showWorld() {
     online = false;
     if (world) world->refresh();
     if (worldShowing) return;
     worldShowing = true;
     battleReady = false;
+    send(kRewardCount, nullptr);
     hidePausePopup();
     hideFlow();
     if (hud) hud->setVisible(false);
@@ -670,32 +666,4 @@ void PlayScreen::showCleanAll() {
     if (cleanAllPopup) cleanAllPopup->hide();
     cleanAllPopup = CleanAllPopup::create();
     cleanAllPopup->show();
-}
-
-// --- [events] (the root screen offers them to the popups first) ---
-
-bool PlayScreen::onEvent(SmEvent* event) {
-    // The balances also reach the root screen; the HUD only shows them.
-    if (event->getCode() == EventCode::kGemsChanged) refreshHud();
-    // New stars: the flags show them (and the map moves on to the next level when asked).
-    if (event->getCode() == EventCode::kStarsChanged && world) {
-        if (event->getFlag()) world->setNeedFocus(true);
-        world->onChanged();
-    }
-    return false;
-}
-
-bool PlayScreen::onNetworkEvent(int ec, int code, Obj* reply) {
-    if (replyObserver) replyObserver(code, ec, reply);
-    if (code == kResultRequest) {
-        onResult(ec, reply);
-        return true;
-    }
-    if (code == kArenaOutcomePush) {
-        // The server decided the match: stop what still plays without reporting it.
-        serverDecided = true;
-        if (gameMap && !gameMap->isFinished()) gameMap->forceStop();
-        return false;
-    }
-    return false;
 }

@@ -12,10 +12,12 @@
 
 class CleanAllPopup;
 class FinishPopup;
+class GameAsset;
 class GameBar;
 class GameBarConfirm;
 class GameWorld;
 class GameMap;
+class MessagePopup;
 class GameObject;
 class PausePopup;
 class PlayScreenResults;
@@ -38,6 +40,12 @@ class SkeletonAnimation;
 // creates and steps the battlefield, sends the result (request 21, 46 in the arena) with a
 // retry, and shows the finish popup. One instance at a time (getInstance); main thread only.
 //
+// Manager events and server replies that arrive while it is current are routed here (its
+// routes file): the world map's bars and side buttons are refreshed directly, every popup of
+// the meta-game is reached through PlayPopups. The session file holds the start of a session
+// (alert message, daily popup and wheel, gift and promotion popups, shop and new-pack data),
+// the back key and the background/foreground rules.
+//
 // Results travel through PlayScreenResults: a result is stored before it is sent and dropped
 // only when the server answers it, so a lost reply is sent again, with the same body, before
 // the next battle's result.
@@ -47,6 +55,17 @@ public:
     static constexpr const char* kLevelList = "map.dat";
     static constexpr const char* kEnergyText = "Do you want to watch video to regenerate energy?";
     static constexpr const char* kRetryText = "Network has problem, do you want to retry?";
+    static constexpr const char* kQuitText = "Press back again to quit!";
+    static constexpr const char* kLeftMatchText = "You left the match!";
+    // Longer than this in the background (ms of wall clock) and the session starts again at the splash.
+    static constexpr long long kRestartAfterMs = 1800000;
+    // A second back press within this many seconds of game time quits.
+    static constexpr float kQuitWindow = 1.0f;
+    // Request numbers the screen sends for itself.
+    enum Request {
+        kAchievements = 1, kTasks = 3, kRewardCount = 4, kNewPacks = 11, kFriendList = 17, kShopData = 25,
+        kWheelData = 38
+    };
 
     struct Multipliers {
         float hp = 1, damage = 1, armor = 1, resist = 1;
@@ -96,6 +115,25 @@ public:
     bool onNetworkEvent(int ec, int code, Obj* reply) override;
     bool back() override;
     bool canCloseNetwork() override { return false; }  // the raw channel is never opened
+    void onStart() override;
+    // Background and back: the time of leaving is kept (Manager::now); an arena match is left.
+    void onPause() override;
+    void onResume() override;
+    bool isPlayingOnline() override { return online && gameMap; }
+
+    // --- the start of a session ---
+    void setWaitSpin(bool w) { waitSpin = w; }
+    bool getWaitSpin() const { return waitSpin; }
+    void setWaitShop(bool w) { waitShop = w; }
+    bool getWaitShop() const { return waitShop; }
+    // The profile's gift and promotion popups, each shown once (3 s after the session starts).
+    void whenReady();
+    // The walkthrough video a push notification asked for (setting "video"), once.
+    void checkVideo();
+    // The undismissable message of the profile, while it shows.
+    MessagePopup* getAlert() const;
+    // Whether the alert's "OK" may hand `url` to the browser: web addresses only.
+    static bool isWebAddress(const std::string& url);
 
     // --- BattleHost ---
     int getCoin() override { return coins; }
@@ -203,6 +241,23 @@ private:
     void hidePausePopup();
     void showCleanAll();
     void send(int id, Obj* params);
+    // The session's first requests and popups, once, when the screen first starts.
+    void startSession();
+    void showAlert(const std::string& message, const std::string& url);
+    void runLater(float seconds, std::function<void()> fn);
+    // Routes of the replies that need more than a line.
+    void onAchievements(int ec, Obj* reply);
+    void onRewardCount(Obj* reply);
+    void onShopData(int ec, Obj* reply);
+    void onWheelData(int ec, Obj* reply);
+    void onArenaEnd(int ec, Obj* reply);
+    void onSocialLinked(Obj* reply);
+    // Connection lost during an arena match: back to the world, nothing of the match stays queued.
+    void leaveMatch();
+    // The hint of a failure: the loading layer hides and the reason (or the general text) shows.
+    // True: the reply is consumed.
+    bool fail(Obj* reply);
+    void hideLoading();
 
     Sender sender;
     ReplyObserver replyObserver;
@@ -219,7 +274,7 @@ private:
     engine::RefPtr<skeleton::SkeletonAnimation> finalWave;  // made once, added for each final wave
     std::function<void()> onSettings;
     engine::Node* hud = nullptr;
-    SmLabel* bars[4] = {nullptr, nullptr, nullptr, nullptr};
+    GameAsset* bars[4] = {nullptr, nullptr, nullptr, nullptr};
     std::string barTexts[4];
     GameBar* heroBar = nullptr;
     GameBar* skillBar = nullptr;
@@ -242,4 +297,10 @@ private:
     bool resultOut = false;         // a request 21 is out, waiting for its reply
     float resultWait = 0, resultTimeout = 20;
     bool serverDecided = false;     // the arena outcome arrived: the battle reports nothing more
+    bool built = false;             // init ran (the splash's switch calls it a second time)
+    bool sessionStarted = false;
+    bool waitSpin = false, waitShop = false;
+    long long leftAt = 0;  // Manager::now() when the app last went to the background
+    float lastBack = -1;   // game time of the last back press that asked to confirm quitting
+    engine::RefPtr<MessagePopup> alert;
 };

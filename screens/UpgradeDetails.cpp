@@ -55,6 +55,7 @@ void UpgradeDetails::build() {
     SuperManager* m = SuperManager::getInstance();
     setBackground(m->getImage(kBackground), engine::Size(entry::scalef(1400), entry::scalef(900)));
     addCloseButton(m->getImage(kCloseImage), Vec2(entry::scalef(680), entry::scalef(430)));
+    title = entry::addLabelSTF(this, "", "", entry::scalef(50), Vec2(0, entry::scalef(370)), 0xFFE9BA, kCentre);
     scheduleUpdate();
 }
 
@@ -71,6 +72,7 @@ void UpgradeDetails::show(Info* b) {
     if (b != building || rows.size() != static_cast<size_t>(b->steps ? b->steps->size() : 0)) {
         clearRows();
         building = b;
+        title->setString(b->getName());
         const int n = b->steps ? b->steps->size() : 0;
         const float top = entry::scalef(kRowHeight) * (n - 1) / 2;
         for (int i = 0; i < n; ++i) {

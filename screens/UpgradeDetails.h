@@ -7,6 +7,7 @@
 #include "ui/SmPopup.h"
 
 class Info;
+class SmLabel;
 class UpgradeView;
 
 // The research of one building: one row per research step with its state, price and timer.
@@ -45,6 +46,7 @@ private:
     void setBusy(bool busy);
     Info* building = nullptr;
     std::vector<UpgradeView*> rows;  // children
+    SmLabel* title = nullptr;
     int pending = 0;             // the request on its way, 0 for none
     bool needRefresh = false;    // a reply came; the root screen applies it after the popups
     bool running = false;        // a countdown was shown: its end posts the event once

@@ -14,12 +14,13 @@
 using engine::Vec2;
 
 namespace {
-constexpr int kButtonImage = 181, kVideoImage = 179;
+constexpr int kButtonImage = 181;
 constexpr float kBarFull = 340, kBarMin = 10, kBarHeight = 53;
-const Vec2 kCentre(0.5f, 0.5f), kLeftMiddle(0, 0.5f);
+const Vec2 kCentre(0.5f, 0.5f), kLeftMiddle(0, 0.5f), kRightMiddle(1, 0.5f);
 
-SmButton* captioned(engine::Node* parent, const std::string& image, const std::string& text, float size, const Vec2& at) {
-    SmButton* b = entry::addButton(parent, image, at, kCentre);
+SmButton* captioned(engine::Node* parent, const std::string& image, const std::string& text, float size, const Vec2& at,
+                    const engine::Size& box = engine::Size()) {
+    SmButton* b = box.width > 0 ? entry::addButton(parent, image, box, at, kCentre) : entry::addButton(parent, image, at, kCentre);
     b->setLabel(SmLabel::createSTF(text, "", size), Vec2(-0.5f, -0.5f), kCentre);
     return b;
 }
@@ -42,15 +43,15 @@ UpgradeView* UpgradeView::create(int index, Obj* step, Press press) {
 void UpgradeView::build(Obj* step) {
     SuperManager* m = SuperManager::getInstance();
     auto s = [](float v) { return entry::scalef(v); };
-    setContentSize(engine::Size(s(1300), s(110)));
+    setContentSize(engine::Size(s(1340), s(110)));
     std::string text = step ? step->getString("desc", step->getString("name", "")) : "";
     if (text.empty()) text = entry::formatString("Level %d", index + 1);
     desc = entry::addLabelSTF(this, text, "", s(36), Vec2(s(20), s(55)), 0xF5E0A7, kLeftMiddle);
     bar = engine::LayerColor::create(engine::Color4B(80, 200, 80, 255), 0, s(kBarHeight));
-    bar->setPosition(Vec2(s(560), s(28)));
+    bar->setPosition(Vec2(s(400), s(28)));
     addChild(bar);
-    time = entry::addLabelSTF(this, "", "", s(34), Vec2(s(730), s(55)), 0xFFFFFF, kCentre);
-    price = entry::addLabelSTF(this, "", "", s(36), Vec2(s(1000), s(55)), 0xFFE9BA, kCentre);
+    time = entry::addLabelSTF(this, "", "", s(34), Vec2(s(570), s(55)), 0xFFFFFF, kCentre);
+    price = entry::addLabelSTF(this, "", "", s(36), Vec2(s(1025), s(55)), 0xFFE9BA, kRightMiddle);
     button = captioned(this, m->getImage(kButtonImage), "UPGRADE", s(36), Vec2(s(1190), s(55)));
     button->setOnClick([this] {
         if (!press) return;
@@ -58,7 +59,8 @@ void UpgradeView::build(Obj* step) {
         if (row.state == Research::State::Running) press(index, Action::Finish);
     });
     ads = step ? step->getInt("ads", 0) : 0;
-    video = captioned(this, m->getImage(kVideoImage), entry::formatString("-%d Mins", ads / 60), s(30), Vec2(s(880), s(55)));
+    video = captioned(this, m->getImage(kButtonImage), entry::formatString("-%d Mins", ads / 60), s(30), Vec2(s(850), s(55)),
+                      engine::Size(s(190), s(80)));
     video->setOnClick([this] {
         if (press && row.state == Research::State::Running) press(index, Action::Video);
     });

@@ -224,6 +224,14 @@ function collectAchievement({ player, params }) {
   return { ...achievementEntry(d, def), ...g };
 }
 
+// The badge of the task button: daily tasks and achievements finished and not yet collected.
+function rewardCount({ player }) {
+  const d = player.data;
+  const tasksWaiting = tasks.list(d).filter((x) => x.status === 1).length;
+  const achievementsWaiting = ACHIEVEMENT_DEFS.filter((def) => achievementEntry(d, def).status === 1).length;
+  return { count: tasksWaiting + achievementsWaiting };
+}
+
 // ---- shop ----
 function shopListing({ catalog, now }) {
   const s = catalog.shop;
@@ -464,7 +472,7 @@ const HANDLERS = {
   [ID.ACHIEVEMENTS]: achievements,
   [ID.COLLECT_ACHIEVEMENT]: collectAchievement,
   [ID.TASKS]: ({ player }) => tasks.list(player.data),
-  [ID.REWARD_COUNT]: () => ({ count: 0 }),
+  [ID.REWARD_COUNT]: rewardCount,
   [ID.COLLECT_TASK]: collectTask,
   [ID.BUY_GOLD]: buyGold,
   [ID.IAP_GEM]: purchase('gem'),

@@ -1,5 +1,5 @@
 // The level screen against the dev server: a battle's result whose reply was lost is sent again
-// with the same body and paid once.
+// with the same body and paid once; the start of a session reaches the world map and the wheel.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -28,8 +28,12 @@
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/host/NativeUtil.h"
 #include "screens/FinishPopup.h"
+#include "screens/GameWorld.h"
+#include "screens/PlayPopups.h"
 #include "screens/PlayScreen.h"
 #include "screens/PlayScreenResults.h"
+#include "screens/PromotionNode.h"
+#include "ui/SmButton.h"
 #include "tests/support/DevServer.h"
 
 namespace {
@@ -189,3 +193,29 @@ TEST_F(PlayOnline, ALostReplyIsResentWithTheSameBodyAndPaidOnce) {
     EXPECT_EQ(last.getInt64("gold", -1), goldAfterWin + lossBody.getInt("gold", 0) + lossBody2.getInt("gold", 0));
     EXPECT_TRUE(screen->getResults().empty());
 }
+
+namespace {
+struct WheelSpy : PlayPopups {
+    int wheels = 0;
+    void showWheel(Obj*) override { ++wheels; }
+};
+
+TEST_F(PlayOnline, TheSessionsFirstRepliesSetThePromotionAndTheNewPackAndOpenTheWheelWithAFreeSpin) {
+    const std::string session = server.login(host.deviceId);
+    ASSERT_FALSE(session.empty());
+    gm->setSession(session);
+    auto spy = std::make_shared<WheelSpy>();
+    PlayPopups::install(spy);
+    openScreen();
+    GameWorld* world = screen->getWorld();
+    const bool answered = runUntil([&] {
+        return spy->wheels > 0 && !screen->getWaitShop() && world->getNewPack() && !screen->getWaitSpin();
+    }, 20);
+    PlayPopups::install(nullptr);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(spy->wheels, 1);
+    EXPECT_TRUE(world->getProBtn()->isVisible());
+    EXPECT_TRUE(world->getNewPack()->isVisible());
+    for (int id : {4, 38, 25, 11}) EXPECT_EQ(received(server, id).size(), 1u) << id;
+}
+}  // namespace

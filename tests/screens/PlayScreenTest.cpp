@@ -3,6 +3,7 @@
 // retry and the results kept for later, the finish popup's branches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -27,7 +28,10 @@
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/input/EventDispatcher.h"
 #include "screens/CleanAllPopup.h"
+#include "battle/units/HPBar.h"
 #include "screens/FinishPopup.h"
+#include "screens/GameAsset.h"
+#include "platform/skeleton/SkeletonAnimation.h"
 #include "screens/GameBar.h"
 #include "screens/GameBarConfirm.h"
 #include "screens/PausePopup.h"
@@ -639,4 +643,66 @@ TEST_F(Play, HeroAndSkillBarsArmPriceAndCount) {
     screen->onUseItem(skill);
     EXPECT_EQ(skill->getRemain(), 0);
     skill->setRemain(10);
+}
+
+TEST_F(Play, HudCountersShowTheirValuesAndTheTownCentersHealth) {
+    const struct {
+        int type;
+        bool clickable;
+        float width;
+        const char* text;  // for 12.3 of 50
+    } counters[] = {
+        {GameAsset::HOME, false, 220, "13/50"},  {GameAsset::WAVES, false, 150, "13/50"},
+        {GameAsset::TYPE_4, false, 240, "13/50"}, {GameAsset::COINS, false, 190, "12"},
+        {GameAsset::GEMS, true, 240, "12"},
+    };
+    for (const auto& c : counters) {
+        GameAsset* a = GameAsset::create(c.type, c.clickable ? std::function<void()>([] {}) : nullptr);
+        a->set(12.3f, 50);
+        EXPECT_EQ(a->getText(), c.text) << c.type;
+        EXPECT_FLOAT_EQ(a->getContentSize().width, c.width) << c.type;
+    }
+    // The fill follows the ratio, never thinner than 10.
+    GameAsset* home = GameAsset::create(GameAsset::HOME);
+    home->set(25, 50);
+    EXPECT_FLOAT_EQ(home->getFillWidth(), 110);
+    home->set(0, 50);
+    EXPECT_FLOAT_EQ(home->getFillWidth(), 10);
+    EXPECT_FLOAT_EQ(GameAsset::create(GameAsset::COINS)->getFillWidth(), 0);
+
+    // In a battle the Town Center's health bar is the HUD's: a hit shows there.
+    startBattle(1, 1);
+    HPBar* bar = screen->getHomeTower()->getHPBar();
+    ASSERT_NE(dynamic_cast<GameAsset*>(bar), nullptr);
+    const int full = bar->getMaxValue();
+    EXPECT_EQ(screen->getHudText(PlayScreen::HOME), std::to_string(full) + "/" + std::to_string(full));
+    bar->change(-10);
+    frames(1);
+    EXPECT_EQ(screen->getHudText(PlayScreen::HOME), std::to_string(full - 10) + "/" + std::to_string(full));
+}
+
+TEST_F(Play, TheFinalWaveSkeletonPlaysOnceAboveTheBattleAndComesBackNextTime) {
+    auto* files = engine::FileUtils::getInstance();
+    const std::string dir = files->getWritablePath();
+    const auto& paths = files->getSearchPaths();
+    if (std::find(paths.begin(), paths.end(), dir) == paths.end()) files->addSearchPath(dir);
+    ASSERT_TRUE(files->writeStringToFile(R"({"pages": [{"file": "fw.png", "regions": {"body": [0, 0, 4, 4]}}]})",
+                                         dir + "finalwave.atlas"));
+    ASSERT_TRUE(files->writeStringToFile(R"({"bones": [{"name": "root"}], "images": [{"name": "body"}],
+        "animations": {"animation": {"duration": 0.5}}})", dir + "finalwave.json"));
+    startBattle(1, 1);
+    for (int round = 0; round < 2; ++round) {
+        screen->showFinalWaveEffect();
+        skeleton::SkeletonAnimation* wave = screen->getFinalWave();
+        ASSERT_NE(wave, nullptr);
+        EXPECT_EQ(wave->getParent(), screen);
+        EXPECT_EQ(wave->getLocalZOrder(), 512);
+        EXPECT_FLOAT_EQ(wave->getPosition().x, screen->getContentSize().width / 2);
+        EXPECT_FLOAT_EQ(wave->getPosition().y, screen->getContentSize().height * 3 / 4);
+        frames(45);  // 0.75 s: played once, then gone
+        EXPECT_EQ(wave->getParent(), nullptr);
+        EXPECT_EQ(screen->getFinalWave(), wave);  // the same node each time
+    }
+    files->removeFile(dir + "finalwave.json");
+    files->removeFile(dir + "finalwave.atlas");
 }

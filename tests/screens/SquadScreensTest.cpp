@@ -267,6 +267,8 @@ TEST_F(SquadScreens, CardTextsFollowLevelsCardsUsesAndResearch) {
 }
 
 TEST_F(SquadScreens, TheWorldMapSquadButtonLeadsToTheSquadAndATappedCardFillsASlot) {
+    // A player past the first steps: the world map starts no tutorial over the squad.
+    engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 1);
     auto* scene = engine::Scene::create();
     PlayScreen* play = PlayScreen::create("squad-results.json");
     scene->addChild(play);
