@@ -261,7 +261,8 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
         const Clock::time_point chosen = Clock::now();
         choice->choose(0);
         if (!screen->getGameMap()) {
-            log(name + ": refused (energy " + std::to_string(Manager::getInstance()->getEnergy()) + ")");
+            log(name + ": refused, energy " + std::to_string(Manager::getInstance()->getEnergy()) +
+                " (a battle costs 3 or more; one point comes back every 5 minutes)");
             allOk = false;
             break;
         }

@@ -1,7 +1,7 @@
 // The game played headless against the dev server through its screens: the splash logs in and
 // preloads, the world map shows, a tap on the current flag opens the difficulty choice, the
 // battle is fought and its result recorded by the server, and the map then shows the level's
-// stars with the next flag open.
+// stars with the next flag open; with the server down the play ends at the splash.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -129,4 +129,12 @@ TEST_F(PlayGame, FromTheSplashAFlagTapPlaysALevelAndTheMapShowsItsStarsAndTheNex
     EXPECT_NEAR(drawn.getMinY(), 0, 1);
     EXPECT_NEAR(drawn.getMaxX(), screen->getContentSize().width, 1);
     EXPECT_NEAR(drawn.getMaxY(), screen->getContentSize().height, 1);
+}
+
+TEST_F(PlayGame, AServerThatIsDownEndsThePlayAtTheSplashWithTheReason) {
+    server.stop();
+    EXPECT_FALSE(playGameHeadless(1, [&](const std::string& line) { lines.push_back(line); }));
+    EXPECT_TRUE(has("login: failed; the splash asks to retry")) << all();
+    EXPECT_FALSE(has("tap: ")) << all();
+    EXPECT_EQ(PlayScreen::getInstance(), nullptr);
 }
