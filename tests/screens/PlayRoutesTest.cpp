@@ -125,10 +125,11 @@ protected:
         for (auto& s : sent) ids.push_back(s.first);
         return ids;
     }
+    // A reply as the socket delivers it: a counted object the handlers may keep.
     bool route(int code, int ec, const std::string& body) {
-        Obj o = parse(body);
-        if (ec != 0 && o.is(Obj::Map)) o.add("ec", ec);
-        return screen->onNetworkEvent(ec, code, &o);
+        engine::RefPtr<Obj> o = engine::RefPtr<Obj>::adopt(new Obj(parse(body)));
+        if (ec != 0 && o->is(Obj::Map)) o->add("ec", ec);
+        return screen->onNetworkEvent(ec, code, o.get());
     }
     std::string hint() { return screen->getHint() && screen->getHint()->isShowingText() ? screen->getHint()->getText() : ""; }
     void event(int code, int flag = 0, const std::string& text = "") {
