@@ -348,6 +348,17 @@ TEST_F(PlayRoutes, TheSessionStartsWithTheHostTheWheelTheShopAndThePacks) {
     EXPECT_EQ(spy->calls, Calls{});
 }
 
+TEST_F(PlayRoutes, ANewPlayersTutorialKeepsTheAlertTheDailyPopupAndTheWheelAway) {
+    engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 0);
+    open(R"({"message":"Welcome back","gift":{"gold":10}})");
+    ASSERT_TRUE(TutorialLayer::getInstance()->isShowing());
+    EXPECT_EQ(sentIds(), (std::vector<int>{4, 25, 11}));
+    EXPECT_EQ(screen->getAlert(), nullptr);
+    EXPECT_FALSE(screen->getWaitSpin());
+    frames(200);
+    EXPECT_EQ(spy->calls, Calls{});
+}
+
 TEST_F(PlayRoutes, AnOpenDailyPopupHoldsTheWheelRequestUntilItCloses) {
     // The spy stands for the daily popup: it shows, and the screen waits for its close.
     spy = std::make_shared<SpyPopups>();
