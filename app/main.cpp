@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -118,10 +120,20 @@ int main(int argc, char** argv) {
         // The game played headless through its screens: the splash's log-in and preload, the
         // world map, a flag, the difficulty, the battle fought by the scripted defence, the
         // result and the server's reply, the finish popup, the map's new stars; each step printed.
+        // With --snapshot the frames are drawn and saved as well.
+        std::unique_ptr<SnapshotWriter> shots;
+        std::function<void()> afterFrame;
+        if (!options.snapshotDir.empty()) {
+            director->setRenderer(display.renderer());
+            shots = std::make_unique<SnapshotWriter>(options.snapshotDir, options.every > 0 ? options.every : kDefaultSnapshotEvery);
+            afterFrame = [&] { shots->frameDrawn(director->getTotalFrames(), *display.renderer()); };
+        }
         const bool ok = playGameHeadless(options.autoplay, [](const std::string& line) {
             std::printf("play: %s\n", line.c_str());
             std::fflush(stdout);
-        }, started);
+        }, started, afterFrame);
+        if (shots) shots->frameDrawn(director->getTotalFrames(), *display.renderer(), true);  // where it ended
+        director->setRenderer(nullptr);
         app.applicationWillTerminate();
         return ok ? 0 : 1;
     }

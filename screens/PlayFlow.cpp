@@ -29,9 +29,17 @@ constexpr double kSplashSeconds = 90, kLoadSeconds = 60, kBattleSeconds = 300, k
 using Log = std::function<void(const std::string&)>;
 using Clock = std::chrono::steady_clock;
 
+std::function<void()> afterEachFrame;
+
 void frame() {
     engine::Director::getInstance()->mainLoop(kDt);
+    if (afterEachFrame) afterEachFrame();
     std::this_thread::sleep_for(std::chrono::microseconds(200));  // the loaders' and network threads
+}
+
+// Half a second of game time: a popup's entrance plays out before the player answers it.
+void glance() {
+    for (int i = 0; i < 30; ++i) frame();
 }
 
 // Runs frames until done() or the wall-clock limit.
@@ -186,8 +194,13 @@ SplashScreen* startGame() {
     return SplashScreen::start();
 }
 
-bool playGameHeadless(int count, std::function<void(const std::string& line)> log, Clock::time_point since) {
+bool playGameHeadless(int count, std::function<void(const std::string& line)> log, Clock::time_point since,
+                      std::function<void()> afterFrame) {
     if (!log) log = [](const std::string&) {};
+    afterEachFrame = std::move(afterFrame);
+    struct Clear {
+        ~Clear() { afterEachFrame = nullptr; }
+    } clear;
     PlayScreen* screen = throughSplash(log, since);
     if (!screen) return false;
     engine::RefPtr<PlayScreen> hold(screen);
@@ -244,6 +257,7 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
         }
         log(choice->getTitle() + ": stars " + std::to_string(choice->getStars()) + ", energy " +
             std::to_string(Manager::getInstance()->getEnergy()) + ", difficulty 1 chosen");
+        glance();
         const Clock::time_point chosen = Clock::now();
         choice->choose(0);
         if (!screen->getGameMap()) {
@@ -295,6 +309,7 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
         log("finish: " + finish->getTitle() + ", level " + std::to_string(finish->getLevel()) + ", stars " +
             std::to_string(finish->getStars()) + ", gold " + std::to_string(finish->getGold()) + ", player gold " +
             std::to_string(Manager::getInstance()->getGold()));
+        glance();
         finish->answer(FinishPopup::CONTINUE);
         frame();
         log("continue: " + std::string(nextName(screen->getLastNext())));

@@ -18,6 +18,8 @@ SplashScreen* startGame();
 // result sent and the server's reply, the finish popup and "continue", then the world map with
 // the level's new stars and the next flag. The tutorial is skipped. Prints every step through
 // `log`, and the wall time from `since` to the first battle frame. Leaves the level screen
-// current. True when every level was played and its result answered by the server.
+// current. `afterFrame` runs after every frame it drives (a snapshot writer). True when every
+// level was played and its result answered by the server.
 bool playGameHeadless(int count, std::function<void(const std::string& line)> log,
-                      std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now());
+                      std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now(),
+                      std::function<void()> afterFrame = {});

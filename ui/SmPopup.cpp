@@ -34,6 +34,9 @@ SmPopup::SmPopup() {
     setAnchorPoint(Vec2(0, 0));
     Size s = screenSize();
     setContentSize(s);
+    // Derived popups are made with new, not create(): they too have their origin at the
+    // screen centre, where their children are laid out (a screen moves back to the corner).
+    setPosition(s.width / 2, s.height / 2);
     // The whole screen around the local origin (the screen centre) counts as inside.
     bound = Rect(-s.width / 2, -s.height / 2, s.width, s.height);
     enable = false;

@@ -1,7 +1,8 @@
 // The desktop window under a virtual X server: it opens, mouse clicks pushed through SDL's
 // event queue tap the demo's "Play" button (also after a resize that letterboxes the design
 // area), Ctrl makes a second finger, keys, the wheel and window events reach their listeners and the host, and the drawn
-// window is saved as a PNG snapshot.
+// window is saved as a PNG snapshot; on the level screen a click on a flag of the world map opens
+// the difficulty choice, whose button, clicked, starts the battle.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -23,6 +24,21 @@
 #include "platform/engine/input/Touch.h"
 #include "platform/engine/io/FileUtils.h"
 #include "platform/engine/render/SdlRenderer.h"
+#include "battle/map/GameMap.h"
+#include "battle/units/Manager.h"
+#include "battle/units/SkeletonLoader.h"
+#include "battle/units/UnitCatalogue.h"
+#include "core/SmAudioManager.h"
+#include "net/GameManager.h"
+#include "platform/engine/io/UserDefault.h"
+#include "platform/engine/scene/Scene.h"
+#include "platform/engine/text/FontMetrics.h"
+#include "screens/GameLevel.h"
+#include "screens/GameWorld.h"
+#include "screens/PlayScreen.h"
+#include "screens/StarSelector.h"
+#include "screens/TutorialLayer.h"
+#include "ui/SmButton.h"
 
 namespace {
 
@@ -242,3 +258,57 @@ TEST_F(VirtualDisplay, PinchKeysWheelAndWindowEventsReachListenersAndTheHost) {
 }
 
 }  // namespace
+
+TEST_F(VirtualDisplay, AClickOnAFlagOpensTheDifficultyChoiceAndItsButtonStartsTheBattle) {
+    engine::FontMetrics::install(std::make_shared<engine::FixedAdvanceMetrics>());
+    GameManager::getInstance()->loadConfig("BRENNVALE");
+    ASSERT_TRUE(UnitCatalogue::loadFile("config.dat"));
+    SmAudioManager::getInstance()->setSoundExt(".ogg");
+    GameMap::setSoundLoadingFloor(0);
+    engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 1);
+    Manager::getInstance()->setEnergy(Manager::kEnergyMax);
+    display_ = std::make_unique<DesktopDisplay>();
+    std::string message;
+    ASSERT_TRUE(display_->open(true, 960, 540, engine::Size(1920, 1080), message)) << message;
+    auto* director = engine::Director::getInstance();
+    director->setRenderer(display_->renderer());
+    auto* scene = engine::Scene::create();
+    PlayScreen* screen = PlayScreen::create("window-results.json");
+    engine::RefPtr<PlayScreen> hold(screen);
+    std::vector<int> sent;
+    screen->setSender([&sent](int id, Obj*) { sent.push_back(id); });
+    scene->addChild(screen);
+    GameManager::getInstance()->setScreen(screen);
+    director->runWithScene(scene);
+    frames(30);
+    // The window shows the design area at half size; y runs down.
+    auto windowPoint = [](engine::Node* n) {
+        engine::Size s = n->getContentSize();
+        engine::Vec2 at = n->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
+        return std::make_pair(int(at.x / 2), int((1080 - at.y) / 2));
+    };
+    GameLevel* flag = screen->getWorld()->levelAt(0);
+    ASSERT_NE(flag, nullptr);
+    auto [fx, fy] = windowPoint(flag);
+    EXPECT_GT(fx, 0);
+    EXPECT_GT(fy, 0);
+    click(fx, fy);
+    frames(30);
+    StarSelector* choice = screen->getStarSelector();
+    ASSERT_NE(choice, nullptr) << "the click at " << fx << "," << fy << " opened no difficulty choice";
+    EXPECT_TRUE(choice->isShowing());
+    EXPECT_EQ(choice->getLevelIndex(), 0);
+    auto [bx, by] = windowPoint(choice->getButton(0));
+    EXPECT_TRUE(bx > 0 && bx < 960 && by > 0 && by < 540) << bx << "," << by;
+    click(bx, by);
+    frames(5);
+    EXPECT_NE(screen->getGameMap(), nullptr);
+    EXPECT_EQ(Manager::getInstance()->getEnergy(), Manager::kEnergyMax - 3);
+
+    hold = nullptr;
+    TutorialLayer::destroyInstance();
+    SkeletonLoader::destroyInstance();
+    director->reset();
+    Manager::destroyInstance();
+    SuperManager::getInstance()->clearEvents();
+}

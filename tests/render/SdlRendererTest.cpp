@@ -336,6 +336,38 @@ TEST_F(Pixels, BatchesJoinAcrossOtherPicturesOnlyWhereNothingBetweenOverlaps) {
     expectNear(16, 20, {255, 0, 0});
 }
 
+TEST(SdlRendererLarge, AScreenSizedPictureDrawsWholeThroughTheSoftwareRasteriser) {
+    // A background as big as the design area, scaled into a smaller frame and turned a little
+    // (no plain copy): its quarters land where they belong.
+    auto r = SdlRenderer::createOffscreen(1280, 720, Size(1920, 1080));
+    ASSERT_TRUE(r);
+    auto tex = makeTexture(1920, 1080, [](int x, int y) {
+        return y < 540 ? (x < 960 ? Rgb{255, 0, 0} : Rgb{0, 255, 0}) : (x < 960 ? Rgb{0, 0, 255} : Rgb{255, 255, 255});
+    });
+    RefPtr<Node> root(Node::create());
+    auto* s = Sprite::createWithTexture(tex.get());
+    s->setPosition(960, 540);
+    root->addChild(s);
+    for (float turn : {0.0f, 0.5f}) {
+        s->setRotation(turn);
+        r->beginFrame();
+        root->visit(*r, AffineTransform::IDENTITY, 0);
+        r->endFrame();
+        Image frame;
+        ASSERT_TRUE(r->readPixels(frame));
+        struct Probe {
+            int x, y;  // frame pixel, row from the top
+            Rgb want;
+        } probes[] = {{320, 180, {255, 0, 0}}, {960, 180, {0, 255, 0}}, {320, 540, {0, 0, 255}}, {960, 540, {255, 255, 255}}};
+        for (const Probe& p : probes) {
+            Image::Pixel got = frame.pixel(p.x, p.y);
+            EXPECT_NEAR(got.r, p.want.r, 3) << "turn " << turn << " at " << p.x << "," << p.y;
+            EXPECT_NEAR(got.g, p.want.g, 3) << "turn " << turn << " at " << p.x << "," << p.y;
+            EXPECT_NEAR(got.b, p.want.b, 3) << "turn " << turn << " at " << p.x << "," << p.y;
+        }
+    }
+}
+
 TEST(SdlRendererViewport, DesignAreaIsLetterboxedAndPointsMapBack) {
     auto r = SdlRenderer::createOffscreen(400, 100, Size(200, 100));
     ASSERT_TRUE(r);

@@ -3,6 +3,7 @@
 // retry and the results kept for later, the finish popup's branches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -30,6 +31,7 @@
 #include "battle/units/HPBar.h"
 #include "screens/FinishPopup.h"
 #include "screens/GameAsset.h"
+#include "platform/skeleton/SkeletonAnimation.h"
 #include "screens/GameBar.h"
 #include "screens/GameBarConfirm.h"
 #include "screens/PausePopup.h"
@@ -677,4 +679,30 @@ TEST_F(Play, HudCountersShowTheirValuesAndTheTownCentersHealth) {
     bar->change(-10);
     frames(1);
     EXPECT_EQ(screen->getHudText(PlayScreen::HOME), std::to_string(full - 10) + "/" + std::to_string(full));
+}
+
+TEST_F(Play, TheFinalWaveSkeletonPlaysOnceAboveTheBattleAndComesBackNextTime) {
+    auto* files = engine::FileUtils::getInstance();
+    const std::string dir = files->getWritablePath();
+    const auto& paths = files->getSearchPaths();
+    if (std::find(paths.begin(), paths.end(), dir) == paths.end()) files->addSearchPath(dir);
+    ASSERT_TRUE(files->writeStringToFile(R"({"pages": [{"file": "fw.png", "regions": {"body": [0, 0, 4, 4]}}]})",
+                                         dir + "finalwave.atlas"));
+    ASSERT_TRUE(files->writeStringToFile(R"({"bones": [{"name": "root"}], "images": [{"name": "body"}],
+        "animations": {"animation": {"duration": 0.5}}})", dir + "finalwave.json"));
+    startBattle(1, 1);
+    for (int round = 0; round < 2; ++round) {
+        screen->showFinalWaveEffect();
+        skeleton::SkeletonAnimation* wave = screen->getFinalWave();
+        ASSERT_NE(wave, nullptr);
+        EXPECT_EQ(wave->getParent(), screen);
+        EXPECT_EQ(wave->getLocalZOrder(), 512);
+        EXPECT_FLOAT_EQ(wave->getPosition().x, screen->getContentSize().width / 2);
+        EXPECT_FLOAT_EQ(wave->getPosition().y, screen->getContentSize().height * 3 / 4);
+        frames(45);  // 0.75 s: played once, then gone
+        EXPECT_EQ(wave->getParent(), nullptr);
+        EXPECT_EQ(screen->getFinalWave(), wave);  // the same node each time
+    }
+    files->removeFile(dir + "finalwave.json");
+    files->removeFile(dir + "finalwave.atlas");
 }

@@ -310,3 +310,23 @@ TEST_F(UiTest, TheCloseButtonHidesEvenWhenBackIsRefused) {
     frames(2);
     EXPECT_FALSE(p->isShowing());
 }
+
+TEST_F(UiTest, APopupOfADerivedClassIsCentredLikeOneFromCreateAndAScreenIsNot) {
+    // Derived popups are made with new: a button laid out at their origin sits mid-screen.
+    struct Derived : SmPopup {};
+    auto* p = new Derived();
+    p->autorelease();
+    EXPECT_EQ(p->getPosition(), SmPopup::create()->getPosition());
+    SmButton* b = SmButton::create(engine::Size(100, 60));
+    b->setAnchorPoint(Vec2(0.5f, 0.5f));
+    p->addChild(b);
+    p->show();
+    frames(30);
+    EXPECT_EQ(b->convertToWorldSpace(Vec2(50, 30)), Vec2(960, 540));
+    int clicks = 0;
+    b->setOnClick([&] { ++clicks; });
+    tap(960, 540);
+    frames(30);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(screen->getPosition(), Vec2(0, 0));
+}

@@ -298,7 +298,6 @@ void SdlRenderer::submit(const DrawCommand& command) {
 
 void SdlRenderer::appendTriangles(const DrawCommand& command, SDL_Texture* texture) {
     std::vector<Vertex>& vertices_ = open_->vertices;
-    std::vector<int>& indices_ = open_->indices;
     int base = int(vertices_.size());
     // A grey texture keeps a tint's colour, so the tint is greyed as well.
     bool grey = command.look == ShaderLook::Greyscale;
@@ -309,9 +308,9 @@ void SdlRenderer::appendTriangles(const DrawCommand& command, SDL_Texture* textu
         vertices_.push_back(p);
     }
     int n = int(command.vertices.size());
+    const bool split = software_ && texture;
     if (command.indices.empty()) {
-        for (int i = 0; i + 2 < n; i += 3)
-            for (int k = 0; k < 3; ++k) indices_.push_back(base + i + k);
+        for (int i = 0; i + 2 < n; i += 3) addTriangle(base + i, base + i + 1, base + i + 2, split);
         return;
     }
     const Span<uint16_t>& idx = command.indices;
@@ -327,16 +326,53 @@ void SdlRenderer::appendTriangles(const DrawCommand& command, SDL_Texture* textu
             centre.uv = (vertices_[size_t(corners[0])].uv + vertices_[size_t(corners[2])].uv) * 0.5f;
             int mid = int(vertices_.size());
             vertices_.push_back(centre);
-            for (int k = 0; k < 4; ++k) {
-                indices_.push_back(corners[k]);
-                indices_.push_back(corners[(k + 1) % 4]);
-                indices_.push_back(mid);
-            }
+            for (int k = 0; k < 4; ++k) addTriangle(corners[k], corners[(k + 1) % 4], mid, split);
             q += 3;
             continue;
         }
-        for (int k = 0; k < 3; ++k) indices_.push_back(base + int(idx[q + size_t(k)]));
+        addTriangle(base + int(idx[q]), base + int(idx[q + 1]), base + int(idx[q + 2]), split);
     }
+}
+
+namespace {
+// Longest triangle edge, in output pixels, that SDL's software rasteriser gets right with a
+// texture: it multiplies the doubled area by texel coordinates in 32 bits, so a full-screen
+// background (or the map under the battle) would come out smeared or crash inside SDL.
+constexpr float kMaxSoftwareEdge = 256;
+constexpr int kMaxSplits = 24;
+}  // namespace
+
+void SdlRenderer::addTriangle(int a, int b, int c, bool split, int depth) {
+    std::vector<Vertex>& v = open_->vertices;
+    if (split && depth < kMaxSplits) {
+        auto length2 = [&v](int i, int j) {
+            Vec2 d = v[size_t(i)].position - v[size_t(j)].position;
+            return d.x * d.x + d.y * d.y;
+        };
+        const float ab = length2(a, b), bc = length2(b, c), ca = length2(c, a);
+        const float longest = std::max(ab, std::max(bc, ca));
+        if (longest > kMaxSoftwareEdge * kMaxSoftwareEdge) {
+            // Halve the longest edge (i, j); k is the opposite corner; the winding is kept.
+            int i = a, j = b, k = c;
+            if (longest == bc) i = b, j = c, k = a;
+            else if (longest == ca) i = c, j = a, k = b;
+            const Vertex p = v[size_t(i)], q = v[size_t(j)];
+            Vertex m;
+            m.position = (p.position + q.position) * 0.5f;
+            m.uv = (p.uv + q.uv) * 0.5f;
+            m.color = Color4B(uint8_t((p.color.r + q.color.r) / 2), uint8_t((p.color.g + q.color.g) / 2),
+                              uint8_t((p.color.b + q.color.b) / 2), uint8_t((p.color.a + q.color.a) / 2));
+            const int mid = int(v.size());
+            v.push_back(m);
+            addTriangle(i, mid, k, split, depth + 1);
+            addTriangle(mid, j, k, split, depth + 1);
+            return;
+        }
+    }
+    std::vector<int>& out = open_->indices;
+    out.push_back(a);
+    out.push_back(b);
+    out.push_back(c);
 }
 
 // An upright quad whose picture runs across it: the edge from its first to its second corner

@@ -98,6 +98,9 @@ private:
     void appendTriangles(const DrawCommand& command, SDL_Texture* texture);
     void appendText(const DrawCommand& command);
     static bool isTurnedQuad(const Vertex* v, int a, int b, int c);
+    // Adds triangle (a, b, c) of the open batch's vertices; with `split`, cut into pieces small
+    // enough for the software rasteriser's 32-bit arithmetic.
+    void addTriangle(int a, int b, int c, bool split, int depth = 0);
     Vec2 toPixels(const Vec2& world) const {
         return Vec2(viewport_.x + world.x * viewport_.scale, viewport_.y + (design_.height - world.y) * viewport_.scale);
     }
