@@ -217,5 +217,8 @@ TEST_F(PlayOnline, TheSessionsFirstRepliesSetThePromotionAndTheNewPackAndOpenThe
     EXPECT_TRUE(world->getProBtn()->isVisible());
     EXPECT_TRUE(world->getNewPack()->isVisible());
     for (int id : {4, 38, 25, 11}) EXPECT_EQ(received(server, id).size(), 1u) << id;
+    // The session's timers (video check, gift) and the skeleton loads the new buttons started
+    // run out before the teardown, which would otherwise leave them holding the screen.
+    runUntil([] { return false; }, 3.5);
 }
 }  // namespace

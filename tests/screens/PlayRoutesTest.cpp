@@ -125,10 +125,11 @@ protected:
         for (auto& s : sent) ids.push_back(s.first);
         return ids;
     }
+    // A reply as the socket delivers it: a counted object the handlers may keep.
     bool route(int code, int ec, const std::string& body) {
-        Obj o = parse(body);
-        if (ec != 0 && o.is(Obj::Map)) o.add("ec", ec);
-        return screen->onNetworkEvent(ec, code, &o);
+        engine::RefPtr<Obj> o = engine::RefPtr<Obj>::adopt(new Obj(parse(body)));
+        if (ec != 0 && o->is(Obj::Map)) o->add("ec", ec);
+        return screen->onNetworkEvent(ec, code, o.get());
     }
     std::string hint() { return screen->getHint() && screen->getHint()->isShowingText() ? screen->getHint()->getText() : ""; }
     void event(int code, int flag = 0, const std::string& text = "") {
@@ -344,6 +345,17 @@ TEST_F(PlayRoutes, TheSessionStartsWithTheHostTheWheelTheShopAndThePacks) {
     EXPECT_FALSE(Manager::getInstance()->getData()->contain("popup"));
     spy->calls.clear();
     screen->whenReady();
+    EXPECT_EQ(spy->calls, Calls{});
+}
+
+TEST_F(PlayRoutes, ANewPlayersTutorialKeepsTheAlertTheDailyPopupAndTheWheelAway) {
+    engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 0);
+    open(R"({"message":"Welcome back","gift":{"gold":10}})");
+    ASSERT_TRUE(TutorialLayer::getInstance()->isShowing());
+    EXPECT_EQ(sentIds(), (std::vector<int>{4, 25, 11}));
+    EXPECT_EQ(screen->getAlert(), nullptr);
+    EXPECT_FALSE(screen->getWaitSpin());
+    frames(200);
     EXPECT_EQ(spy->calls, Calls{});
 }
 
