@@ -29,6 +29,12 @@ void SkeletonLoader::destroyInstance() {
     instance_ = nullptr;
     // A picture still loading holds the loader; dropping it lets the loader go now.
     if (l->usedImageLoader) ImageAsyncLoader::getInstance()->cancel(l);
+    // A data load already on the worker holds it too, and its listeners no longer cancel
+    // through it (they reach the next instance): it must answer nobody.
+    l->stop();
+    l->cancelAll();
+    for (auto* list : l->answering)
+        for (SkeletonData& r : *list) r.listener = nullptr;
     l->release();
 }
 

@@ -187,6 +187,20 @@ TEST_F(LoaderFixture, ListenersThatGoAwayOrMeddleWhileBeingAnsweredAreSafe) {
     EXPECT_EQ(log, (std::vector<std::string>{"canceller:unit", "chained:broken"}));
 }
 
+TEST_F(LoaderFixture, ALoaderDroppedDuringALoadAnswersNobodyWhenTheLoadEnds) {
+    fakeTextures();
+    Recorder a(&log, "a");
+    loader->request(&a, "unit", true);
+    ASSERT_TRUE(frames([&] { return !loader->isReady(); }));
+    // The load's own callbacks keep the dropped loader alive; a listener then goes away
+    // without reaching it (a screen torn down after the loader was).
+    engine::RefPtr<SkeletonLoader> dropped(loader);
+    SkeletonLoader::destroyInstance();
+    ASSERT_TRUE(frames([&] { return dropped->isReady(); }));
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(dropped->isScheduled());
+}
+
 TEST(DemoSkeletons, LoadInTheBackgroundWithTheirPictures) {
     SkeletonLoader* loader = SkeletonLoader::getInstance();
     std::vector<std::string> log;
