@@ -6,6 +6,7 @@
 #include "core/EntryFormat.h"
 #include "core/EntryScale.h"
 #include "core/SuperManager.h"
+#include "platform/engine/base/Saturate.h"
 #include "platform/engine/actions/Actions.h"
 #include "ui/SmLabel.h"
 #include "ui/SmScale9Sprite.h"
@@ -66,9 +67,10 @@ void GameAsset::build(std::function<void()> onClick) {
 }
 
 std::string GameAsset::textFor() const {
+    // Saturated: a balance or hit points at the top of their range round up past it as a float.
     if (type >= TYPE_3 && type <= WAVES)
-        return entry::formatString("%d/%d", static_cast<int>(std::ceil(value)), maxValue);
-    return entry::formatMoney3(static_cast<long long>(value), 6);
+        return entry::formatString("%d/%d", engine::saturatingInt(std::ceil(static_cast<double>(value))), maxValue);
+    return entry::formatMoney3(engine::saturatingInt64(static_cast<double>(value)), 6);
 }
 
 void GameAsset::set(float v, int maximum) {

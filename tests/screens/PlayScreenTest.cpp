@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -669,6 +670,13 @@ TEST_F(Play, HudCountersShowTheirValuesAndTheTownCentersHealth) {
     home->set(0, 50);
     EXPECT_FLOAT_EQ(home->getFillWidth(), 10);
     EXPECT_FLOAT_EQ(GameAsset::create(GameAsset::COINS)->getFillWidth(), 0);
+    // At the top of their range (a saturated server balance, content hit points) the values
+    // are written held there, never wrapped round to a negative.
+    GameAsset* gems = GameAsset::create(GameAsset::GEMS);
+    gems->set(static_cast<float>(LLONG_MAX), 0);
+    EXPECT_EQ(gems->getText().find('-'), std::string::npos) << gems->getText();
+    home->set(static_cast<float>(INT_MAX), INT_MAX);
+    EXPECT_EQ(home->getText(), "2147483647/2147483647");
 
     // In a battle the Town Center's health bar is the HUD's: a hit shows there.
     startBattle(1, 1);
