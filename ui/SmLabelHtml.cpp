@@ -179,6 +179,14 @@ std::vector<size_t> codePointStarts(const std::string& text) {
     return out;
 }
 
+// Bytes of the first character: its lead byte and what continues it (stray continuation bytes
+// at the start count as one character, so even broken UTF-8 moves on).
+size_t firstCharacterEnd(const std::string& text) {
+    size_t i = 1;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    return std::min(i, text.size());
+}
+
 engine::Size scaledSize(const engine::Node* n) {
     const engine::Size& s = n->getContentSize();
     return engine::Size(s.width * n->getScaleX(), s.height * n->getScaleY());
@@ -452,7 +460,7 @@ void SmLabelHtml::handleText(const SpanElementText* span) {
         const bool emptyLine = lines.back().empty();
         size_t pos = wrapMode == WRAP_WORD ? splitWord(run, label, free, emptyLine) : splitChar(run, label, free, emptyLine);
         // Every line gets at least one character.
-        if (pos == 0 && emptyLine) pos = codePointStarts(run)[1];
+        if (pos == 0 && emptyLine) pos = firstCharacterEnd(run);
         if (pos >= run.size()) {
             addToLine(label);  // wider than the line, and alone on it
             return;

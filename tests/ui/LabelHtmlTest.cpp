@@ -97,6 +97,25 @@ TEST_F(UiTest, RichTextWrapsByWordOrCharacterAndSizesItsBlock) {
         EXPECT_EQ(lineTexts(l), c.lines) << c.text;
     }
 
+    // Broken UTF-8 (continuation bytes alone) drawn wider than the line, as a font with a
+    // replacement glyph or an outline draws it, still lays out: whole, on its own line.
+    const std::string stray = "\x80\x80\x80";
+    const struct {
+        SmLabelHtml::WrapMode mode;
+        std::vector<std::string> lines;
+    } broken[] = {{SmLabelHtml::WRAP_WORD, {"ab", stray}}, {SmLabelHtml::WRAP_CHAR, {"a", "b", stray}}};
+    for (const auto& c : broken) {
+        auto* l = SmLabelHtml::create("", "", kSize, "#ffffff", Size(10, 0));
+        l->setTextCreator([](const std::string& text, const std::string& font, float size, const engine::Color3B&) {
+            SmLabel* label = SmLabel::createSTF(text, font, size);
+            label->enableOutline(engine::Color4B(0, 0, 0, 255), 20);
+            return label;
+        });
+        l->setWrapMode(c.mode);
+        l->setText("ab<b>" + stray + "</b>");
+        EXPECT_EQ(lineTexts(l), c.lines) << c.mode;
+    }
+
     // Cropped, without a bounds height: as wide as the widest line, as tall as the lines.
     auto* l = SmLabelHtml::create("abcd efgh ijkl", "", kSize, "#ffffff", Size(100, 0));
     l->setVerticalSpace(4);
