@@ -5,9 +5,7 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "battle/units/Info.h"
 #include "battle/units/UnitCatalogue.h"
@@ -19,11 +17,11 @@
 #include "screens/UpgradeView.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/FramesUntil.h"
 
 namespace {
 
 struct ResearchOnline : ::testing::Test {
-    engine::Director* director = engine::Director::getInstance();
     DevServer server;
     RecordingHost host;
     GameManager* gm = nullptr;
@@ -54,15 +52,6 @@ struct ResearchOnline : ::testing::Test {
         UnitCatalogue::clear();
     }
 
-    bool until(const std::function<bool()>& pred, double seconds = 20) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            director->mainLoop(0.05f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
     GameScreen* current() { return dynamic_cast<GameScreen*>(gm->getScreen()); }
     // The player's document as the server holds it.
     Obj serverPlayer() {
@@ -94,7 +83,7 @@ struct ResearchOnline : ::testing::Test {
 
 TEST_F(ResearchOnline, HeroLevelUpThenResearchStartedAndFinishedWithGems) {
     SplashScreen::createScene()->login();
-    ASSERT_TRUE(until([&] { return dynamic_cast<ProbeScreen*>(current()) != nullptr; })) << "still on the splash";
+    ASSERT_TRUE(framesUntil([&] { return dynamic_cast<ProbeScreen*>(current()) != nullptr; })) << "still on the splash";
     Manager* economy = Manager::getInstance();
     Info* hero = UnitCatalogue::getHeroInfo("Knight");
     Info* tower = UnitCatalogue::getInfo("Archer Tower");
@@ -107,7 +96,7 @@ TEST_F(ResearchOnline, HeroLevelUpThenResearchStartedAndFinishedWithGems) {
     chest->add("packageId", 11);
     sendData(27, chest);
     chest->release();
-    ASSERT_TRUE(until([&] { return hero->getRemain() == 2; }));
+    ASSERT_TRUE(framesUntil([&] { return hero->getRemain() == 2; }));
 
     HeroPopup* popup = HeroPopup::getInstance();
     popup->show(hero);
@@ -115,8 +104,8 @@ TEST_F(ResearchOnline, HeroLevelUpThenResearchStartedAndFinishedWithGems) {
     const long long goldBefore = economy->getGold();
     popup->levelUp();
     popup->levelUp();
-    ASSERT_TRUE(until([&] { return !popup->isPending(); }));
-    until([] { return false; }, 0.3);  // anything else on its way arrives
+    ASSERT_TRUE(framesUntil([&] { return !popup->isPending(); }));
+    framesUntil([] { return false; }, 0.3);  // anything else on its way arrives
     EXPECT_EQ(received(34), (std::vector<std::string>{R"({"hero":"Knight"})"}));
     EXPECT_EQ(hero->getUpgradeLevel(), 1);
     EXPECT_EQ(hero->getRemain(), 0);
@@ -127,8 +116,8 @@ TEST_F(ResearchOnline, HeroLevelUpThenResearchStartedAndFinishedWithGems) {
     details->show(tower);
     details->start(0);
     details->start(0);
-    ASSERT_TRUE(until([&] { return !details->isPending(); }));
-    until([] { return false; }, 0.3);
+    ASSERT_TRUE(framesUntil([&] { return !details->isPending(); }));
+    framesUntil([] { return false; }, 0.3);
     EXPECT_EQ(received(22), (std::vector<std::string>{R"({"name":"Archer Tower"})"}));
     EXPECT_EQ(economy->getGold(), goldBefore - 200 - 300);
     EXPECT_GT(tower->getRemainTime(), 50);
@@ -144,8 +133,8 @@ TEST_F(ResearchOnline, HeroLevelUpThenResearchStartedAndFinishedWithGems) {
     ASSERT_NE(ask, nullptr);
     ask->pressRight();
     details->finishNow();
-    ASSERT_TRUE(until([&] { return !details->isPending(); }));
-    until([] { return false; }, 0.3);
+    ASSERT_TRUE(framesUntil([&] { return !details->isPending(); }));
+    framesUntil([] { return false; }, 0.3);
     EXPECT_EQ(received(24), (std::vector<std::string>{R"({"name":"Archer Tower"})"}));
     EXPECT_EQ(tower->getUpgradeLevel(), 1);
     EXPECT_EQ(economy->getGem(), gemsBefore - price);

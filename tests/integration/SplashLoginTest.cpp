@@ -4,21 +4,19 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include "battle/units/UnitCatalogue.h"
 #include "core/EventCodes.h"
 #include "screens/ConfirmPopup.h"
 #include "tests/screens/ScreenFixture.h"
 #include "tests/support/DevServer.h"
+#include "tests/support/FramesUntil.h"
 #include "platform/engine/net/HttpClient.h"
 
 namespace {
 
 struct SplashOnline : ::testing::Test {
-    engine::Director* director = engine::Director::getInstance();
     DevServer server;
     RecordingHost host;
     GameManager* gm = nullptr;
@@ -50,16 +48,6 @@ struct SplashOnline : ::testing::Test {
     }
     void TearDown() override { resetScreens(); }
 
-    // Frames of 50 ms game time, in real time, until pred() or the wall-clock limit.
-    bool until(const std::function<bool()>& pred, double seconds = 20) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            director->mainLoop(0.05f);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
     GameScreen* current() { return dynamic_cast<GameScreen*>(gm->getScreen()); }
     bool atNextScreen() { return dynamic_cast<ProbeScreen*>(current()) != nullptr; }
     long long serverGems() {
@@ -77,7 +65,7 @@ struct SplashOnline : ::testing::Test {
 
 TEST_F(SplashOnline, LogsInPreloadsAndReachesTheNextScreen) {
     SplashScreen::createScene()->login();
-    ASSERT_TRUE(until([&] { return atNextScreen(); })) << "still on the splash";
+    ASSERT_TRUE(framesUntil([&] { return atNextScreen(); })) << "still on the splash";
     EXPECT_EQ(nextScreens, 1);
     EXPECT_FALSE(gm->getSession().empty());
     EXPECT_GT(gm->getUID(), 0);
@@ -93,14 +81,14 @@ TEST_F(SplashOnline, AServerThatIsDownAsksToRetry) {
     server.stop();
     SplashScreen* splash = SplashScreen::createScene();
     splash->login();
-    ASSERT_TRUE(until([&] { return splash->getRetryPopup() != nullptr; }, 30));
+    ASSERT_TRUE(framesUntil([&] { return splash->getRetryPopup() != nullptr; }, 30));
     EXPECT_FALSE(splash->isLoggingIn());
     EXPECT_EQ(splash->getProgress(), nullptr);
 }
 
 TEST_F(SplashOnline, APurchaseWhoseReplyWasLostIsCreditedAfterTheNextLogin) {
     SplashScreen::createScene()->login();
-    ASSERT_TRUE(until([&] { return atNextScreen(); }));
+    ASSERT_TRUE(framesUntil([&] { return atNextScreen(); }));
     const long long before = serverGems();
     ASSERT_GE(before, 0);
 
@@ -110,8 +98,8 @@ TEST_F(SplashOnline, APurchaseWhoseReplyWasLostIsCreditedAfterTheNextLogin) {
     gm->pushEvent(EventCode::kPurchaseCompleted, "{\"receipt\":\"sandbox-receipt:" + order +
                                                      ":bv.gem1\",\"signature\":\"sandbox\",\"orderId\":\"" + order +
                                                      "\",\"packageId\":\"bv.gem1\",\"type\":2,\"name\":\"Gems\"}");
-    ASSERT_TRUE(until([&] { return serverGems() > before; }));
-    until([] { return false; }, 0.5);
+    ASSERT_TRUE(framesUntil([&] { return serverGems() > before; }));
+    framesUntil([] { return false; }, 0.5);
     EXPECT_TRUE(GameScreenPurchases::isKept(order));
     EXPECT_TRUE(host.texts(-15).empty());
     const long long credited = serverGems();
@@ -120,7 +108,7 @@ TEST_F(SplashOnline, APurchaseWhoseReplyWasLostIsCreditedAfterTheNextLogin) {
     // finished and nothing is credited twice.
     nextScreens = 0;
     current()->gotoSplash()->login();
-    ASSERT_TRUE(until([&] { return atNextScreen() && !GameScreenPurchases::isKept(order); }));
+    ASSERT_TRUE(framesUntil([&] { return atNextScreen() && !GameScreenPurchases::isKept(order); }));
     EXPECT_EQ(host.texts(-15), std::vector<std::string>{order});
     EXPECT_EQ(serverGems(), credited);
     EXPECT_EQ(Manager::getInstance()->getGem(), credited);

@@ -82,13 +82,7 @@ struct SquadScreens : ScreenTest {
         Info::setClock(nullptr);
     }
 
-    static Info* def(const std::string& key) {
-        for (Info* i : UnitCatalogue::getInfos())
-            if (i->getKey() == key) return i;
-        for (Info* i : UnitCatalogue::getSkills())
-            if (i->getKey() == key) return i;
-        return nullptr;
-    }
+    static Info* def(const std::string& key) { return unitfixture::byKey(key); }
     SquadUpgrade* open(int kind) {
         SquadUpgrade* up = SquadPopup::getInstance()->getUpgrade();
         up->setSound([this](const std::string& name) { sounds.push_back(name); });

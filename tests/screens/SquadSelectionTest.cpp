@@ -49,13 +49,7 @@ struct Squad : ::testing::Test {
         UnitCatalogue::loadConfig(config);
         config->release();
     }
-    static Info* def(const std::string& key) {
-        for (Info* i : UnitCatalogue::getInfos())
-            if (i->getKey() == key) return i;
-        for (Info* i : UnitCatalogue::getSkills())
-            if (i->getKey() == key) return i;
-        return nullptr;
-    }
+    static Info* def(const std::string& key) { return unitfixture::byKey(key); }
     std::string fileText() const { return files->getStringFromFile(path); }
 };
 

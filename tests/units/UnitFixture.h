@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/units/Info.h"
+#include "battle/units/UnitCatalogue.h"
 #include "core/Obj.h"
 #include "platform/engine/io/FileUtils.h"
 
@@ -26,6 +28,15 @@ inline void installSkeletons(const std::vector<std::string>& keys) {
     for (const auto& p : files->getSearchPaths()) found = found || p == dir;
     if (!found) files->addSearchPath(dir, true);
     for (const auto& k : keys) files->writeStringToFile("{}", dir + k + ".json");
+}
+
+// The loaded definition (unit or skill) with that key, or null.
+inline Info* byKey(const std::string& key) {
+    for (Info* i : UnitCatalogue::getInfos())
+        if (i->getKey() == key) return i;
+    for (Info* i : UnitCatalogue::getSkills())
+        if (i->getKey() == key) return i;
+    return nullptr;
 }
 
 }  // namespace unitfixture
