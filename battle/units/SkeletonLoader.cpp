@@ -27,6 +27,8 @@ void SkeletonLoader::destroyInstance() {
     if (!instance_) return;
     SkeletonLoader* l = instance_;
     instance_ = nullptr;
+    // A picture still loading holds the loader; dropping it lets the loader go now.
+    if (l->usedImageLoader) ImageAsyncLoader::getInstance()->cancel(l);
     l->release();
 }
 

@@ -417,8 +417,8 @@ TEST_F(Play, TheFinishPopupLeadsOnByOutcome) {
         EXPECT_EQ(showing(screen->getCleanAllPopup()), c.shown == CLEAN_ALL);
         EXPECT_EQ(showing(screen->getSuggestHard()), c.shown == SUGGEST);
         EXPECT_EQ(showing(screen->getStarSelector()), c.shown == CHOICE);
-        if (c.shown == CHOICE) EXPECT_EQ(screen->getStarSelector()->getLevelIndex(), c.level);
-        if (c.shown == CLEAN_ALL) EXPECT_EQ(screen->getPopups().back(), screen->getCleanAllPopup());
+        if (c.shown == CHOICE) { EXPECT_EQ(screen->getStarSelector()->getLevelIndex(), c.level); }
+        if (c.shown == CLEAN_ALL) { EXPECT_EQ(screen->getPopups().back(), screen->getCleanAllPopup()); }
     }
     SuperManager::getInstance()->add(SuggestHard::kStoreKey, 0);
 }
@@ -682,27 +682,20 @@ TEST_F(Play, HudCountersShowTheirValuesAndTheTownCentersHealth) {
 }
 
 TEST_F(Play, TheFinalWaveSkeletonPlaysOnceAboveTheBattleAndComesBackNextTime) {
-    auto* files = engine::FileUtils::getInstance();
-    const std::string dir = files->getWritablePath();
-    const auto& paths = files->getSearchPaths();
-    if (std::find(paths.begin(), paths.end(), dir) == paths.end()) files->addSearchPath(dir);
-    ASSERT_TRUE(files->writeStringToFile(R"({"pages": [{"file": "fw.png", "regions": {"body": [0, 0, 4, 4]}}]})",
-                                         dir + "finalwave.atlas"));
-    ASSERT_TRUE(files->writeStringToFile(R"({"bones": [{"name": "root"}], "images": [{"name": "body"}],
-        "animations": {"animation": {"duration": 0.5}}})", dir + "finalwave.json"));
     startBattle(1, 1);
     for (int round = 0; round < 2; ++round) {
         screen->showFinalWaveEffect();
         skeleton::SkeletonAnimation* wave = screen->getFinalWave();
         ASSERT_NE(wave, nullptr);
+        ASSERT_NE(wave->getData(), nullptr) << "the content's finalwave skeleton";
+        const skeleton::Animation* play = wave->getData()->findAnimation("animation");
+        ASSERT_NE(play, nullptr);
         EXPECT_EQ(wave->getParent(), screen);
         EXPECT_EQ(wave->getLocalZOrder(), 512);
         EXPECT_FLOAT_EQ(wave->getPosition().x, screen->getContentSize().width / 2);
         EXPECT_FLOAT_EQ(wave->getPosition().y, screen->getContentSize().height * 3 / 4);
-        frames(45);  // 0.75 s: played once, then gone
+        frames(static_cast<int>(play->getDuration() * 60) + 15);  // played once, then gone
         EXPECT_EQ(wave->getParent(), nullptr);
         EXPECT_EQ(screen->getFinalWave(), wave);  // the same node each time
     }
-    files->removeFile(dir + "finalwave.json");
-    files->removeFile(dir + "finalwave.atlas");
 }

@@ -263,7 +263,7 @@ TEST_F(ResearchPopups, HeroAtItsHighestLevelOrPastTheStepsCannotOpen) {
         HeroPopup::getInstance()->show(c.hero);
         EXPECT_EQ(HeroPopup::getInstance()->isShowing(), c.opens) << (c.hero ? c.hero->getName() : "null") << " u=" << c.u;
         EXPECT_EQ(Research::heroMaxed(c.hero), !c.opens);
-        if (c.hero) EXPECT_NO_FATAL_FAILURE(HeroPopup::getInstance()->getPriceText());
+        if (c.hero) { EXPECT_NO_FATAL_FAILURE(HeroPopup::getInstance()->getPriceText()); }
     }
     // Levelling up to the highest level closes the popup.
     elf->setUpgradeLevel(0);

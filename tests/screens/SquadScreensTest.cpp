@@ -204,7 +204,7 @@ TEST_F(SquadScreens, TheVideoButtonShowsTheStepInForceOnlyWhileResearchRuns) {
         a->setRemainTime(c.remaining);
         up->focus(a);
         EXPECT_EQ(up->getVideoButton()->isVisible(), c.shown) << c.level << " " << c.remaining;
-        if (c.shown) EXPECT_EQ(up->getVideoLabel()->getString(), c.label) << c.level;
+        if (c.shown) { EXPECT_EQ(up->getVideoLabel()->getString(), c.label) << c.level; }
     }
     // The research ends while the screen is open: the button goes at the next frame.
     now += 91;
@@ -246,7 +246,7 @@ TEST_F(SquadScreens, CardTextsFollowLevelsCardsUsesAndResearch) {
         EXPECT_EQ(c->getLevelLabel()->getString(), k.level) << k.what;
         EXPECT_EQ(c->getCardsLabel()->getString(), k.cards) << k.what;
         EXPECT_EQ(c->getTimeLabel()->isVisible(), !k.time.empty()) << k.what;
-        if (!k.time.empty()) EXPECT_EQ(c->getTimeLabel()->getString(), k.time) << k.what;
+        if (!k.time.empty()) { EXPECT_EQ(c->getTimeLabel()->getString(), k.time) << k.what; }
         EXPECT_EQ(c->getIcon()->getResourceName(), "squad_ic_" + info->getKey() + ".png") << k.what;
     }
     // The countdown runs with the clock, and the finished research raises the level shown.
