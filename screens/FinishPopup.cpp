@@ -5,11 +5,14 @@
 #include "core/EntryFormat.h"
 #include "core/EntryScale.h"
 #include "core/SmAudioManager.h"
+#include "core/SuperManager.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
+#include "ui/SmSprite.h"
 
 namespace {
 constexpr int kTextColour = 0xFFEABB;
+constexpr int kPanelImage = 178;
 }
 
 FinishPopup* FinishPopup::show(int stars, int level, int gold, Answer onAnswer) {
@@ -37,14 +40,22 @@ void FinishPopup::build() {
     const float w = entry::scalef(900), h = entry::scalef(700);
     setContentSize(engine::Size(w, h));
     setBound(engine::Rect(-w / 2, -h / 2, w, h));
+    const char* panel = SuperManager::getInstance()->getImage(kPanelImage);
+    if (panel) setBackground(panel, engine::Size(w, h));
     title = isWin() ? "win" : "lose";
-    const std::string lines[] = {title, "Level " + std::to_string(level), std::to_string(stars) + "sao",
-                                 entry::formatMoney3(gold, 6)};
+    // Title, level, the stars' picture, the gold won.
+    const std::string lines[] = {title, "Level " + std::to_string(level), "", entry::formatMoney3(gold, 6)};
     float y = h / 2 - entry::scalef(80);
     for (const std::string& text : lines) {
-        auto* l = SmLabel::createSTF(text, "", entry::scalef(44));
-        l->setPosition(engine::Vec2(0, y));
-        addChild(l);
+        if (text.empty()) {
+            auto* picture = SmSprite::create(entry::formatString("%dsao.png", stars));
+            picture->setPosition(engine::Vec2(0, y));
+            addChild(picture);
+        } else {
+            auto* l = SmLabel::createSTF(text, "", entry::scalef(44));
+            l->setPosition(engine::Vec2(0, y));
+            addChild(l);
+        }
         y -= entry::scalef(100);
     }
     const char* captions[] = {"CONTINUE", "SHARE"};

@@ -36,6 +36,7 @@ constexpr int kFlagDepth = 256, kMarkerDepth = 128, kFriendDepth = 32, kAvatarDe
 constexpr int kOverlayDepth = 256, kCloudDepth = 16;
 constexpr int kEnergyFull = Manager::kEnergyMax;
 constexpr int kEnergyLow = 492, kEnergyMid = 491, kEnergyHigh = 493;
+constexpr int kGemIcon = 495, kGoldIcon = 497;  // as on the battle HUD's counters
 constexpr int kPlaceholderImage = 475;
 constexpr int kTaskRequest = 3, kLeaderboardRequest = 31, kArenaRequest = 42, kWheelRequest = 38;
 const Vec2 kCentre(0.5f, 0.5f);
@@ -219,8 +220,8 @@ void GameWorld::buildButtons() {
         overlay->addChild(g);
         return g;
     };
-    gem = bar(0, 60, GEM);
-    gold = bar(0, 150, GOLD);
+    gem = bar(kGemIcon, 60, GEM);
+    gold = bar(kGoldIcon, 150, GOLD);
     energy = bar(kEnergyHigh, 240, ENERGY_VIDEO);
     energy->setOnClick([this] {
         if (Manager::getInstance()->getEnergy() < kEnergyFull) {

@@ -163,13 +163,15 @@ void PlayScreen::buildHud() {
         onTutorialAction(TutorialLayer::SPEED_UP);
     });
     hud->addChild(speedButton);
+    // Bars are touch groups, centred on their position unless anchored otherwise.
     heroBar = GameBar::create(GameBar::HERO);
+    heroBar->setAnchorPoint(engine::Vec2(0, 0));
     heroBar->setPosition(engine::Vec2(0, 0));
     heroBar->onItem = [this](int i) { onBarItem(heroBar, i); };
     hud->addChild(heroBar);
     skillBar = GameBar::create(GameBar::SKILL);
-    skillBar->setPosition(engine::Vec2(size.width - skillBar->getContentSize().width,
-                                       (size.height - skillBar->getContentSize().height) / 2));
+    skillBar->setAnchorPoint(engine::Vec2(1, 0.5f));
+    skillBar->setPosition(engine::Vec2(size.width, size.height / 2));
     skillBar->onItem = [this](int i) { onBarItem(skillBar, i); };
     hud->addChild(skillBar);
     confirm = GameBarConfirm::create(size);

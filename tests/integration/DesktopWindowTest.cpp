@@ -302,13 +302,21 @@ TEST_F(VirtualDisplay, AClickOnAFlagOpensTheDifficultyChoiceAndItsButtonStartsTh
     EXPECT_TRUE(bx > 0 && bx < 960 && by > 0 && by < 540) << bx << "," << by;
     click(bx, by);
     frames(5);
-    EXPECT_NE(screen->getGameMap(), nullptr);
+    ASSERT_NE(screen->getGameMap(), nullptr);
     EXPECT_EQ(Manager::getInstance()->getEnergy(), Manager::kEnergyMax - 3);
+    // The level loads in the background (pictures, skeletons, sounds); then the battle runs.
+    for (int i = 0; i < 5000 && !screen->isBattleReady() && screen->getLoadError().empty(); ++i) {
+        frames(1);
+        ::usleep(2000);
+    }
+    EXPECT_TRUE(screen->isBattleReady()) << screen->getLoadError();
+    EXPECT_FALSE(screen->isWorldShowing());
 
+    // The scene goes first: the battlefield it holds still talks to the loader as it goes.
     hold = nullptr;
+    director->reset();
     TutorialLayer::destroyInstance();
     SkeletonLoader::destroyInstance();
-    director->reset();
     Manager::destroyInstance();
     SuperManager::getInstance()->clearEvents();
 }

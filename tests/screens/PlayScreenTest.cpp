@@ -687,6 +687,15 @@ TEST_F(Play, HudCountersShowTheirValuesAndTheTownCentersHealth) {
     bar->change(-10);
     frames(1);
     EXPECT_EQ(screen->getHudText(PlayScreen::HOME), std::to_string(full - 10) + "/" + std::to_string(full));
+
+    // The hero bar stands in the bottom-left corner, the skill bar against the right edge, centred.
+    const engine::Size size = screen->getContentSize();
+    const engine::Rect heroes = screen->getHeroBar()->getBoundingBox();
+    EXPECT_FLOAT_EQ(heroes.getMinX(), 0);
+    EXPECT_FLOAT_EQ(heroes.getMinY(), 0);
+    const engine::Rect skills = screen->getSkillBar()->getBoundingBox();
+    EXPECT_FLOAT_EQ(skills.getMaxX(), size.width);
+    EXPECT_FLOAT_EQ(skills.getMidY(), size.height / 2);
 }
 
 TEST_F(Play, TheFinalWaveSkeletonPlaysOnceAboveTheBattleAndComesBackNextTime) {
