@@ -12,7 +12,7 @@
 
 namespace {
 constexpr int kTextColour = 0xFFEABB;
-constexpr int kPanelImage = 178;
+constexpr int kPanelImage = 178, kButtonImage = 181;
 }
 
 FinishPopup* FinishPopup::show(int stars, int level, int gold, Answer onAnswer) {
@@ -60,8 +60,8 @@ void FinishPopup::build() {
     }
     const char* captions[] = {"CONTINUE", "SHARE"};
     for (int i = 0; i < 2; ++i) {
-        auto* b = SmButton::create(entry::scalef(260, 90), "", "", captions[i], "", entry::scalef(32), kTextColour,
-                                   engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
+        auto* b = SmButton::create(entry::scalef(260, 90), SuperManager::getInstance()->getImage(kButtonImage), "", captions[i], "", entry::scalef(32), kTextColour,
+                                   engine::Vec2(-0.5f, -0.5f), engine::Vec2(0.5f, 0.5f));
         b->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         b->setPosition(engine::Vec2(entry::scalef(300) * (i == 0 ? -0.5f : 0.5f), -h / 2 + entry::scalef(90)));
         b->setOnClick([this, i] { answer(i); });

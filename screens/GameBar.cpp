@@ -11,11 +11,12 @@
 #include "platform/engine/actions/Easing.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
+#include "ui/SmScale9Sprite.h"
 #include "ui/SmSprite.h"
 
 namespace {
 constexpr float kItemWidth = 144, kItemHeight = 165, kMargin = 5;
-constexpr int kHighlightImage = 78, kHighlightDepth = 32, kBadgeImage = 88, kSelectedImage = 106;
+constexpr int kHighlightImage = 78, kHighlightDepth = 32, kBadgeImage = 88, kSelectedImage = 106, kBodyImage = 290;
 constexpr float kIconScale = 0.72f;
 }
 
@@ -29,14 +30,20 @@ GameBar* GameBar::create(int t) {
 
 void GameBar::build() {
     const int slots = kSlots[type];
-    const float step = entry::scalef(kItemWidth + kMargin);
+    const float step = entry::scalef(kItemWidth + kMargin), margin = entry::scalef(kMargin);
     const engine::Size item = entry::scalef(kItemWidth, kItemHeight);
-    setContentSize(type == HERO ? engine::Size(step * slots, item.height) : engine::Size(item.width, step * slots));
+    // The bar's margin all round, so that the armed item's highlight stays on the screen.
+    setContentSize(type == HERO ? engine::Size(step * slots + margin, item.height + 2 * margin)
+                                : engine::Size(item.width + 2 * margin, step * slots + margin));
     for (int i = 0; i < slots; ++i) {
         Item it;
         it.button = SmButton::create(item);
         it.button->setAnchorPoint(engine::Vec2(0, 0));
-        it.button->setPosition(type == HERO ? engine::Vec2(step * i, 0) : engine::Vec2(0, step * (slots - 1 - i)));
+        it.button->setPosition(type == HERO ? engine::Vec2(margin + step * i, margin)
+                                            : engine::Vec2(margin, margin + step * (slots - 1 - i)));
+        auto* body = SmScale9Sprite::create(SuperManager::getInstance()->getImage(kBodyImage), item);
+        body->setAnchorPoint(engine::Vec2(0, 0));
+        it.button->addChild(body, -1);
         it.button->setOnClick([this, i] {
             if (onItem) onItem(i);
         });

@@ -21,7 +21,7 @@
 using engine::Vec2;
 
 namespace {
-constexpr int kBackground = 178, kButtonImage = 181, kGoldImage = 342;
+constexpr int kBackground = 178, kButtonImage = 181, kGoldImage = 342, kCloseImage = 219;
 const Vec2 kCentre(0.5f, 0.5f);
 
 void hint(const std::string& text) {
@@ -63,13 +63,14 @@ void HeroPopup::build() {
         for (size_t k = 0; k < statKeys().size(); ++k)
             stats[c].push_back(entry::addLabelSTF(this, "", "", s(36), Vec2(x, s(170) - s(60) * k), 0xF5E0A7, kCentre));
     }
-    cards = entry::addLabelSTF(this, "", "", s(38), Vec2(0, -s(170)), 0xFFFFFF, kCentre);
-    entry::addSprite(this, m->getImage(kGoldImage), Vec2(-s(80), -s(250)), kCentre);
-    price = entry::addLabelSTF(this, "", "", s(40), Vec2(s(20), -s(250)), 0xFFE9BA, kCentre);
+    cards = entry::addLabelSTF(this, "", "", s(38), Vec2(0, -s(145)), 0xFFFFFF, kCentre);
+    SmSprite* gold = entry::addSprite(this, m->getImage(kGoldImage), Vec2(-s(20), -s(215)), Vec2(1, 0.5f));
+    gold->setFit(SmSprite::INSIDE, engine::Size(s(56), s(56)));
+    price = entry::addLabelSTF(this, "", "", s(40), Vec2(0, -s(215)), 0xFFE9BA, Vec2(0, 0.5f));
     button = entry::addButton(this, m->getImage(kButtonImage), Vec2(0, -s(330)), kCentre);
     button->setLabel(SmLabel::createSTF("LEVEL UP", "", s(42)), Vec2(-0.5f, -0.5f), kCentre);
     button->setOnClick([this] { levelUp(); });
-    addCloseButton(m->getImage(179), Vec2(s(530), s(380)));
+    addCloseButton(m->getImage(kCloseImage), Vec2(s(500), s(350)));
     scheduleUpdate();
 }
 

@@ -1,11 +1,12 @@
 #include "screens/PausePopup.h"
 
 #include "core/EntryScale.h"
+#include "core/SuperManager.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
 
 namespace {
-constexpr int kTextColour = 0xFFEABB;
+constexpr int kTextColour = 0xFFEABB, kPanelImage = 178, kButtonImage = 181;
 const char* const kCaptions[] = {"RESUME", "RESTART", "SETTINGS", "QUIT"};
 }  // namespace
 
@@ -21,17 +22,17 @@ PausePopup* PausePopup::show(Callback onAnswer) {
 
 void PausePopup::build() {
     const float w = entry::scalef(600), h = entry::scalef(700);
-    setContentSize(engine::Size(w, h));
-    setBound(engine::Rect(-w / 2, -h / 2, w, h));
+    SuperManager* m = SuperManager::getInstance();
+    setBackground(m->getImage(kPanelImage), engine::Size(w, h));
     auto* title = SmLabel::createSTF("PAUSED", "", entry::scalef(47));
     title->setColor(engine::Color3B::fromRGB(0xFFE9BA));
     title->setPosition(engine::Vec2(0, h / 2 - entry::scalef(70)));
     addChild(title);
     for (int i = 0; i < 4; ++i) {
-        auto* b = SmButton::create(entry::scalef(360, 100), "", "", kCaptions[i], "", entry::scalef(40), kTextColour,
-                                   engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
+        auto* b = SmButton::create(entry::scalef(360, 100), m->getImage(kButtonImage), "", kCaptions[i], "", entry::scalef(40), kTextColour,
+                                   engine::Vec2(-0.5f, -0.5f), engine::Vec2(0.5f, 0.5f));
         b->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        b->setPosition(engine::Vec2(0, entry::scalef(150) - entry::scalef(125) * i));
+        b->setPosition(engine::Vec2(0, entry::scalef(130) - entry::scalef(125) * i));
         b->setOnClick([this, i] { answer(i); });
         addChild(b);
         buttons[i] = b;

@@ -147,14 +147,15 @@ void PlayScreen::buildHud() {
         hud->addChild(bars[i]);
     }
     SuperManager* m = SuperManager::getInstance();
-    pauseButton = SmCheckbox::create(entry::scalef(110, 110), m->getImage(84), m->getImage(85), "II", "", entry::scalef(40), 0xFFEABB,
-                                     engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
+    // The pictures carry their own marks: no caption over them.
+    pauseButton = SmCheckbox::create(entry::scalef(110, 110), m->getImage(84), m->getImage(85), "", "", entry::scalef(40), 0xFFEABB,
+                                     engine::Vec2(-0.5f, -0.5f), engine::Vec2(0.5f, 0.5f));
     pauseButton->setPosition(engine::Vec2(size.width - entry::scalef(195), size.height - entry::scalef(75)));
     pauseButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     pauseButton->setOnClick([this] { pressPause(); });
     hud->addChild(pauseButton);
-    speedButton = SmCheckbox::create(entry::scalef(110, 110), m->getImage(92), m->getImage(91), ">>", "", entry::scalef(40), 0xFFEABB,
-                                     engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
+    speedButton = SmCheckbox::create(entry::scalef(110, 110), m->getImage(92), m->getImage(91), "", "", entry::scalef(40), 0xFFEABB,
+                                     engine::Vec2(-0.5f, -0.5f), engine::Vec2(0.5f, 0.5f));
     speedButton->setPosition(engine::Vec2(size.width - entry::scalef(70), size.height - entry::scalef(75)));
     speedButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     speedButton->setOnChecked([this](bool on) {
@@ -594,15 +595,14 @@ void PlayScreen::showRetry() {
     p->setCanDismiss(false);
     p->setCanBack(false);
     const float w = entry::scalef(900), h = entry::scalef(500);
-    p->setContentSize(engine::Size(w, h));
-    p->setBound(engine::Rect(-w / 2, -h / 2, w, h));
+    p->setBackground(SuperManager::getInstance()->getImage(178), engine::Size(w, h));
     auto* text = SmLabel::createSTF(kRetryText, "", entry::scalef(36));
     text->setPosition(engine::Vec2(0, entry::scalef(80)));
     p->addChild(text);
     const char* captions[] = {"LATER", "RETRY"};
     for (int i = 0; i < 2; ++i) {
-        auto* b = SmButton::create(entry::scalef(260, 90), "", "", captions[i], "", entry::scalef(32), 0xFFEABB,
-                                   engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
+        auto* b = SmButton::create(entry::scalef(260, 90), SuperManager::getInstance()->getImage(181), "", captions[i], "",
+                                   entry::scalef(32), 0xFFEABB, engine::Vec2(-0.5f, -0.5f), engine::Vec2(0.5f, 0.5f));
         b->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         b->setPosition(engine::Vec2(entry::scalef(300) * (i == 0 ? -0.5f : 0.5f), -entry::scalef(120)));
         b->setOnClick([this, i] { answerRetry(i == 1); });

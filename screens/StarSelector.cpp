@@ -4,12 +4,16 @@
 
 #include "core/EntryFormat.h"
 #include "core/EntryScale.h"
+#include "core/SuperManager.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
+#include "ui/SmSprite.h"
 
 namespace {
 constexpr const char* kFont = "";  // the system font
-constexpr int kTextColour = 0xFFEABB;
+constexpr int kTextColour = 0xFFEABB, kPanelImage = 178, kButtonImage = 181;
+constexpr const char* kStarImage = "world_icon_star2.png";
+const engine::Color3B kUnearned{70, 70, 70};
 }  // namespace
 
 StarSelector* StarSelector::show(int levelIndex, int stars, const std::string& background, Choose onChoose) {
@@ -34,20 +38,22 @@ std::string StarSelector::thumbnailOf(const std::string& background) {
 
 void StarSelector::build() {
     const float w = entry::scalef(900), h = entry::scalef(600);
-    setContentSize(engine::Size(w, h));
-    setBound(engine::Rect(-w / 2, -h / 2, w, h));
+    SuperManager* m = SuperManager::getInstance();
+    setBackground(m->getImage(kPanelImage), engine::Size(w, h));
     title = "STAGE " + std::to_string(levelIndex + 1);
     auto* titleLabel = SmLabel::createSTF(title, "", entry::scalef(48));
     titleLabel->setPosition(engine::Vec2(0, h / 2 - entry::scalef(60)));
     addChild(titleLabel);
     for (int i = 0; i < 3; ++i) {
-        const std::string text = std::string(i < stars ? "*" : "-");
-        auto* mark = SmLabel::createSTF(text, "", entry::scalef(60));
-        mark->setPosition(engine::Vec2(entry::scalef(120) * (i - 1), entry::scalef(80)));
+        // The stars earned on the level, the others dark.
+        auto* mark = SmSprite::create(kStarImage);
+        mark->setFit(SmSprite::INSIDE, entry::scalef(90, 90));
+        mark->setPosition(engine::Vec2(entry::scalef(120) * (i - 1), entry::scalef(60)));
+        if (i >= stars) mark->setColor(kUnearned);
         addChild(mark);
         const std::string name = i == 0 ? "EASY" : i == 1 ? "NORMAL" : "HARD";
-        auto* b = SmButton::create(entry::scalef(240, 90), "", "", name, kFont, entry::scalef(32),
-                                   kTextColour, engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
+        auto* b = SmButton::create(entry::scalef(240, 90), m->getImage(kButtonImage), "", name, kFont, entry::scalef(32),
+                                   kTextColour, engine::Vec2(-0.5f, -0.5f), engine::Vec2(0.5f, 0.5f));
         b->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         b->setPosition(engine::Vec2(entry::scalef(280) * (i - 1), -entry::scalef(150)));
         b->setState(isChoiceEnabled(i));

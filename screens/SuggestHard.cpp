@@ -22,13 +22,15 @@ SuggestHard* SuggestHard::show(int stars, int level, Play play) {
         if (play) play(level, 1);
     });
     p->checkbox = SmCheckbox::create(entry::scalef(520, 60), "", "", kHideText, "", entry::scalef(32), kTextColour,
-                                     engine::Vec2(0.5f, 0.5f), engine::Vec2(0.5f, 0.5f));
+                                     engine::Vec2(-0.5f, -0.5f), engine::Vec2(0.5f, 0.5f));
     p->checkbox->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     p->checkbox->setPosition(engine::Vec2(0, -entry::scalef(90)));
     p->checkbox->setSelected(isHidden());
     // The box itself: empty or ticked, left of the caption.
     auto* mark = SmLabel::createSTF(isHidden() ? "[x]" : "[ ]", "", entry::scalef(32));
-    mark->setPosition(engine::Vec2(-entry::scalef(30), entry::scalef(30)));
+    const engine::Size box = p->checkbox->getContentSize();
+    const float caption = p->checkbox->getLabel() ? p->checkbox->getLabel()->getContentSize().width : 0;
+    mark->setPosition(engine::Vec2((box.width - caption) / 2 - entry::scalef(35), box.height / 2));
     p->checkbox->addChild(mark);
     p->checkbox->setOnChecked([p, mark](bool on) {
         mark->setString(on ? "[x]" : "[ ]");

@@ -22,7 +22,7 @@
 using engine::Vec2;
 
 namespace {
-constexpr int kBackground = 178, kCloseImage = 179;
+constexpr int kBackground = 178, kCloseImage = 219;
 constexpr int kVideoResearch = 0;  // the root screen's video reward: research speed-up
 constexpr int kResearchVideo = 23;
 constexpr float kRowHeight = 120;
@@ -54,7 +54,7 @@ void UpgradeDetails::destroyInstance() {
 void UpgradeDetails::build() {
     SuperManager* m = SuperManager::getInstance();
     setBackground(m->getImage(kBackground), engine::Size(entry::scalef(1400), entry::scalef(900)));
-    addCloseButton(m->getImage(kCloseImage), Vec2(entry::scalef(680), entry::scalef(430)));
+    addCloseButton(m->getImage(kCloseImage), Vec2(entry::scalef(650), entry::scalef(400)));
     title = entry::addLabelSTF(this, "", "", entry::scalef(50), Vec2(0, entry::scalef(370)), 0xFFE9BA, kCentre);
     scheduleUpdate();
 }

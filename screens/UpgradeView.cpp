@@ -51,7 +51,7 @@ void UpgradeView::build(Obj* step) {
     bar->setPosition(Vec2(s(400), s(28)));
     addChild(bar);
     time = entry::addLabelSTF(this, "", "", s(34), Vec2(s(570), s(55)), 0xFFFFFF, kCentre);
-    price = entry::addLabelSTF(this, "", "", s(36), Vec2(s(1025), s(55)), 0xFFE9BA, kRightMiddle);
+    price = entry::addLabelSTF(this, "", "", s(36), Vec2(s(1030), s(55)), 0xFFE9BA, kRightMiddle);
     button = captioned(this, m->getImage(kButtonImage), "UPGRADE", s(36), Vec2(s(1190), s(55)));
     button->setOnClick([this] {
         if (!press) return;
@@ -59,8 +59,8 @@ void UpgradeView::build(Obj* step) {
         if (row.state == Research::State::Running) press(index, Action::Finish);
     });
     ads = step ? step->getInt("ads", 0) : 0;
-    video = captioned(this, m->getImage(kButtonImage), entry::formatString("-%d Mins", ads / 60), s(30), Vec2(s(850), s(55)),
-                      engine::Size(s(190), s(80)));
+    video = captioned(this, m->getImage(kButtonImage), entry::formatString("-%d Mins", ads / 60), s(30), Vec2(s(835), s(55)),
+                      engine::Size(s(160), s(80)));
     video->setOnClick([this] {
         if (press && row.state == Research::State::Running) press(index, Action::Video);
     });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace content {
 
@@ -101,6 +102,14 @@ void building(Canvas& c, int x, int y, int w, int h, const Style& s, bool castle
     label(c, x, y, w, h, s, 0.58f);
 }
 
+void star(Canvas& c, float cx, float cy, float r, Colour colour) {
+    for (int i = 0; i < 5; ++i) {
+        float a = -1.5708f + static_cast<float>(i) * 1.2566f;
+        c.fillTriangle(cx, cy, cx + std::cos(a - 0.45f) * r * 0.45f, cy + std::sin(a - 0.45f) * r * 0.45f, cx + std::cos(a) * r, cy + std::sin(a) * r, colour);
+        c.fillTriangle(cx, cy, cx + std::cos(a + 0.45f) * r * 0.45f, cy + std::sin(a + 0.45f) * r * 0.45f, cx + std::cos(a) * r, cy + std::sin(a) * r, colour);
+    }
+}
+
 void effect(Canvas& c, int x, int y, int w, int h, const Style& s) {
     float cx = x + w * 0.5f, cy = y + h * 0.5f, r = std::min(w, h) * 0.48f;
     c.fillCircle(cx, cy, r, s.colour.withAlpha(90));
@@ -155,13 +164,14 @@ void drawFigure(Canvas& c, int x, int y, int w, int h, const Style& s, const std
         c.ring(x + w * 0.5f, y + h * 0.5f, std::min(w, h) * 0.48f, std::max(2.0f, std::min(w, h) * 0.06f), s.colour.scaled(0.6f));
         label(c, x, y, w, h, s, 0.5f);
     } else if (k == "star") {
-        float cx = x + w * 0.5f, cy = y + h * 0.55f, r = std::min(w, h) * 0.48f;
-        for (int i = 0; i < 5; ++i) {
-            float a = -1.5708f + static_cast<float>(i) * 1.2566f;
-            c.fillTriangle(cx, cy, cx + std::cos(a - 0.45f) * r * 0.45f, cy + std::sin(a - 0.45f) * r * 0.45f, cx + std::cos(a) * r, cy + std::sin(a) * r, s.colour);
-            c.fillTriangle(cx, cy, cx + std::cos(a + 0.45f) * r * 0.45f, cy + std::sin(a + 0.45f) * r * 0.45f, cx + std::cos(a) * r, cy + std::sin(a) * r, s.colour);
-        }
+        star(c, x + w * 0.5f, y + h * 0.55f, std::min(w, h) * 0.48f, s.colour);
         label(c, x, y, w, h, s, 0.55f);
+    } else if (k == "stars") {
+        // Three stars in a row, as many lit as the label says, the others grey.
+        const int lit = std::atoi(s.label.c_str());
+        const float r = std::min(w / 3.0f, static_cast<float>(h)) * 0.46f;
+        for (int i = 0; i < 3; ++i)
+            star(c, x + w * (i * 2 + 1) / 6.0f, y + h * 0.55f, r, i < lit ? s.colour : Colour(110, 110, 110));
     } else if (k == "clouds") {
         for (int i = 0; i < 9; ++i) {
             float fx = (i % 3) * 0.5f, fy = (i / 3) * 0.5f;

@@ -9,7 +9,8 @@ namespace content {
 struct Style {
     std::string shape = "effect";  // creature, beast, flyer, soldier, tower, building, castle,
                                    // bullet, cracks, effect, icon, button, panel, bar, ring,
-                                   // flash, flag, dot, spot, star, avatar, clouds; and
+                                   // flash, flag, dot, spot, star, stars (three, the label
+                                   // lit), avatar, clouds; and
                                    // worldpage, painted by the art compiler from the levels
     Colour colour = Colour(200, 120, 60);
     std::string label;

@@ -1,0 +1,339 @@
+// The meta-game popups and the battle bars as a player sees them on a 1920 x 1080 screen with
+// the real fonts and the demo content: everything drawn lies on the screen and inside its
+// popup's panel, no two texts overlap, captions sit on their buttons, and every button takes a
+// tap at its centre. With
+// BV_LOOKS_DIR set each case is also drawn with the software renderer into a PNG there.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "battle/map/GameMap.h"
+#include "battle/units/Info.h"
+#include "battle/units/Manager.h"
+#include "battle/units/SkeletonLoader.h"
+#include "battle/units/UnitCatalogue.h"
+#include "core/Obj.h"
+#include "core/SmAudioManager.h"
+#include "core/SuperManager.h"
+#include "net/GameManager.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/input/EventDispatcher.h"
+#include "platform/engine/io/FileUtils.h"
+#include "platform/engine/io/UserDefault.h"
+#include "platform/engine/render/SdlRenderer.h"
+#include "platform/engine/scene/Scene.h"
+#include "platform/engine/text/FontMetrics.h"
+#include "platform/engine/text/FreeTypeMetrics.h"
+#include "screens/CleanAllPopup.h"
+#include "screens/ConfirmPopup.h"
+#include "screens/ConfirmPopup2.h"
+#include "screens/FinishPopup.h"
+#include "screens/GameBar.h"
+#include "screens/GameBarConfirm.h"
+#include "screens/HeroPopup.h"
+#include "screens/MessagePopup.h"
+#include "screens/PausePopup.h"
+#include "screens/PlayScreen.h"
+#include "screens/SquadPopup.h"
+#include "screens/SquadSelection.h"
+#include "screens/SquadUpgrade.h"
+#include "screens/StarSelector.h"
+#include "screens/SuggestHard.h"
+#include "screens/TutorialLayer.h"
+#include "screens/UpgradeDetails.h"
+#include "ui/SmButton.h"
+#include "ui/SmLabel.h"
+#include "ui/SmPopup.h"
+#include "ui/SmScrollView.h"
+
+namespace {
+
+using engine::Node;
+using engine::Rect;
+using engine::Vec2;
+
+constexpr float kW = 1920, kH = 1080, kSlack = 1;
+
+Rect worldBox(const Node* n) {
+    const engine::Size s = n->getContentSize();
+    const Vec2 corners[4] = {n->convertToWorldSpace(Vec2(0, 0)), n->convertToWorldSpace(Vec2(s.width, 0)),
+                             n->convertToWorldSpace(Vec2(0, s.height)), n->convertToWorldSpace(Vec2(s.width, s.height))};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& c : corners) {
+        x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+    }
+    return Rect(x0, y0, x1 - x0, y1 - y0);
+}
+
+bool inside(const Rect& box, const Rect& area) {
+    return box.getMinX() >= area.getMinX() - kSlack && box.getMaxX() <= area.getMaxX() + kSlack &&
+           box.getMinY() >= area.getMinY() - kSlack && box.getMaxY() <= area.getMaxY() + kSlack;
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.getMinX() < b.getMaxX() - kSlack && b.getMinX() < a.getMaxX() - kSlack && a.getMinY() < b.getMaxY() - kSlack &&
+           b.getMinY() < a.getMaxY() - kSlack;
+}
+
+std::string describe(const Node* n, const Rect& r) {
+    std::string what = typeid(*n).name();
+    if (auto* l = dynamic_cast<const SmLabel*>(n)) what += " \"" + l->getString() + "\"";
+    return what + " at (" + std::to_string(int(r.getMinX())) + ", " + std::to_string(int(r.getMinY())) + ") " +
+           std::to_string(int(r.size.width)) + "x" + std::to_string(int(r.size.height));
+}
+
+struct Drawn {
+    const Node* node;
+    Rect box;
+};
+
+// Every visible node with a size under `root`, clipped by the scroll views that clip them
+// (what lies wholly outside one is not drawn and is left out).
+void collect(const Node* n, const Rect* clip, std::vector<Drawn>& out) {
+    if (!n->isVisible() || n->getOpacity() == 0) return;
+    Rect box = worldBox(n);
+    Rect inner;
+    if (clip) {
+        if (!box.intersectsRect(*clip)) return;
+        box = box.intersection(*clip);
+    }
+    if (box.size.width > 0 && box.size.height > 0) out.push_back({n, box});
+    if (auto* sv = dynamic_cast<const SmScrollView*>(n); sv && const_cast<SmScrollView*>(sv)->getClipable()) {
+        inner = box;
+        clip = &inner;
+    }
+    for (const Node* c : n->getChildren()) collect(c, clip, out);
+}
+
+struct Shown {
+    std::vector<Node*> roots;  // what is checked
+    SmPopup* popup = nullptr;  // its parts stay inside its bound; the bars stay on the screen
+};
+
+class PopupLayout : public ::testing::Test {
+public:
+    static void SetUpTestSuite() {
+        engine::FontMetrics::install(std::make_shared<engine::FreeTypeMetrics>());
+        SuperManager::setScale(1);
+        GameManager::getInstance()->loadConfig("BRENNVALE");
+        ASSERT_TRUE(UnitCatalogue::loadFile("config.dat"));
+        SmAudioManager::getInstance()->setSoundExt(".ogg");
+        GameMap::setSoundLoadingFloor(0);
+        engine::FileUtils::getInstance()->setPopupNotify(false);
+    }
+    static void TearDownTestSuite() { engine::FontMetrics::install(std::make_shared<engine::FixedAdvanceMetrics>()); }
+
+    void SetUp() override {
+        Manager::getInstance()->setEnergy(Manager::kEnergyMax);
+        engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 1);
+        // A squad with its hero and skills: the battle bars show them.
+        SquadSelection& squad = SquadSelection::getInstance();
+        for (auto k : {SquadSelection::HERO, SquadSelection::SKILL})
+            for (Info* i : SquadSelection::candidates(k)) {
+                i->setBought(true);
+                i->setRemain(3);
+                squad.setSelected(i, true);
+            }
+        auto* scene = engine::Scene::create();
+        screen = PlayScreen::create("looks-results.json");
+        screen->retain();
+        screen->setSender([](int, Obj*) {});
+        scene->addChild(screen);
+        GameManager::getInstance()->setScreen(screen);
+        if (director->getRunningScene()) director->replaceScene(scene);
+        else director->runWithScene(scene);
+        frames(2);
+    }
+    void TearDown() override {
+        SquadPopup::destroyInstance();
+        HeroPopup::destroyInstance();
+        UpgradeDetails::destroyInstance();
+        screen->release();
+        TutorialLayer::destroyInstance();
+        SkeletonLoader::destroyInstance();
+        director->reset();
+        Manager::destroyInstance();
+        SuperManager::getInstance()->clearEvents();
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) director->mainLoop(1.0f / 60);
+    }
+    void startBattle() {
+        ASSERT_TRUE(screen->openMap(0, 1));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!screen->isBattleReady() && screen->getLoadError().empty() && std::chrono::steady_clock::now() < end) {
+            director->mainLoop(1.0f / 60);
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        ASSERT_TRUE(screen->isBattleReady()) << screen->getLoadError();
+    }
+
+    // Draws the scene into `dir`/`name`.png with the software renderer.
+    void snapshot(const std::string& dir, const std::string& name) {
+        auto renderer = engine::SdlRenderer::createOffscreen(int(kW), int(kH), engine::Size(kW, kH));
+        ASSERT_TRUE(renderer);
+        director->setRenderer(renderer.get());
+        renderer->beginFrame();
+        director->drawScene();
+        renderer->endFrame();
+        director->setRenderer(nullptr);
+        std::string error;
+        EXPECT_TRUE(renderer->saveSnapshot(dir + "/" + name + ".png", &error)) << error;
+    }
+
+    // The battle's bars and the armed item's bubble or banner. A bubble takes every touch
+    // (one outside it closes it), so with one showing only the bubble is checked.
+    Shown hud(bool bubble = false);
+
+    engine::Director* director = engine::Director::getInstance();
+    PlayScreen* screen = nullptr;
+};
+
+Shown popup(SmPopup* p) { return {{p}, p}; }
+
+// The popup's bound in world space, once its show transition is over.
+Rect panelOf(SmPopup* p) {
+    const Rect& b = p->getBound();
+    const Vec2 lo = p->convertToWorldSpace(Vec2(b.getMinX(), b.getMinY()));
+    const Vec2 hi = p->convertToWorldSpace(Vec2(b.getMaxX(), b.getMaxY()));
+    return Rect(lo.x, lo.y, hi.x - lo.x, hi.y - lo.y);
+}
+
+Shown PopupLayout::hud(bool bubble) {
+    if (bubble) return {{screen->getGameBarConfirm()}, nullptr};
+    return {{screen->getHeroBar(), screen->getSkillBar(), screen->getGameBarConfirm()}, nullptr};
+}
+
+Info* firstOf(SquadSelection::Index k) {
+    auto c = SquadSelection::candidates(k);
+    return c.empty() ? nullptr : c.front();
+}
+
+TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAtTheirCentres) {
+    struct Case {
+        const char* name;
+        std::function<Shown(PopupLayout&)> open;
+    };
+    const std::vector<Case> cases = {
+        {"squad", [](PopupLayout&) { SquadPopup::getInstance()->show(); return popup(SquadPopup::getInstance()); }},
+        {"squad-upgrade-buildings", [](PopupLayout&) { SquadPopup::getInstance()->showUpgrade(SquadSelection::TOWER); return popup(SquadPopup::getInstance()->getUpgrade()); }},
+        {"squad-upgrade-heroes", [](PopupLayout&) { SquadPopup::getInstance()->showUpgrade(SquadSelection::HERO); return popup(SquadPopup::getInstance()->getUpgrade()); }},
+        {"squad-upgrade-skills", [](PopupLayout&) { SquadPopup::getInstance()->showUpgrade(SquadSelection::SKILL); return popup(SquadPopup::getInstance()->getUpgrade()); }},
+        {"hero", [](PopupLayout&) { HeroPopup::getInstance()->show(firstOf(SquadSelection::HERO)); return popup(HeroPopup::getInstance()); }},
+        {"research", [](PopupLayout&) {
+             Info* b = firstOf(SquadSelection::TOWER);
+             b->setUpgradeLevel(1);
+             b->setRemainTime(5000);
+             UpgradeDetails::getInstance()->show(b);
+             return popup(UpgradeDetails::getInstance());
+         }},
+        {"pause", [](PopupLayout&) { return popup(PausePopup::show([](int) {})); }},
+        {"suggest-hard", [](PopupLayout&) { return popup(SuggestHard::show(1, 2, [](int, int) {})); }},
+        {"all-clear", [](PopupLayout&) {
+             CleanAllPopup* p = CleanAllPopup::create();
+             p->show();
+             return popup(p);
+         }},
+        {"confirm", [](PopupLayout&) {
+             ConfirmPopup* p = ConfirmPopup::create();
+             p->showConfirm("Network has problem, do you want to retry?", [] {});
+             return popup(p);
+         }},
+        {"confirm-rich", [](PopupLayout&) {
+             ConfirmPopup2* p = ConfirmPopup2::create();
+             p->showConfirm("Spend <font color='#ffffff'>50</font> gems to finish now?", [] {});
+             return popup(p);
+         }},
+        {"message", [](PopupLayout&) { return popup(MessagePopup::show("ALERT", "A new version is out: update the game to keep playing with your friends.", "OK", [] {})); }},
+        {"difficulty", [](PopupLayout&) { return popup(StarSelector::show(0, 1, "maps/level01.png", [](int) {})); }},
+        {"finish-win", [](PopupLayout&) { return popup(FinishPopup::show(2, 3, 1250, [](int) {})); }},
+        {"finish-lose", [](PopupLayout&) { return popup(FinishPopup::show(0, 3, 0, [](int) {})); }},
+        {"battle-bars", [](PopupLayout& t) {
+             t.startBattle();
+             return t.hud();
+         }},
+        {"battle-hero-armed", [](PopupLayout& t) {
+             t.startBattle();
+             t.screen->getHeroBar()->onItem(0);
+             return t.hud();
+         }},
+        {"battle-skill-armed", [](PopupLayout& t) {
+             t.startBattle();
+             t.screen->getSkillBar()->at(1)->info->getData()->add("hint", "Tap on the road to freeze the monsters there");
+             t.screen->getSkillBar()->onItem(1);
+             return t.hud();
+         }},
+        {"battle-skill-bubble", [](PopupLayout& t) {
+             t.startBattle();
+             Info* skill = t.screen->getSkillBar()->at(0)->info;
+             skill->getData()->add("fast", 1);
+             skill->getData()->add("hint", "Rains fire on every monster on the map.");
+             t.screen->getSkillBar()->onItem(0);
+             return t.hud(true);
+         }},
+    };
+    const char* looks = std::getenv("BV_LOOKS_DIR");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        Shown shown = c.open(*this);
+        frames(90);  // show transitions done
+        if (looks) snapshot(looks, c.name);
+
+        std::vector<Drawn> drawn;
+        for (Node* root : shown.roots) {
+            ASSERT_NE(root, nullptr);
+            collect(root, nullptr, drawn);
+        }
+        EXPECT_GT(drawn.size(), 1u);
+        const Rect screenArea(0, 0, kW, kH);
+        const Rect area = shown.popup ? panelOf(shown.popup) : screenArea;
+        for (const Drawn& d : drawn) {
+            if (d.node == shown.popup) continue;  // its own box is its bound's size at its centre
+            EXPECT_TRUE(inside(d.box, screenArea)) << describe(d.node, d.box) << " leaves the screen";
+            EXPECT_TRUE(inside(d.box, area)) << describe(d.node, d.box) << " leaves its panel";
+        }
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            auto* a = dynamic_cast<const SmLabel*>(drawn[i].node);
+            if (!a || a->getString().empty()) continue;
+            for (size_t j = i + 1; j < drawn.size(); ++j) {
+                auto* b = dynamic_cast<const SmLabel*>(drawn[j].node);
+                if (b && !b->getString().empty() && overlap(drawn[i].box, drawn[j].box))
+                    ADD_FAILURE() << describe(a, drawn[i].box) << " overlaps " << describe(b, drawn[j].box);
+            }
+        }
+        // A button's caption sits on the button.
+        for (const Drawn& d : drawn) {
+            auto* l = dynamic_cast<const SmLabel*>(d.node);
+            auto* b = l ? dynamic_cast<const SmButton*>(l->getParent()) : nullptr;
+            if (b && !l->getString().empty() && !inside(d.box, worldBox(b)))
+                ADD_FAILURE() << describe(l, d.box) << " is off its button " << describe(b, worldBox(b));
+        }
+        int buttons = 0;
+        for (const Drawn& d : drawn) {
+            auto* b = dynamic_cast<SmButton*>(const_cast<Node*>(d.node));
+            if (!b || !b->isEnable()) continue;  // a disabled choice takes no tap
+            ++buttons;
+            bool pressed = false;
+            b->setOnDark([&pressed] { pressed = true; });
+            const Vec2 centre(d.box.getMidX(), d.box.getMidY());
+            director->getEventDispatcher()->touchBegan(7, centre);
+            director->getEventDispatcher()->touchCancelled(7, centre);
+            b->setOnDark(nullptr);
+            EXPECT_TRUE(pressed) << describe(b, d.box) << " does not take a tap at its centre";
+        }
+        EXPECT_GT(buttons, 0);
+        TearDown();
+    }
+    SetUp();  // the fixture's own TearDown follows
+}
+
+}  // namespace
