@@ -12,7 +12,7 @@
 
 namespace {
 constexpr int kTextColour = 0xFFEABB;
-constexpr int kPanelImage = 178, kButtonImage = 181;
+constexpr int kPanelImage = 178, kButtonImage = 181, kGoldImage = 342;
 }
 
 FinishPopup* FinishPopup::show(int stars, int level, int gold, Answer onAnswer) {
@@ -55,6 +55,13 @@ void FinishPopup::build() {
             auto* l = SmLabel::createSTF(text, "", entry::scalef(44));
             l->setPosition(engine::Vec2(0, y));
             addChild(l);
+            if (&text == &lines[3]) {
+                // The gold won, after the coin.
+                auto* coin = SmSprite::create(SuperManager::getInstance()->getImage(kGoldImage));
+                coin->setFit(SmSprite::INSIDE, entry::scalef(56, 56));
+                coin->setPosition(engine::Vec2(-l->getContentSize().width / 2 - entry::scalef(40), y));
+                addChild(coin);
+            }
         }
         y -= entry::scalef(100);
     }

@@ -30,7 +30,8 @@ GameBar* GameBar::create(int t) {
 
 void GameBar::build() {
     const int slots = kSlots[type];
-    const float step = entry::scalef(kItemWidth + kMargin), margin = entry::scalef(kMargin);
+    // Items follow each other along the bar: by their width in a row, by their height in a column.
+    const float step = entry::scalef((type == HERO ? kItemWidth : kItemHeight) + kMargin), margin = entry::scalef(kMargin);
     const engine::Size item = entry::scalef(kItemWidth, kItemHeight);
     // The bar's margin all round, so that the armed item's highlight stays on the screen.
     setContentSize(type == HERO ? engine::Size(step * slots + margin, item.height + 2 * margin)

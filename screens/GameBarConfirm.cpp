@@ -1,5 +1,7 @@
 #include "screens/GameBarConfirm.h"
 
+#include <algorithm>
+
 #include "battle/units/Info.h"
 #include "core/EntryScale.h"
 #include "core/Obj.h"
@@ -82,13 +84,20 @@ void GameBarConfirm::showBubble(const GameBar::Item& item, const std::string& hi
     bubbleText->setPosition(engine::Vec2(size.width / 2, size.height - entry::scalef(25) - text.height / 2));
     confirmButton->setPosition(engine::Vec2(size.width / 2 - entry::scalef(70), entry::scalef(55)));
     cancelButton->setPosition(engine::Vec2(size.width / 2 + entry::scalef(70), entry::scalef(55)));
-    engine::Vec2 centre;
+    engine::Vec2 centre, at;
+    float itemLeft = getContentSize().width;
     if (item.button) {
         const engine::Size& b = item.button->getContentSize();
         centre = convertToNodeSpace(item.button->convertToWorldSpace(engine::Vec2(b.width / 2, b.height / 2)));
+        itemLeft = convertToNodeSpace(item.button->convertToWorldSpace(engine::Vec2(0, 0))).x;
     }
+    at = centre + engine::Vec2(-entry::scalef(300), entry::scalef(75));
+    // A long hint makes a wide bubble: it stays left of the item it confirms and on the screen.
+    at.x = std::min(at.x, itemLeft - entry::scalef(10) - size.width / 2);
+    at.x = std::max(at.x, size.width / 2);
+    at.y = std::clamp(at.y, size.height / 2, getContentSize().height - size.height / 2);
     bubble->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    bubble->setPosition(centre + engine::Vec2(-entry::scalef(300), entry::scalef(75)));
+    bubble->setPosition(at);
     bubble->setVisible(true);
     bubble->stopAllActions();
     bubble->setScale(0.75f);

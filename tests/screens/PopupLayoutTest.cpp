@@ -1,7 +1,7 @@
 // The meta-game popups and the battle bars as a player sees them on a 1920 x 1080 screen with
 // the real fonts and the demo content: everything drawn lies on the screen and inside its
-// popup's panel, no two texts overlap, captions sit on their buttons, and every button takes a
-// tap at its centre. With
+// popup's panel, no two texts or buttons overlap, captions sit on their buttons, and every
+// button takes a tap at its centre. With
 // BV_LOOKS_DIR set each case is also drawn with the software renderer into a PNG there.
 #include <gtest/gtest.h>
 
@@ -317,6 +317,14 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
             if (b && !l->getString().empty() && !inside(d.box, worldBox(b)))
                 ADD_FAILURE() << describe(l, d.box) << " is off its button " << describe(b, worldBox(b));
         }
+        // Buttons side by side, not over each other: a tap between them would be a guess.
+        std::vector<const Drawn*> live;
+        for (const Drawn& d : drawn)
+            if (auto* b = dynamic_cast<SmButton*>(const_cast<Node*>(d.node)); b && b->isEnable()) live.push_back(&d);
+        for (size_t i = 0; i < live.size(); ++i)
+            for (size_t j = i + 1; j < live.size(); ++j)
+                if (overlap(live[i]->box, live[j]->box))
+                    ADD_FAILURE() << describe(live[i]->node, live[i]->box) << " overlaps " << describe(live[j]->node, live[j]->box);
         int buttons = 0;
         for (const Drawn& d : drawn) {
             auto* b = dynamic_cast<SmButton*>(const_cast<Node*>(d.node));

@@ -18,7 +18,9 @@ void eye(Canvas& c, float x, float y, float r) {
 void label(Canvas& c, int x, int y, int w, int h, const Style& s, float at) {
     if (s.label.empty()) return;
     int scale = std::max(1, std::min(w / 24, h / 24));
-    c.textCentred(x + w / 2, static_cast<int>(y + h * at), s.label, scale, w - 4, kWhite);
+    // A panel's title leaves room around it for the popup's own parts.
+    const int room = s.shape == "panel" ? w * 3 / 5 : w - 4;
+    c.textCentred(x + w / 2, static_cast<int>(y + h * at), s.label, scale, room, kWhite);
 }
 
 // Standing figures: creatures and soldiers share the body, the difference is in the hands.
