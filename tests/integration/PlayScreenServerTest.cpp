@@ -1,5 +1,6 @@
 // The level screen against the dev server: a battle's result whose reply was lost is sent again
-// with the same body and paid once; the start of a session reaches the world map and the wheel.
+// with the same body and paid once; the start of a session reaches the world map and the wheel;
+// a video reported twice pays once; a battle the energy cannot pay spends nothing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include "battle/units/Manager.h"
 #include "battle/units/SkeletonLoader.h"
 #include "battle/units/UnitCatalogue.h"
+#include "core/EventCodes.h"
 #include "core/Obj.h"
 #include "core/SmAudioManager.h"
 #include "core/SuperManager.h"
@@ -28,6 +30,7 @@
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/host/NativeUtil.h"
 #include "screens/FinishPopup.h"
+#include "screens/GameScreen.h"
 #include "screens/GameWorld.h"
 #include "screens/PlayPopups.h"
 #include "screens/PlayScreen.h"
@@ -222,3 +225,40 @@ TEST_F(PlayOnline, TheSessionsFirstRepliesSetThePromotionAndTheNewPackAndOpenThe
     runUntil([] { return false; }, 3.5);
 }
 }  // namespace
+
+TEST_F(PlayOnline, AVideoDeliveredTwicePaysOnceAndABattleTheEnergyCannotPayIsRefusedWithNothingSpent) {
+    const std::string session = server.login(host.deviceId);
+    ASSERT_FALSE(session.empty());
+    gm->setSession(session);
+    openScreen();
+    std::vector<std::string> videoReplies;
+    screen->setReplyObserver([&](int code, int ec, Obj* reply) {
+        if (code == 30) videoReplies.push_back(std::to_string(ec) + " " + reply->toString());
+    });
+    ASSERT_TRUE(runUntil([&] { return !screen->getWaitShop() && !screen->getWaitSpin(); }, 20));
+
+    // The host reports the video twice (a repeated callback): one request 30, paid once.
+    GameScreen::requestVideoReward(3, "");
+    const std::string watched = R"({"ec":0,"done":1})";
+    gm->pushEvent(EventCode::kVideoFinished, watched);
+    gm->pushEvent(EventCode::kVideoFinished, watched);
+    ASSERT_TRUE(runUntil([&] { return !videoReplies.empty(); }, 20));
+    runUntil([] { return false; }, 1);
+    EXPECT_EQ(received(server, 30).size(), 1u);
+    ASSERT_EQ(videoReplies.size(), 1u);
+    Obj reply(Obj::Map);
+    const std::string body = videoReplies[0].substr(videoReplies[0].find(' ') + 1);
+    ASSERT_TRUE(reply.loadFrom(body.data(), static_cast<int>(body.size())));
+    ASSERT_EQ(videoReplies[0].substr(0, 2), "0 ") << videoReplies[0];
+    EXPECT_EQ(Manager::getInstance()->getGold(), reply.getInt64("gold", -2));
+
+    // Four energy does not pay for the hardest difficulty (5): no battle, nothing spent or sent.
+    Manager::getInstance()->setEnergy(4);
+    EXPECT_FALSE(screen->openMap(0, 3));
+    EXPECT_EQ(Manager::getInstance()->getEnergy(), 4);
+    EXPECT_EQ(screen->getGameMap(), nullptr);
+    EXPECT_TRUE(screen->isWorldShowing());
+    screen->hideAllPopup();  // the offer to watch a video for energy
+    EXPECT_TRUE(received(server, 21).empty());
+    runUntil([] { return false; }, 3.5);  // the session's timers run out before the teardown
+}
