@@ -453,6 +453,10 @@ void GameScreen::notify(Obj* reply, bool useDefault) {
     }
 }
 
+void GameScreen::showHintOnCurrent(const std::string& text) {
+    if (auto* screen = dynamic_cast<GameScreen*>(SmScreen::current())) screen->showHint(text);
+}
+
 void GameScreen::showHint(const std::string& text) {
     if (text.size() <= 3) return;
     if (!hint) {

@@ -36,6 +36,8 @@ public:
     void notify(Obj* reply, bool useDefault);
     void showHint(const std::string& text);
     void showHint(int clientString);
+    // The hint on the current screen, when that is a game screen (popups that outlive screens).
+    static void showHintOnCurrent(const std::string& text);
     Hint* getHint() const { return hint; }
     // The splash screen: this one when it is the splash, else a new one switched to.
     virtual SplashScreen* gotoSplash();
