@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "core/EntryFormat.h"
+#include "battle/units/Manager.h"
 #include "battle/units/UnitCatalogue.h"
 #include "core/SmAudioManager.h"
 #include "net/GameManager.h"
@@ -11,6 +12,7 @@
 #include "platform/engine/io/Codec.h"
 #include "platform/engine/text/FreeTypeMetrics.h"
 #include "ui/SmButton.h"
+#include "screens/GameScreen.h"
 #include "screens/ImageHooks.h"
 #include "platform/engine/base/Device.h"
 #include "platform/engine/base/Director.h"
@@ -96,6 +98,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
                : std::string("unit catalogue: config.dat missing or unreadable"));
 
     SmButton::setSound("click");
+    setEnergyPrompt(&GameScreen::offerEnergyVideo);
 
     engine::Device::setKeepScreenOn(true);
     return true;

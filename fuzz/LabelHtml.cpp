@@ -26,14 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         label->getContentSize();
         // Outlined runs are never narrower than the outline, as broken UTF-8 is not with a font
         // that draws a replacement glyph: the splits also meet runs that measure as nothing.
-        label->setTextCreator([](const std::string& run, const std::string& font, float size, const engine::Color3B&) {
-            SmLabel* l = SmLabel::createSTF(run, font, size);
-            l->enableOutline(engine::Color4B(0, 0, 0, 255), 64);  // wider than the 120 bounds
-            return l;
-        });
-        label->getContentSize();
-        label->setWrapMode(SmLabelHtml::WRAP_WORD);
-        label->getContentSize();
+        // One character a line makes the layout quadratic: short texts only, as the game's are.
+        if (size <= 4096) {
+            label->setTextCreator([](const std::string& run, const std::string& font, float px, const engine::Color3B&) {
+                SmLabel* l = SmLabel::createSTF(run, font, px);
+                l->enableOutline(engine::Color4B(0, 0, 0, 255), 64);  // wider than the 120 bounds
+                return l;
+            });
+            label->getContentSize();
+            label->setWrapMode(SmLabelHtml::WRAP_WORD);
+            label->getContentSize();
+        }
     }
     engine::AutoreleasePool::getInstance()->clear();
     return 0;

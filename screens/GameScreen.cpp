@@ -41,6 +41,7 @@ constexpr float kHintSeconds = 3;
 constexpr int kHintColour = 0xFFFFFF;
 constexpr float kHold = 9999;
 constexpr int kEnergyFull = 50;
+constexpr int kVideoForEnergy = 1;  // the video reward that refills the energy
 constexpr int kTakeMeteors = 19;
 
 // Request codes this screen answers for every screen.
@@ -453,6 +454,10 @@ void GameScreen::notify(Obj* reply, bool useDefault) {
     }
 }
 
+void GameScreen::showHintOnCurrent(const std::string& text) {
+    if (auto* screen = dynamic_cast<GameScreen*>(SmScreen::current())) screen->showHint(text);
+}
+
 void GameScreen::showHint(const std::string& text) {
     if (text.size() <= 3) return;
     if (!hint) {
@@ -505,6 +510,10 @@ void GameScreen::requestVideoReward(int action, const std::string& data) {
     gm->add("adsAction", action);
     gm->add("adsData", data);
     entry::fromCpp(entry::kHostVideo, "{\"type\":2}");
+}
+
+void GameScreen::offerEnergyVideo(const std::string& text) {
+    ConfirmPopup::create()->showConfirm(text, [] { requestVideoReward(kVideoForEnergy, ""); });
 }
 
 void GameScreen::setSocialLogin(SocialLogin login, std::function<void()> logout) {

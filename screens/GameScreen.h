@@ -36,6 +36,8 @@ public:
     void notify(Obj* reply, bool useDefault);
     void showHint(const std::string& text);
     void showHint(int clientString);
+    // The hint on the current screen, when that is a game screen (popups that outlive screens).
+    static void showHintOnCurrent(const std::string& text);
     Hint* getHint() const { return hint; }
     // The splash screen: this one when it is the splash, else a new one switched to.
     virtual SplashScreen* gotoSplash();
@@ -54,6 +56,9 @@ public:
     // `data`, 1 full energy, 2 double gold of `data`, 3 free gold). Only a video asked for this
     // way pays, and only once.
     static void requestVideoReward(int action, const std::string& data);
+    // What the game answers when the energy does not cover a battle: `text` asked in a
+    // confirmation whose "yes" asks for the video that refills the energy. Installed at start-up.
+    static void offerEnergyVideo(const std::string& text);
 
     // The social kit's login (choice, force) and logout. Without a kit the login fails at once
     // (the finished-login event with a non-zero flag), so every path that waits on it goes on.

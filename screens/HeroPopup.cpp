@@ -8,7 +8,6 @@
 #include "core/Obj.h"
 #include "core/SmEvent.h"
 #include "core/SuperManager.h"
-#include "net/GameManager.h"
 #include "screens/GameScreen.h"
 #include "screens/LoadingLayer.h"
 #include "screens/Research.h"
@@ -23,10 +22,6 @@ using engine::Vec2;
 namespace {
 constexpr int kBackground = 178, kButtonImage = 181, kGoldImage = 342, kCloseImage = 219;
 const Vec2 kCentre(0.5f, 0.5f);
-
-void hint(const std::string& text) {
-    if (auto* screen = dynamic_cast<GameScreen*>(GameManager::getInstance()->getScreen())) screen->showHint(text);
-}
 }  // namespace
 
 HeroPopup* HeroPopup::instance_ = nullptr;
@@ -132,11 +127,11 @@ void HeroPopup::levelUp() {
     }
     Obj* step = Research::heroStep(hero);
     if (hero->getRemain() < hero->getNeed()) {
-        hint("Not enough cards!");
+        GameScreen::showHintOnCurrent("Not enough cards!");
         return;
     }
     if (Manager::getInstance()->getGold() < step->getInt64("gold", 0)) {
-        hint("Not enough gold!");
+        GameScreen::showHintOnCurrent("Not enough gold!");
         return;
     }
     Obj* p = new Obj();

@@ -11,6 +11,7 @@
 #include "net/SIOManager.h"
 #include "platform/engine/base/Director.h"
 #include "platform/engine/input/EventDispatcher.h"
+#include "screens/ConfirmPopup.h"
 #include "screens/FinishPopup.h"
 #include "screens/GameLevel.h"
 #include "screens/GameWorld.h"
@@ -24,7 +25,8 @@
 
 namespace {
 constexpr float kDt = 1.0f / 60;
-constexpr double kSplashSeconds = 90, kLoadSeconds = 60, kBattleSeconds = 300, kReplySeconds = 30, kTapSeconds = 2;
+constexpr double kSplashSeconds = 90, kLoadSeconds = 60, kBattleSeconds = 300, kReplySeconds = 30, kTapSeconds = 2,
+                 kVideoSeconds = 30;
 
 using Log = std::function<void(const std::string&)>;
 using Clock = std::chrono::steady_clock;
@@ -91,6 +93,23 @@ bool isOpen(const GameLevel* flag) {
 StarSelector* choiceFor(PlayScreen* screen, int index) {
     StarSelector* choice = screen->getStarSelector();
     return choice && choice->isShowing() && choice->getLevelIndex() == index ? choice : nullptr;
+}
+
+// A battle the energy did not cover asks whether to watch a video for energy: yes, and wait
+// for the host's video to refill it. False when there was no such question or no refill.
+bool watchVideoForEnergy(PlayScreen* screen, const Log& log) {
+    const auto& popups = screen->getPopups();
+    auto* ask = popups.empty() ? nullptr : dynamic_cast<ConfirmPopup*>(popups.back());
+    if (!ask || ask->getContentText() != PlayScreen::kEnergyText) return false;
+    const int before = Manager::getInstance()->getEnergy();
+    log("energy " + std::to_string(before) + ": \"" + ask->getContentText() + "\" yes");
+    ask->pressRight();
+    if (!runUntil([&] { return Manager::getInstance()->getEnergy() > before; }, kVideoSeconds)) {
+        log("energy: the video did not refill it");
+        return false;
+    }
+    log("energy: " + std::to_string(Manager::getInstance()->getEnergy()) + " after the video");
+    return true;
 }
 
 // The splash until the level screen is current: logo, log-in, preload. Null when the log-in
@@ -260,6 +279,10 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
         glance();
         const Clock::time_point chosen = Clock::now();
         choice->choose(0);
+        if (!screen->getGameMap() && watchVideoForEnergy(screen, log)) {
+            choice = tapFlag(screen, level - 1, log);
+            if (choice) choice->choose(0);
+        }
         if (!screen->getGameMap()) {
             log(name + ": refused, energy " + std::to_string(Manager::getInstance()->getEnergy()) +
                 " (a battle costs 3 or more; one point comes back every 5 minutes)");

@@ -11,6 +11,7 @@
 #include "core/EventCodes.h"
 #include "core/SmEvent.h"
 #include "core/SuperManager.h"
+#include "platform/engine/base/Saturate.h"
 #include "screens/GameWorld.h"
 #include "screens/GameWorldBar.h"
 #include "screens/LoadingLayer.h"
@@ -236,8 +237,9 @@ void PlayScreen::onWheelData(int ec, Obj* reply) {
         // The automatic look at the start: the wheel opens only when a spin is left.
         waitSpin = false;
         if (ec != 0) return;
-        const long long spins = reply->getInt64("spinRemain", 0) + reply->getInt64("adsSpinCount", 0);
-        if (spins == 0) return;
+        // Saturated: two server counts at the top of their range must not wrap.
+        const long long spins = engine::saturatingAdd(reply->getInt64("spinRemain", 0), reply->getInt64("adsSpinCount", 0));
+        if (spins <= 0) return;
     } else if (ec != 0) {
         fail(reply);
         return;

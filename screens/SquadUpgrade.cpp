@@ -133,7 +133,7 @@ bool SquadUpgrade::add(SquadCard* card) {
         taken = selection.setSelected(info, true) != SquadSelection::Result::SlotsFull;
     }
     if (!taken) {
-        if (auto* root = dynamic_cast<GameScreen*>(SmScreen::current())) root->showHint(kFullText);
+        GameScreen::showHintOnCurrent(kFullText);
         return false;
     }
     *empty = info;

@@ -27,10 +27,6 @@ constexpr int kVideoResearch = 0;  // the root screen's video reward: research s
 constexpr int kResearchVideo = 23;
 constexpr float kRowHeight = 120;
 const Vec2 kCentre(0.5f, 0.5f);
-
-void hint(const std::string& text) {
-    if (auto* screen = dynamic_cast<GameScreen*>(GameManager::getInstance()->getScreen())) screen->showHint(text);
-}
 }  // namespace
 
 UpgradeDetails* UpgradeDetails::instance_ = nullptr;
@@ -133,7 +129,7 @@ void UpgradeDetails::start(int index) {
     Obj* step = Research::stepAt(building, u);
     if (!step || u >= building->steps->size()) return;
     if (Manager::getInstance()->getGold() < step->getInt64("gold", 0)) {
-        hint("Not enough gold!");
+        GameScreen::showHintOnCurrent("Not enough gold!");
         return;
     }
     send(Research::kStartResearch);
@@ -147,7 +143,7 @@ void UpgradeDetails::finishNow() {
         return;
     }
     if (Manager::getInstance()->getGem() < price) {
-        hint("Not enough gems!");
+        GameScreen::showHintOnCurrent("Not enough gems!");
         return;
     }
     Info* b = building;

@@ -413,21 +413,42 @@ SmLabel* SmLabelHtml::makeLabel(const std::string& run, const SpanElementText* s
     return l;
 }
 
-// The width a head of the run would take: measured in the run's label, with what the label adds
-// around its text (an outline) kept.
-static float headWidth(const SmLabel* label, const std::string& run, size_t bytes) {
-    const float extra = label->getContentSize().width - label->measure(run);
-    return label->measure(run.substr(0, bytes)) + std::max(0.f, extra);
-}
+namespace {
+// The widths of the heads of one run, measured in the run's label with what the label adds
+// around its text (an outline) kept. Heads grow with their length, so the longest that fits is
+// found by halving: a long run never costs a measure for every character of every line.
+class Heads {
+public:
+    Heads(const SmLabel* label, const std::string& run)
+        : label(label), run(run), around(std::max(0.f, label->getContentSize().width - label->measure(run))) {}
+    float width(size_t bytes) const { return label->measure(run.substr(0, bytes)) + around; }
+    // The number of leading `ends` (ascending byte offsets) whose heads fit in `free`.
+    size_t fitting(const std::vector<size_t>& ends, float free) const {
+        size_t lo = 0, hi = ends.size();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (width(ends[mid]) <= free) lo = mid + 1;
+            else hi = mid;
+        }
+        return lo;
+    }
+
+private:
+    const SmLabel* label;
+    const std::string& run;
+    float around;
+};
+}  // namespace
 
 size_t SmLabelHtml::splitWord(const std::string& run, const SmLabel* label, float free, bool emptyLine) {
     if (std::all_of(run.begin(), run.end(), isWordChar)) return emptyLine ? run.size() : 0;
     // The last break (a non-word character) whose head still fits.
-    for (size_t i = run.size(); i-- > 1;) {
+    std::vector<size_t> breaks;
+    for (size_t i = 1; i < run.size(); ++i) {
         const auto c = static_cast<unsigned char>(run[i]);
-        if (isWordChar(run[i]) || (c & 0xC0) == 0x80) continue;
-        if (headWidth(label, run, i) <= free) return i;
+        if (!isWordChar(run[i]) && (c & 0xC0) != 0x80) breaks.push_back(i);
     }
+    if (const size_t fit = Heads(label, run).fitting(breaks, free)) return breaks[fit - 1];
     if (!emptyLine) return 0;
     // Nothing fits: the first word alone takes the empty line.
     size_t first = 0;
@@ -437,13 +458,11 @@ size_t SmLabelHtml::splitWord(const std::string& run, const SmLabel* label, floa
 
 size_t SmLabelHtml::splitChar(const std::string& run, const SmLabel* label, float free, bool emptyLine) {
     const std::vector<size_t> starts = codePointStarts(run);
-    const size_t n = starts.size() - 1;
-    const float width = label->getContentSize().width;
-    size_t guess = width > 0 ? static_cast<size_t>(std::max(0.f, std::min(float(n), n * free / width))) : n;
-    while (guess > 0 && headWidth(label, run, starts[guess]) > free) --guess;
-    while (guess < n && headWidth(label, run, starts[guess + 1]) <= free) ++guess;
-    if (guess == 0 && !emptyLine) return 0;
-    return starts[std::max<size_t>(guess, 0)];
+    // Heads of one character or more: starts[1..].
+    const std::vector<size_t> ends(starts.begin() + 1, starts.end());
+    const size_t fit = Heads(label, run).fitting(ends, free);
+    if (fit == 0 && !emptyLine) return 0;
+    return starts[fit];
 }
 
 void SmLabelHtml::handleText(const SpanElementText* span) {

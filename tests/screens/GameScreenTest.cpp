@@ -234,6 +234,18 @@ TEST_F(RootScreen, RewardedVideoPaysOnceAndOnlyWhenAsked) {
     EXPECT_NE(hintText().find("No video"), std::string::npos);
     local(EventCode::kVideoFinished, watched);  // the failed one was the answer
     EXPECT_TRUE(socketSent().empty());
+
+    // Too little energy for a battle: the question, and its "yes" asks for the energy video.
+    economy->setEnergy(2);
+    GameScreen::offerEnergyVideo("Do you want to watch video to regenerate energy?");
+    auto* ask = dynamic_cast<ConfirmPopup*>(current()->getPopups().back());
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->getContentText(), "Do you want to watch video to regenerate energy?");
+    EXPECT_EQ(host.texts(-5).size(), 3u);
+    ask->pressRight();
+    EXPECT_EQ(host.texts(-5).size(), 4u);
+    local(EventCode::kVideoFinished, watched);
+    EXPECT_EQ(economy->getEnergy(), 50);
 }
 
 TEST_F(RootScreen, PurchaseReportIsKeptUntilAFinalReplyAndSentAgainAfterLogin) {

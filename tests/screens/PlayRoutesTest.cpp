@@ -270,6 +270,9 @@ TEST_F(PlayRoutes, TheWheelOpensByItselfOnlyWithASpinLeftAndOnRequestAlways) {
     } cases[] = {
         {true, 0, R"({"spinRemain":0,"adsSpinCount":0})", {}, ""},
         {true, 0, R"({"spinRemain":0,"adsSpinCount":2})", {"showWheel"}, ""},
+        // Counts from the server at the ends of their range: no spin below zero, no wrap above.
+        {true, 0, R"({"spinRemain":-1,"adsSpinCount":0})", {}, ""},
+        {true, 0, R"({"spinRemain":9223372036854775807,"adsSpinCount":9223372036854775807})", {"showWheel"}, ""},
         {true, 500, R"({"msg":"wheel is resting"})", {}, ""},
         {false, 0, R"({"spinRemain":0,"adsSpinCount":0})", {"showWheel"}, ""},
         {false, 500, R"({"msg":"wheel is resting"})", {}, "wheel is resting"},

@@ -3,6 +3,7 @@
 // half the font size wide.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,31 @@ TEST_F(UiTest, RichTextWrapsByWordOrCharacterAndSizesItsBlock) {
     EXPECT_FLOAT_EQ(lines[1][0]->getPosition().x, (90 - 40) / 2.f);
     EXPECT_FLOAT_EQ(lines[0][0]->getPosition().y, lineHeight + 4);
     EXPECT_FLOAT_EQ(lines[1][0]->getPosition().y, 0);
+}
+
+TEST_F(UiTest, RichTextOfAnyLengthLaysOutWithAFewMeasuresALine) {
+    // Characters measured, summed over every measure: the cost of a layout.
+    struct Counting : engine::FixedAdvanceMetrics {
+        size_t bytes = 0;
+        float measureWidth(const std::string& text, const std::string& font, float size) override {
+            bytes += text.size();
+            return FixedAdvanceMetrics::measureWidth(text, font, size);
+        }
+    };
+    auto counting = std::make_shared<Counting>();
+    engine::FontMetrics::install(counting);
+    // Breaks everywhere (no word characters), ten characters a line.
+    const std::string text(2000, '-');
+    const size_t lines = 200;
+    for (auto mode : {SmLabelHtml::WRAP_WORD, SmLabelHtml::WRAP_CHAR}) {
+        auto* l = SmLabelHtml::create("", "", kSize, "#ffffff", Size(100, 0));
+        l->setWrapMode(mode);
+        l->setText(text);
+        counting->bytes = 0;
+        EXPECT_EQ(l->getItemCount(), static_cast<int>(lines)) << mode;
+        // A handful of measures of the rest of the text a line, not one for every break in it.
+        EXPECT_LT(counting->bytes, 16 * text.size() * lines) << mode;
+    }
 }
 
 TEST_F(UiTest, RichTextPicturesTakeTheirGivenWidthAndWrapLikeText) {
