@@ -59,10 +59,14 @@ void GameBarConfirm::build(const engine::Size& screen) {
     bannerText->setTextColor(engine::Color4B(0xFF, 0xEA, 0xBB, 255));
     bannerText->setPosition(engine::Vec2(0, entry::scalef(30)));
     banner->addChild(bannerText);
-    auto* again = SmLabel::createSTF(kCancelText, "", entry::scalef(kTextSize));
-    again->setTextColor(engine::Color4B(0xFF, 0xEA, 0xBB, 255));
-    again->setPosition(engine::Vec2(0, -entry::scalef(30)));
-    banner->addChild(again);
+    bannerAgain = SmLabel::createSTF(kCancelText, "", entry::scalef(kTextSize));
+    bannerAgain->setTextColor(engine::Color4B(0xFF, 0xEA, 0xBB, 255));
+    bannerAgain->setPosition(engine::Vec2(0, -entry::scalef(30)));
+    banner->addChild(bannerAgain);
+    bannerBack = SmScale9Sprite::create(m->getImage(kBubbleImage), entry::scalef(100, 100));
+    bannerBack->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    bannerBack->setOpacity(200);
+    banner->addChild(bannerBack, -1);
 }
 
 void GameBarConfirm::show(const GameBar::Item& item) {
@@ -106,6 +110,8 @@ void GameBarConfirm::showBubble(const GameBar::Item& item, const std::string& hi
 
 void GameBarConfirm::showBanner(const std::string& text) {
     bannerText->setString(text);
+    const float w = std::max(bannerText->getContentSize().width, bannerAgain->getContentSize().width);
+    bannerBack->setContentSize(engine::Size(w + entry::scalef(80), entry::scalef(150)));
     banner->setVisible(true);
     banner->stopAllActions();
     banner->setScale(1);

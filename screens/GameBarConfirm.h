@@ -60,4 +60,6 @@ private:
     SmButton* cancelButton = nullptr;
     engine::Node* banner = nullptr;
     SmLabel* bannerText = nullptr;
+    SmLabel* bannerAgain = nullptr;
+    SmScale9Sprite* bannerBack = nullptr;  // keeps the texts readable over the map
 };

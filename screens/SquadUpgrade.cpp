@@ -27,7 +27,7 @@ using engine::Size;
 using engine::Vec2;
 
 namespace {
-constexpr int kBackground = 178, kCloseImage = 219, kButtonImage = 181, kVideoImage = 514;
+constexpr int kBackground = 178, kCloseImage = 219, kButtonImage = 181, kVideoImage = 514, kListImage = 107;
 // Client texts: the kinds' titles, and the captions of the details button.
 constexpr int kTitleText[3] = {72, 51, 36};
 constexpr int kUpgradeText = 19, kResearchText = 53;
@@ -61,6 +61,9 @@ bool SquadUpgrade::initUpgrade() {
     slotRow = SmTouchGroup::create();
     addNode(slotRow, Vec2(0, entry::scalef(270)), kCentre);
 
+    // The list on a darker ground, apart from the squad's slots above it.
+    entry::addScale9Sprite(this, m->getImage(kListImage), Size(entry::scalef(1240), entry::scalef(560)),
+                           Vec2(-entry::scalef(260), -entry::scalef(215)), kCentre);
     grid = SmGridView::create(this, Size(entry::scalef(1240), entry::scalef(560)));
     grid->setItemPad(entry::scalef(20), entry::scalef(15));
     grid->setPadding(entry::scalef(15), 0, entry::scalef(15), 0);
