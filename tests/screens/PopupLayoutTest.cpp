@@ -281,6 +281,7 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
          }},
     };
     const char* looks = std::getenv("BV_LOOKS_DIR");
+    TearDown();  // each case sets up its own screen
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
