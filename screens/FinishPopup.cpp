@@ -6,6 +6,7 @@
 #include "core/EntryScale.h"
 #include "core/SmAudioManager.h"
 #include "core/SuperManager.h"
+#include "screens/LoadingLayer.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
 #include "ui/SmSprite.h"
@@ -64,6 +65,17 @@ void FinishPopup::build() {
             }
         }
         y -= entry::scalef(100);
+    }
+    if (!isWin()) {
+        // A tip for the next try.
+        lostHint = LoadingLayer::pickLostHint();
+        if (!lostHint.empty()) {
+            auto* l = SmLabel::createSTF(lostHint, "", entry::scalef(30));
+            l->setMaxLineWidth(w - entry::scalef(120));
+            l->setAlignment(engine::TextHAlignment::Center);
+            l->setPosition(engine::Vec2(0, y + entry::scalef(10)));
+            addChild(l);
+        }
     }
     const char* captions[] = {"CONTINUE", "SHARE"};
     for (int i = 0; i < 2; ++i) {

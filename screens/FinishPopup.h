@@ -27,6 +27,8 @@ public:
     int getLevel() const { return level; }
     int getGold() const { return gold; }
     const std::string& getTitle() const { return title; }
+    // The tip a loss shows ("" after a win or without tips).
+    const std::string& getLostHint() const { return lostHint; }
 
 private:
     void build();
@@ -34,5 +36,6 @@ private:
     int stars = 0, level = 0, gold = 0;
     bool answered = false;
     std::string title;
+    std::string lostHint;
     Answer onAnswer;
 };

@@ -99,14 +99,9 @@ void LoadingLayer::show(float hideAfter, bool withHint, bool force) {
     }
     setOpacity(255);
     const engine::Size size = engine::Director::getInstance()->getVisibleSize();
-    Obj* hints = UnitCatalogue::getConfig() ? UnitCatalogue::getConfig()->at("lostHint") : nullptr;
-    if (withHint && hints && hints->is(Obj::Array) && hints->size() > 0) {
-        const int pick = engine::Rand48::global().nextInt(0, hints->size() - 1);
-        hintLabel->setString(hints->getString(pick));
-        hintLabel->setVisible(true);
-    } else {
-        hintLabel->setVisible(false);
-    }
+    const std::string hint = withHint ? pickLostHint() : std::string();
+    hintLabel->setString(hint);
+    hintLabel->setVisible(!hint.empty());
     dim->stopAllActions();
     dim->runAction(engine::FadeTo::create(kFade, kDimOpacity));
     spinner->setPosition(size.width / 2, withHint ? entry::scalef(275) : size.height / 2);
@@ -147,3 +142,10 @@ void LoadingLayer::hide(bool force, bool now) {
 }
 
 bool LoadingLayer::onTouchBegan(engine::Touch*) { return true; }
+
+std::string LoadingLayer::pickLostHint() {
+    Obj* hints = UnitCatalogue::getConfig() ? UnitCatalogue::getConfig()->at("lostHint") : nullptr;
+    if (!hints || !hints->is(Obj::Array) || hints->size() == 0) return "";
+    // A cosmetic pick: the battle's own generator is not involved.
+    return hints->getString(engine::Rand48::global().nextInt(0, hints->size() - 1));
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <string>
 
 #include "ui/SmTouchGroup.h"
 
@@ -37,6 +38,8 @@ public:
 
     Loading* getSpinner() const { return spinner; }
     SmLabel* getHintLabel() const { return hintLabel; }
+    // A random tip of the unit configuration's "lostHint" list; "" when it has none.
+    static std::string pickLostHint();
 
     static constexpr int kDepth = 2048;
 

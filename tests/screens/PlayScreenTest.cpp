@@ -257,6 +257,7 @@ TEST_F(Play, AWonBattleIsReportedAndItsReplyShowsTheFinish) {
     ASSERT_NE(screen->getFinishPopup(), nullptr);
     EXPECT_TRUE(screen->getFinishPopup()->isShowing());
     EXPECT_TRUE(screen->getFinishPopup()->isWin());
+    EXPECT_EQ(screen->getFinishPopup()->getLostHint(), "");
     EXPECT_EQ(screen->getFinishPopup()->getGold(), 150);
     EXPECT_EQ(Manager::getInstance()->getGold(), 777);
     EXPECT_EQ(Manager::getInstance()->getStar(2), 1);
@@ -280,6 +281,7 @@ TEST_F(Play, ALostBattleIsNeverShownOrRecordedAsAWin) {
         ASSERT_NE(screen->getFinishPopup(), nullptr);
         EXPECT_FALSE(screen->getFinishPopup()->isWin());
         EXPECT_EQ(screen->getFinishPopup()->getTitle(), "lose");
+        EXPECT_FALSE(screen->getFinishPopup()->getLostHint().empty());  // a tip from the configuration
         EXPECT_EQ(screen->getShownStars(), 0);
         EXPECT_EQ(Manager::getInstance()->getStar(1), 0);
         screen->getFinishPopup()->answer(FinishPopup::CONTINUE);
