@@ -5,6 +5,7 @@
 
 #include "battle/map/AutoDefence.h"
 #include "battle/map/GameMap.h"
+#include "battle/units/Info.h"
 #include "battle/units/Manager.h"
 #include "core/Obj.h"
 #include "net/GameManager.h"
@@ -17,9 +18,15 @@
 #include "screens/GameWorld.h"
 #include "screens/PlayScreen.h"
 #include "screens/PlayScreenResults.h"
+#include "screens/Research.h"
 #include "screens/SplashScreen.h"
+#include "screens/SquadCard.h"
+#include "screens/SquadPopup.h"
+#include "screens/SquadSelection.h"
+#include "screens/SquadUpgrade.h"
 #include "screens/StarSelector.h"
 #include "screens/TutorialLayer.h"
+#include "screens/UpgradeDetails.h"
 #include "ui/SmGridView.h"
 #include "ui/SmSprite.h"
 
@@ -110,6 +117,48 @@ bool watchVideoForEnergy(PlayScreen* screen, const Log& log) {
     }
     log("energy: " + std::to_string(Manager::getInstance()->getEnergy()) + " after the video");
     return true;
+}
+
+// Once between battles, through the real screens: the owned heroes and the skills with uses
+// left join the squad (the squad popup, its upgrade screen, a tap per card), and the first
+// research step the gold pays for is started (the research popup, request 22).
+void squadAndResearch(PlayScreen* screen, const Log& log) {
+    SquadPopup* squad = SquadPopup::getInstance();
+    squad->show();
+    frame();
+    for (auto kind : {SquadSelection::HERO, SquadSelection::SKILL}) {
+        squad->showUpgrade(kind);
+        frame();
+        SquadUpgrade* upgrade = squad->getUpgrade();
+        for (Info* info : SquadSelection::candidates(kind)) {
+            const bool usable = kind == SquadSelection::HERO ? info->isBought() : info->getRemain() > 0;
+            if (!usable || SquadSelection::getInstance().isSelected(info)) continue;
+            SquadCard* card = upgrade ? upgrade->findListCard(info) : nullptr;
+            if (card && upgrade->add(card)) log("squad: " + info->getName() + " joins the squad");
+        }
+        screen->hideAllPopup();
+        frame();
+    }
+    for (Info* building : SquadSelection::getInstance().getSelected(SquadSelection::TOWER)) {
+        const int u = building->getUpgradeLevel();
+        Obj* step = Research::stepAt(building, u);
+        if (!step || !building->steps || u >= building->steps->size() || Research::isRunning(building)) continue;
+        if (Manager::getInstance()->getGold() < step->getInt64("gold", 0)) continue;
+        UpgradeDetails* details = UpgradeDetails::getInstance();
+        details->show(building);
+        frame();
+        details->start(u);
+        if (!runUntil([&] { return !details->isPending(); }, kReplySeconds)) {
+            log("research: " + building->getName() + ": no reply");
+        } else if (Research::isRunning(building)) {
+            log("research: " + building->getName() + " step " + std::to_string(u + 1) + " started for " +
+                std::to_string(step->getInt64("gold", 0)) + " gold, " + Research::formatTime(Research::remaining(building)) +
+                " left; player gold " + std::to_string(Manager::getInstance()->getGold()));
+        }
+        screen->hideAllPopup();
+        frame();
+        break;
+    }
 }
 
 // The splash until the level screen is current: logo, log-in, preload. Null when the log-in
@@ -255,7 +304,7 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
             if (world->levelAt(i)->getLevelType() == GameLevel::CURRENT) return i + 1;
         return 0;
     };
-    bool firstBattle = true;
+    bool firstBattle = true, metaDone = false;
     int level = 0;
     for (int n = 0; n < count && allOk; ++n) {
         const int current = currentFlag();
@@ -345,6 +394,10 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
         const int next = currentFlag();
         if (next) log("next flag: " + std::to_string(next) + (next == level ? ", played again" : ", open"));
         else log("next flag: none, every level is won");
+        if (won && !metaDone && n + 1 < count) {
+            metaDone = true;
+            squadAndResearch(screen, log);
+        }
     }
     screen->setReplyObserver(nullptr);
     screen->setSender(nullptr);
