@@ -40,10 +40,10 @@ void UserDefault::ensureLoaded() {
     values_.clear();
     std::string text;
     if (!FileUtils::getInstance()->getContents(getFilePath(), text) || text.empty()) return;
-    rapidjson::Document doc;
+    rapidjson::Document doc;  // left null, so refused below, when the text nests too deep
     if (jsonNestingWithin(text.data(), text.size()))
         doc.Parse<rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (!jsonNestingWithin(text.data(), text.size()) || doc.HasParseError() || !doc.IsObject()) {
+    if (doc.HasParseError() || !doc.IsObject()) {
         std::fprintf(stderr, "engine: settings file is not a JSON object, using defaults\n");
         return;
     }
