@@ -1,6 +1,5 @@
 #include "platform/engine/io/UserDefault.h"
 
-#include <cfloat>
 #include <cstdio>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -91,9 +90,7 @@ int UserDefault::getIntegerForKey(const char* key, int def) {
 }
 
 float UserDefault::getFloatForKey(const char* key, float def) {
-    double d = getDoubleForKey(key, def);
-    // Saturated: a double beyond the float range does not convert.
-    return d > FLT_MAX ? FLT_MAX : d < -FLT_MAX ? -FLT_MAX : static_cast<float>(d);
+    return saturatingFloat(getDoubleForKey(key, def));  // a double beyond the float range does not convert
 }
 
 double UserDefault::getDoubleForKey(const char* key, double def) {
