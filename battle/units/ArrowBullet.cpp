@@ -29,8 +29,7 @@ void ArrowBullet::onInited() {
     curve.endPosition = end;
     auto* flight = engine::Sequence::create(
         {engine::BezierTo::create(flightTime, curve), engine::CallFunc::create([this] { explosive(); })});
-    if (map) GameMap::runOn(map->getFixedActionManager(), this, flight);
-    else runAction(flight);
+    fly(this, flight);
 
     skeleton = makeSkeleton();
     if (skeleton) addChild(skeleton);
