@@ -29,6 +29,7 @@
 #include "battle/units/SkeletonLoader.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 #include "screens/CleanAllPopup.h"
+#include "screens/ConfirmPopup.h"
 #include "screens/FinishPopup.h"
 #include "screens/GameAsset.h"
 #include "screens/GameBar.h"
@@ -43,7 +44,6 @@
 #include "screens/StarSelector.h"
 #include "screens/TutorialLayer.h"
 #include "ui/SmButton.h"
-#include "ui/SmLabel.h"
 #include "ui/SmTouchGroup.h"
 
 namespace {
@@ -591,25 +591,14 @@ void PlayScreen::onResult(int ec, Obj* reply) {
 
 void PlayScreen::showRetry() {
     if (retryPopup && retryPopup->isShowing()) return;
-    auto* p = SmPopup::create();
+    auto* p = ConfirmPopup::create();
     p->setCanDismiss(false);
     p->setCanBack(false);
-    const float w = entry::scalef(900), h = entry::scalef(500);
-    p->setBackground(SuperManager::getInstance()->getImage(178), engine::Size(w, h));
-    auto* text = SmLabel::createSTF(kRetryText, "", entry::scalef(36));
-    text->setPosition(engine::Vec2(0, entry::scalef(80)));
-    p->addChild(text);
-    const char* captions[] = {"LATER", "RETRY"};
-    for (int i = 0; i < 2; ++i) {
-        auto* b = SmButton::create(entry::scalef(260, 90), SuperManager::getInstance()->getImage(181), "", captions[i], "",
-                                   entry::scalef(32), 0xFFEABB, engine::Vec2(-0.5f, -0.5f), engine::Vec2(0.5f, 0.5f));
-        b->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        b->setPosition(engine::Vec2(entry::scalef(300) * (i == 0 ? -0.5f : 0.5f), -entry::scalef(120)));
-        b->setOnClick([this, i] { answerRetry(i == 1); });
-        p->addChild(b);
-    }
+    p->setLeftText("LATER");
+    p->setRightText("RETRY");
+    p->setLeftAction([this] { answerRetry(false); });
     retryPopup = p;
-    p->show();
+    p->showConfirm(kRetryText, [this] { answerRetry(true); });
 }
 
 void PlayScreen::answerRetry(bool retry) {
