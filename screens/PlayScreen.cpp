@@ -197,14 +197,15 @@ void PlayScreen::refreshHud() {
     bars[GEMS]->set(static_cast<float>(Manager::getInstance()->getGem()), 0);
     bars[WAVES]->set(static_cast<float>(waveValue), waveTotal);
     bars[WAVES]->setVisible(!online);
-    for (int i = 0; i < 4; ++i) barTexts[i] = bars[i]->getText();
-    if (!home) barTexts[HOME].clear();
-    if (online) barTexts[WAVES].clear();
 }
 
+// Read from the bars themselves: the Town Center's bar changes with every hit, without the screen.
 const std::string& PlayScreen::getHudText(int bar) const {
     static const std::string none;
-    return bar >= 0 && bar < 4 ? barTexts[bar] : none;
+    if (bar < 0 || bar >= 4 || !bars[bar]) return none;
+    if (bar == HOME && !(homeTower && homeTower->getHPBar())) return none;
+    if (bar == WAVES && online) return none;
+    return bars[bar]->getText();
 }
 
 void PlayScreen::setCoin(int c) {
@@ -434,7 +435,6 @@ void PlayScreen::onLoaded(const std::string& error) {
 
 void PlayScreen::onStep(float dt) {
     if (gameMap && !worldShowing && battleReady) gameMap->update(dt, getSpeed());
-    if (homeTower) refreshHud();
     if (resultOut && (resultWait += dt) > resultTimeout) {
         // A reply that never comes counts as a failed one.
         resultOut = false;
