@@ -91,8 +91,7 @@ void GameMap::init(Obj* level, int number) {
     setupView(mapSize, engine::Vec2(mapSize.width / 2, mapSize.height / 2), 0, 0.25f, 0);
 
     if (engine::Node* screen = host->getFlashParent()) {
-        const char* image = SuperManager::getInstance()->getImage(kRedFlashImage);
-        auto* flash = engine::Sprite::create(image ? image : "");
+        auto* flash = engine::Sprite::create(SuperManager::getInstance()->getImage(kRedFlashImage));
         if (flash) {
             const engine::Size size = flash->getContentSize();
             const engine::Size win = engine::Director::getInstance()->getVisibleSize();
