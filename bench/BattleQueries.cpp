@@ -12,10 +12,9 @@
 #include "battle/units/Info.h"
 #include "battle/units/SkeletonLoader.h"
 #include "battle/units/UnitCatalogue.h"
-#include "core/SuperManager.h"
+#include "bench/DemoBattle.h"
 #include "platform/engine/base/Rand48.h"
 #include "platform/engine/base/Ref.h"
-#include "platform/engine/io/FileUtils.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 
 namespace {
@@ -44,19 +43,8 @@ struct Field {
     std::vector<GameObject*> units;
 
     explicit Field(int n) {
-        static bool ready = [] {
-            SuperManager::setScale(1);
-            engine::FileUtils::getInstance()->addSearchPath(BV_ASSETS_DIR);
-            return UnitCatalogue::loadFile("config.dat");
-        }();
-        if (!ready) return;
-        map = new GameMap();
-        map->setMapSize(engine::Size(80 * kCell, 60 * kCell));
-        map->setSize(80, 60, 0);
-        map->setDeterministic(true);
-        map->setSeed(7);
-        // Sound requests are scheduled as in a battle, but nothing is played.
-        map->setVoices({[] { return 32; }, [](const std::string&, bool) { return -1; }});
+        if (!demo::catalogue()) return;
+        map = demo::newField(80, 60, kCell);
         Info* monster = UnitCatalogue::getInfo("Goblin");
         Info* soldier = UnitCatalogue::getInfo("Footman");
         if (!monster || !soldier) return;

@@ -23,12 +23,11 @@
 #include "battle/units/Info.h"
 #include "battle/units/Monster.h"
 #include "battle/units/Tower.h"
+#include "bench/DemoBattle.h"
 #include "platform/engine/actions/ActionManager.h"
 #include "battle/units/UnitCatalogue.h"
-#include "core/SuperManager.h"
 #include "platform/engine/base/Rand48.h"
 #include "platform/engine/base/Ref.h"
-#include "platform/engine/io/FileUtils.h"
 
 namespace {
 
@@ -54,23 +53,8 @@ struct Field {
     std::vector<Defender*> defenders;
     std::vector<Tower*> towers;
 
-    static bool ready() {
-        static bool ok = [] {
-            SuperManager::setScale(1);
-            engine::FileUtils::getInstance()->addSearchPath(BV_ASSETS_DIR);
-            return UnitCatalogue::loadFile("config.dat");
-        }();
-        return ok;
-    }
-
     Field() {
-        if (!ready()) return;
-        map = new GameMap();
-        map->setMapSize(engine::Size(80 * kCell, 60 * kCell));
-        map->setSize(80, 60, 0);
-        map->setDeterministic(true);
-        map->setSeed(7);
-        map->setVoices({[] { return 32; }, [](const std::string&, bool) { return -1; }});
+        if (demo::catalogue()) map = demo::newField(80, 60, kCell);
     }
     ~Field() {
         if (map) map->release();

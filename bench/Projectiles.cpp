@@ -1,34 +1,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <string>
 
 #include "battle/map/GameMap.h"
 #include "battle/units/Bullet.h"
 #include "battle/units/GameObject.h"
 #include "battle/units/SkeletonLoader.h"
-#include "battle/units/UnitCatalogue.h"
-#include "core/SuperManager.h"
+#include "bench/DemoBattle.h"
 #include "platform/engine/base/Ref.h"
-#include "platform/engine/io/FileUtils.h"
 
 namespace {
-
-bool demoCatalogue() {
-    static bool ok = [] {
-        SuperManager::setScale(1);
-        engine::FileUtils::getInstance()->addSearchPath(BV_ASSETS_DIR);
-        return UnitCatalogue::loadFile(std::string(BV_ASSETS_DIR) + "/config.dat");
-    }();
-    return ok;
-}
 
 // One battle frame (1/60 s: the frame stage and one fixed step) with `range(0)` projectiles in
 // flight from one demo tower: each advances its skeleton, turns along its curve, moves one
 // fixed step, and the archer's arrows also step their fire trail. The flights are long enough
 // that none lands during the run.
 void stepProjectiles(benchmark::State& state, const char* tower) {
-    if (!demoCatalogue()) {
+    if (!demo::catalogue()) {
         state.SkipWithError("the demo config.dat is not in the assets");
         return;
     }

@@ -19,14 +19,13 @@
 #include "battle/units/HPBar.h"
 #include "battle/units/Info.h"
 #include "battle/units/UnitCatalogue.h"
-#include "core/SuperManager.h"
+#include "bench/DemoBattle.h"
 #include "platform/engine/actions/ActionManager.h"
 #include "platform/engine/actions/Actions.h"
 #include "platform/engine/base/Director.h"
 #include "platform/engine/image/Image.h"
 #include "platform/engine/image/SpriteFrame.h"
 #include "platform/engine/image/TextureCache.h"
-#include "platform/engine/io/FileUtils.h"
 #include "platform/engine/render/SdlRenderer.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/scene/Sprite.h"
@@ -130,11 +129,7 @@ void renderFrame(benchmark::State& state, bool sheet, bool batching) {
 // Units that walk in place: the skeletons animate, nobody fights, so every frame costs the same.
 void BM_BattleFrame(benchmark::State& state) {
     constexpr float kCell = 24;
-    static bool ready = [] {
-        SuperManager::setScale(1);
-        FileUtils::getInstance()->addSearchPath(BV_ASSETS_DIR);
-        return UnitCatalogue::loadFile("config.dat");
-    }();
+    const bool ready = demo::catalogue();
     Info* monster = UnitCatalogue::getInfo("Goblin");
     Info* soldier = UnitCatalogue::getInfo("Footman");
     if (!ready || !monster || !soldier) return state.SkipWithError("demo units not found in the assets");
@@ -144,12 +139,7 @@ void BM_BattleFrame(benchmark::State& state) {
     d->reset();
     d->setRenderer(renderer.get());
     Scene* scene = Scene::create();
-    auto* map = new GameMap();
-    map->setMapSize(Size(80 * kCell, 45 * kCell));
-    map->setSize(80, 45, 0);
-    map->setDeterministic(true);
-    map->setSeed(7);
-    map->setVoices({[] { return 32; }, [](const std::string&, bool) { return -1; }});
+    GameMap* map = demo::newField(80, 45, kCell);
     scene->addChild(map);
     int n = int(state.range(0));
     for (int i = 0; i < n; ++i) {

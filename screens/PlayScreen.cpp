@@ -29,6 +29,7 @@
 #include "battle/units/SkeletonLoader.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 #include "screens/CleanAllPopup.h"
+#include "screens/ConfirmPopup.h"
 #include "screens/FinishPopup.h"
 #include "screens/GameAsset.h"
 #include "screens/GameBar.h"
@@ -43,7 +44,6 @@
 #include "screens/StarSelector.h"
 #include "screens/TutorialLayer.h"
 #include "ui/SmButton.h"
-#include "ui/SmLabel.h"
 #include "ui/SmTouchGroup.h"
 
 namespace {
@@ -197,14 +197,15 @@ void PlayScreen::refreshHud() {
     bars[GEMS]->set(static_cast<float>(Manager::getInstance()->getGem()), 0);
     bars[WAVES]->set(static_cast<float>(waveValue), waveTotal);
     bars[WAVES]->setVisible(!online);
-    for (int i = 0; i < 4; ++i) barTexts[i] = bars[i]->getText();
-    if (!home) barTexts[HOME].clear();
-    if (online) barTexts[WAVES].clear();
 }
 
+// Read from the bars themselves: the Town Center's bar changes with every hit, without the screen.
 const std::string& PlayScreen::getHudText(int bar) const {
     static const std::string none;
-    return bar >= 0 && bar < 4 ? barTexts[bar] : none;
+    if (bar < 0 || bar >= 4 || !bars[bar]) return none;
+    if (bar == HOME && !(homeTower && homeTower->getHPBar())) return none;
+    if (bar == WAVES && online) return none;
+    return bars[bar]->getText();
 }
 
 void PlayScreen::setCoin(int c) {
@@ -434,7 +435,6 @@ void PlayScreen::onLoaded(const std::string& error) {
 
 void PlayScreen::onStep(float dt) {
     if (gameMap && !worldShowing && battleReady) gameMap->update(dt, getSpeed());
-    if (homeTower) refreshHud();
     if (resultOut && (resultWait += dt) > resultTimeout) {
         // A reply that never comes counts as a failed one.
         resultOut = false;
@@ -591,25 +591,14 @@ void PlayScreen::onResult(int ec, Obj* reply) {
 
 void PlayScreen::showRetry() {
     if (retryPopup && retryPopup->isShowing()) return;
-    auto* p = SmPopup::create();
+    auto* p = ConfirmPopup::create();
     p->setCanDismiss(false);
     p->setCanBack(false);
-    const float w = entry::scalef(900), h = entry::scalef(500);
-    p->setBackground(SuperManager::getInstance()->getImage(178), engine::Size(w, h));
-    auto* text = SmLabel::createSTF(kRetryText, "", entry::scalef(36));
-    text->setPosition(engine::Vec2(0, entry::scalef(80)));
-    p->addChild(text);
-    const char* captions[] = {"LATER", "RETRY"};
-    for (int i = 0; i < 2; ++i) {
-        auto* b = SmButton::create(entry::scalef(260, 90), SuperManager::getInstance()->getImage(181), "", captions[i], "",
-                                   entry::scalef(32), 0xFFEABB, engine::Vec2(-0.5f, -0.5f), engine::Vec2(0.5f, 0.5f));
-        b->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        b->setPosition(engine::Vec2(entry::scalef(300) * (i == 0 ? -0.5f : 0.5f), -entry::scalef(120)));
-        b->setOnClick([this, i] { answerRetry(i == 1); });
-        p->addChild(b);
-    }
+    p->setLeftText("LATER");
+    p->setRightText("RETRY");
+    p->setLeftAction([this] { answerRetry(false); });
     retryPopup = p;
-    p->show();
+    p->showConfirm(kRetryText, [this] { answerRetry(true); });
 }
 
 void PlayScreen::answerRetry(bool retry) {

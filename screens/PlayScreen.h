@@ -275,7 +275,6 @@ private:
     std::function<void()> onSettings;
     engine::Node* hud = nullptr;
     GameAsset* bars[4] = {nullptr, nullptr, nullptr, nullptr};
-    std::string barTexts[4];
     GameBar* heroBar = nullptr;
     GameBar* skillBar = nullptr;
     GameBarConfirm* confirm = nullptr;

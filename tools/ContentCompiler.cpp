@@ -241,11 +241,16 @@ std::vector<fs::path> filesUnder(const fs::path& dir) {
     return out;
 }
 
-bool writeBytes(const fs::path& p, const std::vector<unsigned char>& bytes) {
+}  // namespace
+
+bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
+    const fs::path p(path);
     std::error_code ec;
     fs::create_directories(p.parent_path(), ec);
     return !bytes.empty() && writeIfChanged(p, std::string(bytes.begin(), bytes.end()));
 }
+
+namespace {
 
 // Every level source in name order becomes one record of "map.dat"; the list is written only
 // when every level compiles.

@@ -1,7 +1,6 @@
 #include "battle/map/CrowdGrid.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "battle/map/GameMap.h"
 #include "battle/units/GameObject.h"
@@ -10,6 +9,14 @@
 namespace {
 
 bool flies(GameObject* u) { return u->getInfo() && u->getInfo()->fly; }
+
+// The cell index along one axis of n cells, clamped into the grid (NaN gives 0).
+int clampedIndex(float v, float size, int n) {
+    const float q = v / size;
+    if (!(q > 0)) return 0;
+    if (q >= n - 1) return n - 1;
+    return static_cast<int>(q);
+}
 
 // The push one overlapping neighbour gives; false when it gives none. Both walks use this, so
 // their sums are made of the same terms.
@@ -43,12 +50,7 @@ CrowdGrid::Layer* CrowdGrid::layerOf(int group, bool fly, bool create) {
 }
 
 int CrowdGrid::cellOf(const engine::Vec2& p) const {
-    auto clampIndex = [](float v, int n) {
-        if (!(v > 0)) return 0;  // also NaN
-        if (v >= n - 1) return n - 1;
-        return static_cast<int>(v);
-    };
-    return clampIndex(p.x / cellSize_, cols_) * rows_ + clampIndex(p.y / cellSize_, rows_);
+    return clampedIndex(p.x, cellSize_, cols_) * rows_ + clampedIndex(p.y, cellSize_, rows_);
 }
 
 void CrowdGrid::refresh() { built_ = false; }
@@ -136,19 +138,8 @@ engine::Vec2 CrowdGrid::pushFromGrid(GameObject* self) {
     const float r = self->getRadius();
     // A margin of one point covers the rounding of the distance against its components.
     const float reach = r + maxRadius_ + 1;
-    auto span = [](float lo, float hi, float size, int n, int& a, int& b) {
-        auto idx = [&](float v) {
-            float q = v / size;
-            if (!(q > 0)) return 0;
-            if (q >= n - 1) return n - 1;
-            return static_cast<int>(q);
-        };
-        a = idx(lo);
-        b = idx(hi);
-    };
-    int x0, x1, y0, y1;
-    span(at.x - reach, at.x + reach, cellSize_, cols_, x0, x1);
-    span(at.y - reach, at.y + reach, cellSize_, rows_, y0, y1);
+    const int x0 = clampedIndex(at.x - reach, cellSize_, cols_), x1 = clampedIndex(at.x + reach, cellSize_, cols_);
+    const int y0 = clampedIndex(at.y - reach, cellSize_, rows_), y1 = clampedIndex(at.y + reach, cellSize_, rows_);
     hits_.clear();
     for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y)

@@ -10,10 +10,6 @@
 namespace {
 constexpr int kPriceColour = 0xFFEABB;  // RGB (255, 234, 187)
 
-std::string imageName(int index) {
-    const char* name = SuperManager::getInstance()->getImage(index);
-    return name ? name : "";
-}
 }  // namespace
 
 GameItem* GameItem::create(const std::string& picture, bool withPrice) {
@@ -31,7 +27,7 @@ bool GameItem::init(const std::string& picture, bool withPrice) {
     addChild(icon);
     iconName = picture;
     if (withPrice) {
-        priceBack = SmSprite::create(imageName(kPriceImage));
+        priceBack = SmSprite::create(SuperManager::getInstance()->getImage(kPriceImage));
         priceBack->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE);
         priceBack->setPosition(engine::Vec2(side / 2, entry::scalef(10)));
         addChild(priceBack, 1);
@@ -75,7 +71,7 @@ void GameItem::setInfo(Info* definition) {
 
 void GameItem::setMax(bool m) {
     max = m;
-    setIconName(imageName(m ? kMaxImage : kUpgradeImage));
+    setIconName(SuperManager::getInstance()->getImage(m ? kMaxImage : kUpgradeImage));
     if (m) showPrice(false);
     setState(!m);
 }

@@ -49,11 +49,6 @@ const engine::Color3B kMeteorTint(255, 165, 0);
 // Tutorial steps the commands report.
 enum TutorialAction { kOpenedSpot = 5, kBuiltBarracks = 6, kOpenedTower = 7, kMovedRally = 8 };
 
-std::string imageName(int index) {
-    const char* name = SuperManager::getInstance()->getImage(index);
-    return name ? name : "";
-}
-
 bool isHero(GameObject* unit) {
     Info* info = unit ? unit->getInfo() : nullptr;
     return info && unit->getGroup() == Info::kFriend && info->getSpecialType() == Info::kHero;
@@ -402,7 +397,7 @@ void GameMap::castMeteor(Info* skill, const engine::Vec2& point) {
     carrier->setOpacity(0);
     addChild(carrier, kSkillDepth);
 
-    engine::Sprite* marker = engine::Sprite::create(imageName(kRangeImage));
+    engine::Sprite* marker = engine::Sprite::create(SuperManager::getInstance()->getImage(kRangeImage));
     if (marker) {
         marker->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE);
         marker->setPosition(point);
@@ -472,7 +467,7 @@ engine::Sprite* GameMap::getClickMarker() {
 
 engine::Sprite* GameMap::getRanger() {
     if (!ranger) {
-        ranger = engine::Sprite::create(imageName(kRangeImage));
+        ranger = engine::Sprite::create(SuperManager::getInstance()->getImage(kRangeImage));
         if (!ranger) ranger = engine::Sprite::create();
         ranger->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE);
         ranger->setVisible(false);
@@ -497,7 +492,7 @@ GameSelector* GameMap::getSelector() {
 
 void GameMap::notifyPoint(const engine::Vec2& point, bool accepted) {
     engine::Sprite* marker = getClickMarker();
-    const std::string picture = imageName(accepted ? kAcceptedImage : kRefusedImage);
+    const std::string picture = SuperManager::getInstance()->getImage(accepted ? kAcceptedImage : kRefusedImage);
     if (marker->getName() != picture) {
         if (auto* frame = engine::Sprite::create(picture)) marker->setSpriteFrame(frame->getSpriteFrame());
         marker->setName(picture);

@@ -46,7 +46,7 @@ void GameMap::addMoreCoin(int coins, const engine::Vec2& point) {
     text->setColor(engine::Color3B(255, 234, 187));
     holder->addChild(text);
     const char* icon = SuperManager::getInstance()->getImage(kCoinImage);
-    if (icon && *icon) {
+    if (*icon) {
         auto* sprite = engine::Sprite::create(icon);
         if (sprite) {
             sprite->setAnchorPoint(engine::Vec2(0, 0.5f));

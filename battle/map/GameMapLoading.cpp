@@ -35,7 +35,6 @@ constexpr int kDefaultWidth = 80, kDefaultHeight = 45;
 constexpr int kRedFlashImage = 94;
 constexpr int kRedFlashDepth = 16;
 constexpr float kEventHold = 9999;
-constexpr int kHomeSpecialType = 1;
 const char* const kLoadTimer = "level-load";
 
 float soundFloor = 2.0f;
@@ -91,8 +90,7 @@ void GameMap::init(Obj* level, int number) {
     setupView(mapSize, engine::Vec2(mapSize.width / 2, mapSize.height / 2), 0, 0.25f, 0);
 
     if (engine::Node* screen = host->getFlashParent()) {
-        const char* image = SuperManager::getInstance()->getImage(kRedFlashImage);
-        auto* flash = engine::Sprite::create(image ? image : "");
+        auto* flash = engine::Sprite::create(SuperManager::getInstance()->getImage(kRedFlashImage));
         if (flash) {
             const engine::Size size = flash->getContentSize();
             const engine::Size win = engine::Director::getInstance()->getVisibleSize();
@@ -300,7 +298,7 @@ void GameMap::onDataLoaded() {
                     continue;
                 }
                 addObject(unit, at);
-                if (unit->getInfo() && unit->getInfo()->getSpecialType() == kHomeSpecialType) host->setHomeTower(unit);
+                if (unit->getInfo() && unit->getInfo()->getSpecialType() == Info::kHome) host->setHomeTower(unit);
             } else {
                 TowerHolder* spot = TowerHolder::create(spotPicture);
                 spot->retain();

@@ -19,11 +19,6 @@ constexpr float kSpotLift = 10;  // design units above the spot
 constexpr int kSellImage = 76, kMoveImage = 77, kRepairImage = 89;
 constexpr int kReopenTag = 0x5e1;
 
-std::string imageName(int index) {
-    const char* name = SuperManager::getInstance()->getImage(index);
-    return name ? name : "";
-}
-
 int coins() {
     GameMap* map = GameMap::getInstance();
     return map ? map->getHost().getCoin() : 0;
@@ -45,13 +40,14 @@ GameSelector::~GameSelector() {
 
 bool GameSelector::init(const std::vector<Info*>& towers) {
     setAnchorPoint(engine::Vec2::ZERO);
-    auto* back = SmSprite::create(imageName(kBackgroundImage));
+    SuperManager* m = SuperManager::getInstance();
+    auto* back = SmSprite::create(m->getImage(kBackgroundImage));
     back->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE);
     addChild(back, -1);
-    addItem(GameItem::create(imageName(kSellImage), false), SELL, 180, 105);
-    addItem(GameItem::create(imageName(GameItem::kUpgradeImage), true), UPGRADE, 0, 105);
-    addItem(GameItem::create(imageName(kMoveImage), false), MOVE, 90, 105);
-    addItem(GameItem::create(imageName(kRepairImage), true), REPAIR, 270, 105);
+    addItem(GameItem::create(m->getImage(kSellImage), false), SELL, 180, 105);
+    addItem(GameItem::create(m->getImage(GameItem::kUpgradeImage), true), UPGRADE, 0, 105);
+    addItem(GameItem::create(m->getImage(kMoveImage), false), MOVE, 90, 105);
+    addItem(GameItem::create(m->getImage(kRepairImage), true), REPAIR, 270, 105);
     for (int code = BUILD_FIRST; code <= BUILD_LAST; ++code) {
         auto* item = GameItem::create("", true);
         addItem(item, code, 45 + 90 * (code - BUILD_FIRST), 115);

@@ -11,10 +11,6 @@
 #include "ui/SmSprite.h"
 
 namespace {
-std::string image(int index) {
-    const char* name = SuperManager::getInstance()->getImage(index);
-    return name ? name : "";
-}
 constexpr int kPulseTag = 0x57;
 }  // namespace
 
@@ -29,10 +25,11 @@ GameWavePointer::~GameWavePointer() { setGameWave(nullptr); }
 
 void GameWavePointer::init(const engine::Vec2& h) {
     home = h;
-    ring = SmProgress::create(image(kRingImage), "", false, 0, 360, engine::Vec2(0.5f, 0.5f));
-    focusMark = SmCheckbox::create(image(kFocusOffImage), image(kFocusOnImage), nullptr, engine::Vec2(-0.5f, -0.5f),
-                                   engine::Vec2(0.5f, 0.5f));
-    arrow = SmSprite::create(image(kArrowImage));
+    SuperManager* m = SuperManager::getInstance();
+    ring = SmProgress::create(m->getImage(kRingImage), "", false, 0, 360, engine::Vec2(0.5f, 0.5f));
+    focusMark = SmCheckbox::create(m->getImage(kFocusOffImage), m->getImage(kFocusOnImage), nullptr,
+                                   engine::Vec2(-0.5f, -0.5f), engine::Vec2(0.5f, 0.5f));
+    arrow = SmSprite::create(m->getImage(kArrowImage));
     // The size of the ring picture, or a default spot when it is missing.
     engine::Size size = ring->getContentSize();
     if (!(size.width > 0 && size.height > 0)) size = engine::Size(entry::scalef(90), entry::scalef(90));

@@ -27,9 +27,9 @@ WavePreview* WavePreview::create() {
 
 void WavePreview::init() {
     setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE);
-    const char* name = SuperManager::getInstance()->getImage(kBackgroundImage);
-    background = entry::addScale9Sprite(this, name ? name : "", engine::Size(entry::scalef(300), entry::scalef(150)),
-                                        engine::Vec2::ZERO, engine::Vec2::ZERO);
+    background = entry::addScale9Sprite(this, SuperManager::getInstance()->getImage(kBackgroundImage),
+                                        engine::Size(entry::scalef(300), entry::scalef(150)), engine::Vec2::ZERO,
+                                        engine::Vec2::ZERO);
     title = entry::addLabel(this, "NEXT WAVE", "", entry::scalef(22), engine::Vec2(0, entry::scalef(125)), kTextColour,
                             engine::Vec2::ANCHOR_MIDDLE);
     hint = entry::addLabel(this, "Tap again to call it early", "", entry::scalef(20),

@@ -1,6 +1,5 @@
 #include "battle/units/ArrowBullet.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -30,8 +29,7 @@ void ArrowBullet::onInited() {
     curve.endPosition = end;
     auto* flight = engine::Sequence::create(
         {engine::BezierTo::create(flightTime, curve), engine::CallFunc::create([this] { explosive(); })});
-    if (map) GameMap::runOn(map->getFixedActionManager(), this, flight);
-    else runAction(flight);
+    fly(this, flight);
 
     skeleton = makeSkeleton();
     if (skeleton) addChild(skeleton);
@@ -42,10 +40,8 @@ void ArrowBullet::onInited() {
 
 void ArrowBullet::addParticles() {
     Obj* trails = from->getInfo()->getObj("bulletParticle", from->getLevel());
-    if (!skeleton || !trails || !trails->is(Obj::Map)) return;
-    std::vector<std::pair<std::string, Obj*>> entries(trails->getMap().begin(), trails->getMap().end());
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [boneName, settings] : entries) {
+    if (!skeleton) return;
+    for (auto& [boneName, settings] : GameObject::sortedEntries(trails)) {
         if (!settings || !settings->is(Obj::Map)) continue;
         skeleton::Bone* bone = skeleton->findBone(boneName);
         std::string file = settings->getString("name", "") + ".plist";

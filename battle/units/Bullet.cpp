@@ -160,6 +160,11 @@ float Bullet::playExplosion(skeleton::SkeletonAnimation* s) {
     return std::isfinite(d) && d > 0 ? d : 0;
 }
 
+void Bullet::fly(engine::Node* node, engine::Action* action) {
+    if (GameMap* map = GameMap::getInstance()) GameMap::runOn(map->getFixedActionManager(), node, action);
+    else node->runAction(action);
+}
+
 void Bullet::finish(float explosion, bool hit) {
     if (GameMap* map = GameMap::getInstance()) {
         map->removeBullet(this, explosion, hit ? 0 : 0.15f);

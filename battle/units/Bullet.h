@@ -4,6 +4,9 @@
 #include "platform/engine/scene/Node.h"
 
 class GameObject;
+namespace engine {
+class Action;
+}
 namespace skeleton {
 class SkeletonAnimation;
 }
@@ -60,6 +63,9 @@ protected:
     // The projectile skeleton named by the shooter, not advancing by itself and "flying"; null,
     // reported, when it is missing.
     skeleton::SkeletonAnimation* makeSkeleton();
+    // Runs a timed part of the flight on the battlefield's fixed-step manager (the node's own
+    // without a battlefield): the impact is then a battle-clock event whatever the frame rate.
+    static void fly(engine::Node* node, engine::Action* action);
     // Hands the spent projectile back to the battlefield (or leaves the tree without one).
     void finish(float explosion, bool hit);
 

@@ -168,11 +168,7 @@ void DynamicObject::playSpecial() {
     }
     fireCooldown = e->getAnimation()->getDuration();
     if (!specialEffect->getSound().empty()) SmAudioManager::getInstance()->requestSound(specialEffect->getSound());
-    Obj* list = info->getObj("particle", level);
-    if (!list || !list->is(Obj::Map)) return;
-    std::vector<std::pair<std::string, Obj*>> entries(list->getMap().begin(), list->getMap().end());
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [bone, settings] : entries) {
+    for (auto& [bone, settings] : sortedEntries(info->getObj("particle", level))) {
         engine::Node* p = addParticle(bone, settings);
         if (!p) continue;
         p->setOpacity(20);

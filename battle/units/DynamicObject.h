@@ -83,8 +83,6 @@ public:
     // The terrain bit that stops this unit: 1 for monsters, 2 for everyone else.
     int passBit() const { return group == 1 ? 1 : 2; }
 
-    PathInfo* getPathRequest() const { return PathListener::getPathInfo(); }
-
     float steerFactor = 0.1f;
     bool pathPending = false;
     bool forcedMove = false;

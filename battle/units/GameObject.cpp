@@ -38,16 +38,15 @@ GameObject::BulletMaker g_bulletMaker = Bullet::make;
 GameObject::ParticleMaker g_particleMaker = [](const std::string& file) -> engine::Node* { return FakeParticle::create(file); };
 
 bool fileExists(const std::string& name) { return engine::FileUtils::getInstance()->isFileExist(name); }
+}  // namespace
 
-// Map keys in a fixed order: the content's map order carries no meaning.
-std::vector<std::pair<std::string, Obj*>> sortedEntries(Obj* map) {
+std::vector<std::pair<std::string, Obj*>> GameObject::sortedEntries(Obj* map) {
     std::vector<std::pair<std::string, Obj*>> out;
     if (!map || !map->is(Obj::Map)) return out;
     for (const auto& kv : map->getMap()) out.emplace_back(kv.first, kv.second);
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return out;
 }
-}  // namespace
 
 void GameObject::setBulletMaker(BulletMaker maker) { g_bulletMaker = std::move(maker); }
 void GameObject::setParticleMaker(ParticleMaker maker) { g_particleMaker = std::move(maker); }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/units/EffectInfo.h"
@@ -61,6 +62,9 @@ public:
     // Opponents of a group: the player's units (6) for monsters, monsters (1) for the others.
     static int opponentsOf(int group) { return group == 1 ? 6 : 1; }
     static int friendsOf(int group) { return group == 1 ? 1 : 6; }
+    // The entries of a content map in key order (the map's own order carries no meaning);
+    // empty for null or anything but a map.
+    static std::vector<std::pair<std::string, Obj*>> sortedEntries(Obj* map);
 
     // --- seams for the projectile code ---
     // Makes the projectile a ranged unit launches at a unit or at a point (physics position of

@@ -71,11 +71,7 @@ void GameObject::updateState(State s, float angle) {
     for (auto& kv : particles)
         if (kv.first->getTag() == HIDE_ON_DEATH) kv.first->setVisible(false);
 
-    Obj* dead = info->getObj("deadEffect", level);
-    if (!dead || !dead->is(Obj::Map)) return;
-    std::vector<std::pair<std::string, Obj*>> entries(dead->getMap().begin(), dead->getMap().end());
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& [bone, settings] : entries) {
+    for (auto& [bone, settings] : sortedEntries(info->getObj("deadEffect", level))) {
         if (!settings || !settings->is(Obj::Map)) continue;
         SkeletonAnimation* s3 = addSkeleton(bone, settings->getString("name", ""));
         if (!s3) continue;

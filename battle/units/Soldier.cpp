@@ -5,7 +5,6 @@
 #include "battle/map/GameMap.h"
 #include "battle/units/Hero.h"
 #include "battle/units/Info.h"
-#include "battle/units/Tower.h"
 #include "core/SuperManager.h"
 #include "platform/engine/scene/Sprite.h"
 
@@ -22,8 +21,6 @@ bool Soldier::init(Info* definition) {
     ring = nullptr;
     return true;
 }
-
-Tower* Soldier::getBarracks() { return dynamic_cast<Tower*>(getMaster()); }
 
 float Soldier::getFindRange() { return radius + vision + kFindMargin * GameObject::cell(); }
 

@@ -3,7 +3,6 @@
 
 #include "battle/units/DynamicObject.h"
 
-class Tower;
 namespace engine {
 class Sprite;
 }
@@ -28,8 +27,6 @@ public:
     virtual void setRoot(const engine::Vec2& p) { root = p; }
     virtual const RemovedCallback& getOnRemoved() { return onRemovedCallback; }
     virtual void setOnRemoved(RemovedCallback c) { onRemovedCallback = std::move(c); }
-    // The owning barracks, or null (heroes, or once the barracks let go).
-    Tower* getBarracks();
 
     // --- GameObject / DynamicObject ---
     bool init(Info* info) override;

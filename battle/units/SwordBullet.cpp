@@ -14,13 +14,6 @@
 namespace {
 constexpr float kRadToDeg = 57.29577951308232f;
 constexpr int kShards = 9;
-
-// Every timed part of the flight runs on the fixed-step manager, like the arrows': the impact
-// is then a battle-clock event whatever the frame rate.
-void fly(engine::Node* node, engine::Action* action) {
-    if (GameMap* map = GameMap::getInstance()) GameMap::runOn(map->getFixedActionManager(), node, action);
-    else node->runAction(action);
-}
 }  // namespace
 
 Bullet* makeSwordBullet() { return new SwordBullet(); }

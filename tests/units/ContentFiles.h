@@ -18,4 +18,19 @@ inline void write(const std::string& path, const std::string& text) {
 inline const char* const kAtlas =
     R"({"pages": [{"file": "p.png", "width": 4, "height": 4, "regions": {"body": [0, 0, 4, 4]}}]})";
 
+// A Town Center: its idle and the damage looks.
+inline const char* const kHome = R"({"bones": [{"name": "root"}], "animations": {
+    "lv1idle": {}, "100per": {}, "80per": {}, "60per": {}, "40per": {}}})";
+
+// A walker whose attack animation fires the "attack" event.
+inline const char* const kWalker = R"({"bones": [{"name": "root"}], "events": {"attack": {}}, "animations": {
+    "idle": {"duration": 1}, "walk": {"duration": 1}, "die": {"duration": 1},
+    "attack": {"duration": 1, "events": [{"time": 0.5, "name": "attack"}]}}})";
+
+// raw/<key>.json with `json`, and its atlas.
+inline void skeletonFiles(const std::string& root, const std::string& key, const std::string& json) {
+    write(root + "/raw/" + key + ".json", json);
+    write(root + "/raw/" + key + ".atlas", kAtlas);
+}
+
 }  // namespace contentfiles

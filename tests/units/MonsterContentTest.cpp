@@ -20,14 +20,11 @@
 namespace {
 
 using contentfiles::dir;
-using contentfiles::kAtlas;
+using contentfiles::kHome;
+using contentfiles::kWalker;
+using contentfiles::skeletonFiles;
 using contentfiles::write;
 
-const char* kWalker = R"({"bones": [{"name": "root"}], "events": {"attack": {}}, "animations": {
-    "idle": {"duration": 1}, "walk": {"duration": 1}, "die": {"duration": 1},
-    "attack": {"duration": 1, "events": [{"time": 0.5, "name": "attack"}]}}})";
-const char* kHome = R"({"bones": [{"name": "root"}], "animations": {
-    "lv1idle": {}, "100per": {}, "80per": {}, "60per": {}, "40per": {}}})";
 
 }  // namespace
 
@@ -35,12 +32,10 @@ TEST(MonsterContent, TheCompilerChecksWalkers) {
     std::string root = dir("walkers");
     write(root + "/raw/p.png", "not looked at");
     for (const char* k : {"towncenter", "block", "effect_critical", "effect_stun"}) {
-        write(root + "/raw/" + k + ".json", std::string(k) == "towncenter" ? kHome : kWalker);
-        write(root + "/raw/" + k + ".atlas", kAtlas);
+        skeletonFiles(root, k, std::string(k) == "towncenter" ? kHome : kWalker);
     }
     for (const char* k : {"still", "digger", "glutton", "chanter", "ghost"}) {
-        write(root + "/raw/" + k + ".json", kWalker);
-        write(root + "/raw/" + k + ".atlas", kAtlas);
+        skeletonFiles(root, k, kWalker);
     }
     write(root + "/containers/config.dat.json", R"({
       "objects": [

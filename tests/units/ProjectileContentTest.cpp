@@ -10,20 +10,15 @@
 namespace {
 
 using contentfiles::dir;
-using contentfiles::kAtlas;
+using contentfiles::kHome;
+using contentfiles::skeletonFiles;
 using contentfiles::write;
 
 const char* kTower = R"({"bones": [{"name": "root"}, {"name": "ice1", "parent": "root"}, {"name": "ice2", "parent": "root"}],
     "events": {"attack": {}}, "animations": {
     "lv1idle": {"duration": 1}, "lv1attack": {"duration": 1, "events": [{"time": 0.5, "name": "attack"}]}}})";
-const char* kHome = R"({"bones": [{"name": "root"}], "animations": {"lv1idle": {}, "100per": {}, "80per": {}, "60per": {}, "40per": {}}})";
 const char* kBullet = R"({"bones": [{"name": "root"}, {"name": "trail", "parent": "root"}],
     "animations": {"flying": {"duration": 0.5}, "explosion": {"duration": 0.4}}})";
-
-void skeletonFiles(const std::string& root, const std::string& key, const std::string& json) {
-    write(root + "/raw/" + key + ".json", json);
-    write(root + "/raw/" + key + ".atlas", kAtlas);
-}
 
 TEST(ProjectileContent, TheCompilerRefusesShootersWithBrokenProjectiles) {
     std::string root = dir("shots");

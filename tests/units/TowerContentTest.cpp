@@ -23,33 +23,26 @@
 namespace {
 
 using contentfiles::dir;
-using contentfiles::kAtlas;
+using contentfiles::kHome;
+using contentfiles::kWalker;
+using contentfiles::skeletonFiles;
 using contentfiles::write;
 
 const char* kTower = R"({"bones": [{"name": "root"}], "events": {"attack": {}}, "animations": {
     "lv1idle": {"duration": 1}, "lv1attack": {"duration": 1, "events": [{"time": 0.5, "name": "attack"}]},
     "lv2attack": {"duration": 1}}})";
-const char* kHome = R"({"bones": [{"name": "root"}], "animations": {
-    "lv1idle": {}, "100per": {}, "80per": {}, "60per": {}, "40per": {}}})";
 const char* kOverlay = R"({"bones": [{"name": "root"}], "animations": {"60per": {}}})";
-const char* kWalker = R"({"bones": [{"name": "root"}], "events": {"attack": {}}, "animations": {
-    "idle": {"duration": 1}, "walk": {"duration": 1}, "die": {"duration": 1},
-    "attack": {"duration": 1, "events": [{"time": 0.5, "name": "attack"}]}}})";
 
 }  // namespace
 
 TEST(TowerContent, TheCompilerChecksBuildings) {
     std::string root = dir("buildings");
     write(root + "/raw/p.png", "not looked at");
-    auto skeletonFile = [&](const std::string& k, const char* json) {
-        write(root + "/raw/" + k + ".json", json);
-        write(root + "/raw/" + k + ".atlas", kAtlas);
-    };
-    skeletonFile("towncenter", kHome);
-    for (const char* k : {"gate", "idler", "camp", "campb", "ranger"}) skeletonFile(k, kTower);
-    for (const char* k : {"gatedamage", "idlerdamage", "campdamage", "campbdamage"}) skeletonFile(k, kOverlay);
-    skeletonFile("scout", kOverlay);
-    for (const char* k : {"footman", "block", "effect_critical", "effect_stun"}) skeletonFile(k, kWalker);
+    skeletonFiles(root, "towncenter", kHome);
+    for (const char* k : {"gate", "idler", "camp", "campb", "ranger"}) skeletonFiles(root, k, kTower);
+    for (const char* k : {"gatedamage", "idlerdamage", "campdamage", "campbdamage"}) skeletonFiles(root, k, kOverlay);
+    skeletonFiles(root, "scout", kOverlay);
+    for (const char* k : {"footman", "block", "effect_critical", "effect_stun"}) skeletonFiles(root, k, kWalker);
     write(root + "/containers/config.dat.json", R"({
       "objects": [
         {"type": "home", "name": "Town Center"},

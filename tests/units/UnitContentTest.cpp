@@ -13,7 +13,7 @@
 namespace {
 
 using contentfiles::dir;
-using contentfiles::kAtlas;
+using contentfiles::skeletonFiles;
 using contentfiles::write;
 
 std::string walker(bool attackEvent) {
@@ -25,11 +25,6 @@ std::string walker(bool attackEvent) {
 const char* kTower = R"({"bones": [{"name": "root"}], "events": {"attack": {}}, "animations": {
     "lv1idle": {"duration": 1}, "lv1attack": {"duration": 1, "events": [{"time": 0.5, "name": "attack"}]},
     "100per": {}, "80per": {}, "60per": {}, "40per": {}}})";
-
-void skeletonFiles(const std::string& root, const std::string& key, const std::string& json) {
-    write(root + "/raw/" + key + ".json", json);
-    write(root + "/raw/" + key + ".atlas", kAtlas);
-}
 
 TEST(UnitContent, TheCompilerRefusesBrokenUnitConfigurations) {
     std::string root = dir("units");

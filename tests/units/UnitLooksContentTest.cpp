@@ -15,19 +15,11 @@
 namespace {
 
 using contentfiles::dir;
-using contentfiles::kAtlas;
+using contentfiles::kHome;
+using contentfiles::kWalker;
+using contentfiles::skeletonFiles;
 using contentfiles::write;
 
-const char* kWalker = R"({"bones": [{"name": "root"}], "events": {"attack": {}}, "animations": {
-    "idle": {"duration": 1}, "walk": {"duration": 1}, "die": {"duration": 1},
-    "attack": {"duration": 1, "events": [{"time": 0.5, "name": "attack"}]}}})";
-const char* kHome = R"({"bones": [{"name": "root"}], "animations": {
-    "lv1idle": {}, "100per": {}, "80per": {}, "60per": {}, "40per": {}}})";
-
-void installSkeleton(const std::string& root, const std::string& key, const std::string& json) {
-    write(root + "/raw/" + key + ".json", json);
-    write(root + "/raw/" + key + ".atlas", kAtlas);
-}
 
 std::string look(const std::string& animation) {
     return R"({"bones": [{"name": "root"}], "animations": {")" + animation + R"(": {"duration": 1}}})";
@@ -38,12 +30,12 @@ std::string look(const std::string& animation) {
 TEST(UnitContent, TheCompilerChecksEffectsAttachmentsAndLooks) {
     std::string root = dir("looks");
     write(root + "/raw/p.png", "not looked at");
-    installSkeleton(root, "towncenter", kHome);
-    installSkeleton(root, "grunt", kWalker);
-    installSkeleton(root, "block", look("animation"));
-    installSkeleton(root, "effect_critical", look("wrong"));
-    installSkeleton(root, "burst", look("animation"));
-    installSkeleton(root, "totem", look("spin"));
+    skeletonFiles(root, "towncenter", kHome);
+    skeletonFiles(root, "grunt", kWalker);
+    skeletonFiles(root, "block", look("animation"));
+    skeletonFiles(root, "effect_critical", look("wrong"));
+    skeletonFiles(root, "burst", look("animation"));
+    skeletonFiles(root, "totem", look("spin"));
     write(root + "/containers/config.dat.json", R"({
       "objects": [
         {"type": "home", "name": "Town Center"},

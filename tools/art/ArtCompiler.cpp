@@ -68,11 +68,7 @@ bool sizeOf(const Obj* o, int& w, int& h) {
 
 bool writePicture(const fs::path& out, const std::string& rel, const std::vector<unsigned char>& bytes, Report& report) {
     fs::path p = out / rel;
-    std::error_code ec;
-    fs::create_directories(p.parent_path(), ec);
-    std::string data(bytes.begin(), bytes.end()), old;
-    bool same = fs::exists(p) && readSourceFile(p.string(), old) && old == data;
-    if (bytes.empty() || (!same && !writeSourceFile(p.string(), data))) {
+    if (!writeBytes(p.string(), bytes)) {
         report.error("", "cannot write " + p.string());
         return false;
     }

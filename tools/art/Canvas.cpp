@@ -74,13 +74,6 @@ void Canvas::fillRect(int x, int y, int w, int h, Colour c) {
         for (int i = std::max(x, 0); i < std::min(x + w, w_); ++i) blend(i, j, c);
 }
 
-void Canvas::frameRect(int x, int y, int w, int h, int t, Colour c) {
-    fillRect(x, y, w, t, c);
-    fillRect(x, y + h - t, w, t, c);
-    fillRect(x, y + t, t, h - 2 * t, c);
-    fillRect(x + w - t, y + t, t, h - 2 * t, c);
-}
-
 void Canvas::roundRect(int x, int y, int w, int h, int radius, Colour fill, Colour rim, int rimWidth) {
     radius = std::max(0, std::min(radius, std::min(w, h) / 2));
     auto inside = [&](int i, int j, int inset) {

@@ -33,7 +33,6 @@ public:
     Colour get(int x, int y) const;
 
     void fillRect(int x, int y, int w, int h, Colour c);
-    void frameRect(int x, int y, int w, int h, int thickness, Colour c);
     // A rectangle with rounded corners and a darker rim, the look of panels and buttons.
     void roundRect(int x, int y, int w, int h, int radius, Colour fill, Colour rim, int rimWidth);
     void fillEllipse(float cx, float cy, float rx, float ry, Colour c);

@@ -17,27 +17,12 @@
 namespace {
 
 using content::childKey;
+using content::hasEvent;
+using content::needLook;
 using content::rawFolder;
 using content::Report;
 using content::Skeletons;
 using content::unitKey;
-
-bool firesAttack(const skeleton::SkeletonData* data, const skeleton::Animation* a) {
-    const auto& events = data->getEvents();
-    for (const auto& e : a->getEvents())
-        if (e.event >= 0 && e.event < static_cast<int>(events.size()) && events[e.event].name == "attack") return true;
-    return false;
-}
-
-void needAnimation(Skeletons& skeletons, const std::string& name, const std::string& animation,
-                   const std::string& key, Report& report) {
-    std::string why;
-    skeleton::SkeletonData* data = skeletons.get(name, why);
-    if (!data)
-        report.error(key, why);
-    else if (!data->findAnimation(animation))
-        report.error(key, "skeleton \"" + name + ".json\" has no animation \"" + animation + "\"");
-}
 
 // Every attack animation of the skeleton a level may play fires the event.
 void checkAttackLevels(Skeletons& skeletons, const std::string& file, int levels, const std::string& key,
@@ -49,7 +34,7 @@ void checkAttackLevels(Skeletons& skeletons, const std::string& file, int levels
         char name[32];
         std::snprintf(name, sizeof name, "lv%dattack", n);
         const skeleton::Animation* a = data->findAnimation(name);
-        if (a && !firesAttack(data, a))
+        if (a && !hasEvent(data, a, "attack"))
             report.error(key, "animation \"" + std::string(name) + "\" of \"" + file + ".json\" fires no \"attack\" event");
     }
 }
@@ -88,7 +73,7 @@ void validateBuildings(const Obj& root, Report& report) {
         if (!skeletons.get(file + "damage", why))
             report.error(key, why);
         else
-            for (const char* look : {"60per", "30per"}) needAnimation(skeletons, file + "damage", look, key, report);
+            for (const char* look : {"60per", "30per"}) needLook(skeletons, file + "damage", look, key, report);
 
         const std::string action = def->getString("actionType", "");
         const bool shoots = action == "archer" || action == "bomb" || action == "magic" || action == "melee";
@@ -105,9 +90,9 @@ void validateBuildings(const Obj& root, Report& report) {
             report.error(childKey(key, "spawnCount"), "a barracks with no \"spawnCount\" spawns nothing");
     }
     if (anyTower) {
-        needAnimation(skeletons, "upgrade_nc", "animation", "objects", report);
-        needAnimation(skeletons, "scout", "attack", "objects", report);
-        needAnimation(skeletons, "holylight", "animation", "objects", report);
+        needLook(skeletons, "upgrade_nc", "animation", "objects", report);
+        needLook(skeletons, "scout", "attack", "objects", report);
+        needLook(skeletons, "holylight", "animation", "objects", report);
     }
 }
 

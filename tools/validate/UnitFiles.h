@@ -1,5 +1,6 @@
 #pragma once
-// What the unit validators share: the raw/ folder and its skeletons, read once per compile.
+// What the unit validators share: the raw/ folder, its skeletons (read once per compile) and
+// the checks of a skeleton's animations and events.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -70,5 +71,27 @@ private:
     std::map<std::string, skeleton::SkeletonData*> cache_;
     std::map<std::string, std::string> errors_;
 };
+
+// Whether the animation (null: none) fires the event `name`.
+inline bool hasEvent(const skeleton::SkeletonData* data, const skeleton::Animation* a, const std::string& name) {
+    if (!a) return false;
+    const auto& events = data->getEvents();
+    for (const auto& e : a->getEvents())
+        if (e.event >= 0 && e.event < static_cast<int>(events.size()) && events[e.event].name == name) return true;
+    return false;
+}
+
+// A skeleton the battle plays by name, with the animation it plays (empty: any animation).
+inline void needLook(Skeletons& skeletons, const std::string& name, const std::string& animation,
+                     const std::string& key, Report& report) {
+    std::string why;
+    skeleton::SkeletonData* data = skeletons.get(name, why);
+    if (!data)
+        report.error(key, why);
+    else if (!animation.empty() && !data->findAnimation(animation))
+        report.error(key, "skeleton \"" + name + ".json\" has no animation \"" + animation + "\"");
+    else if (animation.empty() && data->getAnimations().empty())
+        report.error(key, "skeleton \"" + name + ".json\" has no animation");
+}
 
 }  // namespace content

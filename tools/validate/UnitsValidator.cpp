@@ -2,16 +2,12 @@
 // names the battle looks up exist, every unit's skeleton is installed and has the animations and
 // events the battle plays, and levels and research steps stay inside the data.
 #include <cmath>
-#include <cctype>
-#include <cmath>
 #include <filesystem>
-#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/Obj.h"
-#include "platform/skeleton/Atlas.h"
 #include "platform/skeleton/SkeletonData.h"
 #include "tools/ContentCompiler.h"
 #include "tools/validate/UnitFiles.h"
@@ -21,6 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 using content::childKey;
+using content::hasEvent;
+using content::needLook;
 using content::rawFolder;
 using content::Report;
 using content::Skeletons;
@@ -30,14 +28,6 @@ const std::set<std::string> kTypes = {"tower", "home", "monster", "boss", "hero"
 const std::vector<std::string> kRarities = {"common", "rare", "epic", "legendary"};
 const std::set<std::string> kSoundKinds = {"attack", "die", "unit", "bulletfly", "bulletexp",
                                            "move", "upgrade", "dieEffect", "effect"};
-
-bool hasEvent(const skeleton::SkeletonData* data, const skeleton::Animation* a, const std::string& name) {
-    if (!a) return false;
-    const auto& events = data->getEvents();
-    for (const auto& e : a->getEvents())
-        if (e.event >= 0 && e.event < static_cast<int>(events.size()) && events[e.event].name == name) return true;
-    return false;
-}
 
 // The animations a unit of this type is played with.
 void checkAnimations(const std::string& type, const std::string& file, skeleton::SkeletonData* data,
@@ -124,19 +114,6 @@ void checkSteps(const Obj* steps, int levelCount, bool heroSteps, const std::str
 
 bool hasAnimation(skeleton::SkeletonData* data, const std::string& name) {
     return data && data->findAnimation(name) != nullptr;
-}
-
-// A skeleton the battle plays by name, with the animation it plays.
-void needLook(Skeletons& skeletons, const std::string& name, const std::string& animation, const std::string& key,
-              Report& report) {
-    std::string why;
-    skeleton::SkeletonData* data = skeletons.get(name, why);
-    if (!data)
-        report.error(key, why);
-    else if (!animation.empty() && !hasAnimation(data, animation))
-        report.error(key, "skeleton \"" + name + ".json\" has no animation \"" + animation + "\"");
-    else if (animation.empty() && data->getAnimations().empty())
-        report.error(key, "skeleton \"" + name + ".json\" has no animation");
 }
 
 const std::set<std::string> kEffectNames = {"critical", "destroy", "stun", "freeze", "replace"};
