@@ -10,7 +10,8 @@
 // Main thread only.
 class FakeParticle : public engine::ParticleSystem {
 public:
-    // Null, with the reason reported on stderr, when the file is missing or bad.
+    // Null, with the reason reported on stderr, when the file is missing or bad. A file is read
+    // once per run and remembered by its path.
     static FakeParticle* create(const std::string& file);
     // The cosmetic generator battle effects draw from (the battlefield's, or a fixed-seed one
     // while no battle exists).
