@@ -9,7 +9,7 @@
 #include "platform/engine/render/SdlRenderer.h"
 
 namespace {
-enum Phase { kBegan, kMoved, kEnded, kCancelled };
+using Phase = engine::EventDispatcher::Phase;
 constexpr int kMouseTouch = 0, kPinchTouch = 1;
 
 bool isInvisibleDriver(const char* name) {
@@ -92,7 +92,7 @@ engine::Vec2 DesktopDisplay::windowToWorld(int x, int y) const {
     return renderer_->toWorld(float(x) * sx, float(y) * sy);
 }
 
-void DesktopDisplay::touch(int phase, int x, int y, engine::EventDispatcher& input) {
+void DesktopDisplay::touch(Phase phase, int x, int y, engine::EventDispatcher& input) {
     engine::Vec2 p = windowToWorld(x, y);
     std::vector<engine::EventDispatcher::TouchPoint> points{{kMouseTouch, p}};
     if (pinching_) {
@@ -100,11 +100,7 @@ void DesktopDisplay::touch(int phase, int x, int y, engine::EventDispatcher& inp
         engine::Size d = renderer_->getDesignSize();
         points.push_back({kPinchTouch, engine::Vec2(d.width - p.x, d.height - p.y)});
     }
-    auto ph = phase == kBegan   ? engine::EventDispatcher::Phase::Began
-              : phase == kMoved ? engine::EventDispatcher::Phase::Moved
-              : phase == kEnded ? engine::EventDispatcher::Phase::Ended
-                                : engine::EventDispatcher::Phase::Cancelled;
-    input.dispatchTouches(ph, points);
+    input.dispatchTouches(phase, points);
 }
 
 void DesktopDisplay::pollEvents(engine::EventDispatcher& input, const Host& host) {
@@ -124,14 +120,14 @@ void DesktopDisplay::handleEvent(const SDL_Event& e, engine::EventDispatcher& in
         if (e.button.button != SDL_BUTTON_LEFT || pressed_) break;
         pressed_ = true;
         pinching_ = (SDL_GetModState() & KMOD_CTRL) != 0;
-        touch(kBegan, e.button.x, e.button.y, input);
+        touch(Phase::Began, e.button.x, e.button.y, input);
         break;
     case SDL_MOUSEMOTION:
-        if (pressed_) touch(kMoved, e.motion.x, e.motion.y, input);
+        if (pressed_) touch(Phase::Moved, e.motion.x, e.motion.y, input);
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.button != SDL_BUTTON_LEFT || !pressed_) break;
-        touch(kEnded, e.button.x, e.button.y, input);
+        touch(Phase::Ended, e.button.x, e.button.y, input);
         pressed_ = false;
         pinching_ = false;
         break;
@@ -156,7 +152,7 @@ void DesktopDisplay::handleEvent(const SDL_Event& e, engine::EventDispatcher& in
                 // The button may come up elsewhere: the fingers are cancelled, not left down.
                 int x = 0, y = 0;
                 SDL_GetMouseState(&x, &y);
-                touch(kCancelled, x, y, input);
+                touch(Phase::Cancelled, x, y, input);
                 pressed_ = false;
                 pinching_ = false;
             }

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "platform/engine/base/Types.h"
+#include "platform/engine/input/EventDispatcher.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
 
 namespace engine {
-class EventDispatcher;
 class SdlRenderer;
 }  // namespace engine
 
@@ -52,7 +52,7 @@ public:
     SDL_Window* window() const { return window_; }
 
 private:
-    void touch(int phase, int x, int y, engine::EventDispatcher& input);
+    void touch(engine::EventDispatcher::Phase phase, int x, int y, engine::EventDispatcher& input);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* windowRenderer_ = nullptr;
