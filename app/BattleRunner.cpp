@@ -32,6 +32,7 @@
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/text/FreeTypeMetrics.h"
+#include "screens/PlayScreen.h"
 
 namespace {
 constexpr const char* kConfigName = "BRENNVALE";
@@ -43,7 +44,7 @@ constexpr int kLoadFrameLimit = 60 * 60;  // a minute of frames for loading
 // What the level screen would be for the battle: the coins, the Town Center, the squad, the
 // difficulty's multipliers, and the result.
 struct RunnerHost : BattleHost {
-    BattleRunner::Multipliers m;
+    PlayScreen::Multipliers m;  // the level screen's difficulty table
     int coins = 0;
     GameObject* home = nullptr;  // on the battlefield, which holds it
     bool stopped = false;
@@ -112,14 +113,6 @@ Obj* readLevel(int level, std::string& error) {
 
 // --- [setup] ---
 
-BattleRunner::Multipliers BattleRunner::multipliersFor(int difficulty) {
-    switch (difficulty) {
-        case 2: return {1.5f, 1.5f, 1.5f, 1.5f};
-        case 3: return {2.5f, 2.0f, 2.0f, 2.0f};
-        default: return {0.9f, 1.0f, 1.0f, 1.0f};
-    }
-}
-
 bool BattleRunner::prepareGame(std::string& error) {
     static bool ready = false;
     if (ready) return true;
@@ -171,7 +164,7 @@ BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
     director->stepFrames(1, 0);
 
     RunnerHost host;
-    host.m = multipliersFor(setup.difficulty);
+    host.m = PlayScreen::multipliersFor(setup.difficulty);
     GameMap::setSoundLoadingFloor(0);
     GameMap::setPathWorkers(setup.threadedPaths ? 8 : 0);
     engine::RefPtr<GameMap> map(GameMap::create());

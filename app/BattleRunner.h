@@ -44,12 +44,6 @@ public:
         std::vector<Command> commands;  // every command that ran
     };
 
-    // Monster multipliers of a difficulty: hp, damage, armour, resistance.
-    struct Multipliers {
-        float hp = 1, damage = 1, armor = 1, resist = 1;
-    };
-    static Multipliers multipliersFor(int difficulty);
-
     // Reads a plan or replay's commands; false with a reason when it is not one.
     static bool readCommands(const Obj* list, std::vector<Command>& out, std::string& error);
     static bool readPlanFile(const std::string& path, std::vector<Command>& out, std::string& error);

@@ -13,10 +13,6 @@ constexpr int kBackground = 178, kLeftImage = 179, kRightImage = 181;
 constexpr int kDefaultContent = 1, kDefaultLeft = 2, kDefaultRight = 3;
 const Vec2 kCentre(0.5f, 0.5f);
 
-std::string buttonText(SmButton* b) {
-    auto* l = b ? dynamic_cast<engine::Label*>(b->getLabel()) : nullptr;
-    return l ? l->getString() : std::string();
-}
 void setButtonText(SmButton* b, const std::string& text) {
     if (b) b->setText(text);
 }
@@ -77,8 +73,8 @@ void ConfirmPopup::setLeftText(const std::string& text) { setButtonText(left, te
 void ConfirmPopup::setRightText(const std::string& text) { setButtonText(right, text); }
 std::string ConfirmPopup::getContentText() const { return content->getString(); }
 std::string ConfirmPopup::getTitleText() const { return title->getString(); }
-std::string ConfirmPopup::getLeftText() const { return buttonText(left); }
-std::string ConfirmPopup::getRightText() const { return buttonText(right); }
+std::string ConfirmPopup::getLeftText() const { return left->getText(); }
+std::string ConfirmPopup::getRightText() const { return right->getText(); }
 
 void ConfirmPopup::hideBg() {
     for (engine::Node* child : getChildren())

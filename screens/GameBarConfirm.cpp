@@ -37,7 +37,7 @@ void GameBarConfirm::build(const engine::Size& screen) {
     bubbleBack->setAnchorPoint(engine::Vec2(0, 0));
     bubble->addChild(bubbleBack, -1);
     bubbleText = SmLabel::createSTF("", "", entry::scalef(kTextSize));
-    bubbleText->setTextColor(engine::Color4B(0xFF, 0xEA, 0xBB, 255));
+    bubbleText->setTextColor(engine::Color4B(engine::Color3B::fromRGB(kTextColour), 255));
     bubbleText->setMaxLineWidth(entry::scalef(600));
     bubble->addChild(bubbleText);
     confirmButton = SmButton::create(m->getImage(kConfirmImage), "", nullptr, engine::Vec2(-0.5f, -0.5f), engine::Vec2(0.5f, 0.5f));
@@ -56,11 +56,11 @@ void GameBarConfirm::build(const engine::Size& screen) {
     banner->setPosition(engine::Vec2(screen.width / 2, screen.height - entry::scalef(230)));
     addChild(banner);
     bannerText = SmLabel::createSTF("", "", entry::scalef(kBannerSize));
-    bannerText->setTextColor(engine::Color4B(0xFF, 0xEA, 0xBB, 255));
+    bannerText->setTextColor(engine::Color4B(engine::Color3B::fromRGB(kTextColour), 255));
     bannerText->setPosition(engine::Vec2(0, entry::scalef(30)));
     banner->addChild(bannerText);
     bannerAgain = SmLabel::createSTF(kCancelText, "", entry::scalef(kTextSize));
-    bannerAgain->setTextColor(engine::Color4B(0xFF, 0xEA, 0xBB, 255));
+    bannerAgain->setTextColor(engine::Color4B(engine::Color3B::fromRGB(kTextColour), 255));
     bannerAgain->setPosition(engine::Vec2(0, -entry::scalef(30)));
     banner->addChild(bannerAgain);
     bannerBack = SmScale9Sprite::create(m->getImage(kBubbleImage), entry::scalef(100, 100));

@@ -43,7 +43,7 @@ void Hint::show(const std::string& text, float seconds, int colour) {
         label->setMaxLineWidth(wrap);
         label->setString(text);
     }
-    label->setTextColor(engine::Color4B((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF, 255));
+    label->setTextColor(engine::Color4B(engine::Color3B::fromRGB(colour), 255));
     engine::Size s = label->getContentSize();
     background->setContentSize(engine::Size(s.width + entry::scalef(150), s.height + entry::scalef(60)));
     setVisible(true);

@@ -224,7 +224,9 @@ void SquadUpgrade::updateAds() {
     if (!running) return;
     Obj* step = Research::currentStep(focused);
     const int minutes = step ? step->getInt("ads", 0) / 60 : 0;
-    videoLabel->setString(entry::formatString("-%d Mins", minutes));
+    // Runs every frame: the label is laid out again only when its text changes.
+    const std::string text = entry::formatString("-%d Mins", minutes);
+    if (text != videoLabel->getString()) videoLabel->setString(text);
 }
 
 void SquadUpgrade::openDetails(Info* info) {

@@ -92,6 +92,7 @@ void UpgradeDetails::refresh() {
     if (!building) return;
     const int u = building->getUpgradeLevel();
     const int64_t left = Research::remaining(building);
+    shownLeft = left;
     bool playSound = false;
     running = false;
     for (UpgradeView* row : rows) {
@@ -185,6 +186,9 @@ void UpgradeDetails::update(float) {
         refresh();
         return;
     }
+    // The countdown and the price change with whole seconds only.
+    if (left == shownLeft) return;
+    shownLeft = left;
     Obj* step = Research::currentStep(building);
     const long long time = step ? step->getInt64("time", 0) : 0;
     for (UpgradeView* row : rows)

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
@@ -50,6 +51,7 @@ private:
     int pending = 0;             // the request on its way, 0 for none
     bool needRefresh = false;    // a reply came; the root screen applies it after the popups
     bool running = false;        // a countdown was shown: its end posts the event once
+    int64_t shownLeft = -1;      // the remaining seconds the running row shows
     std::set<std::pair<std::string, int>> seenDone;  // (building, step) rows already seen completed
     static UpgradeDetails* instance_;
 };

@@ -24,11 +24,6 @@ SmButton* captioned(engine::Node* parent, const std::string& image, const std::s
     b->setLabel(SmLabel::createSTF(text, "", size), Vec2(-0.5f, -0.5f), kCentre);
     return b;
 }
-
-std::string captionOf(SmButton* b) {
-    auto* l = b ? dynamic_cast<engine::Label*>(b->getLabel()) : nullptr;
-    return l ? l->getString() : "";
-}
 }  // namespace
 
 UpgradeView* UpgradeView::create(int index, Obj* step, Press press) {
@@ -100,7 +95,7 @@ void UpgradeView::setBusy(bool b) {
 }
 
 std::string UpgradeView::getPriceText() const { return price->getString(); }
-std::string UpgradeView::getButtonText() const { return captionOf(button); }
+std::string UpgradeView::getButtonText() const { return button->getText(); }
 std::string UpgradeView::getTimeText() const { return time->isVisible() ? time->getString() : ""; }
 float UpgradeView::getBarWidth() const { return bar->isVisible() ? bar->getContentSize().width : 0; }
 bool UpgradeView::isButtonEnabled() const { return button->isVisible() && button->isEnable(); }

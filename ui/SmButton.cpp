@@ -218,6 +218,11 @@ void SmButton::setText(const std::string& text) {
     if (auto* l = dynamic_cast<engine::Label*>(label)) l->setString(text);
 }
 
+std::string SmButton::getText() const {
+    auto* l = dynamic_cast<engine::Label*>(label);
+    return l ? l->getString() : std::string();
+}
+
 void SmButton::setSpace(float l, float t, float r, float b) {
     spaceLeft = l;
     spaceTop = t;

@@ -79,6 +79,8 @@ public:
     void ready();
     void setLabel(engine::Node* label, const engine::Vec2& position, const engine::Vec2& anchor);
     void setText(const std::string& text);
+    // The caption's text; empty when the caption is not a label.
+    std::string getText() const;
     void setSpace(float left, float top, float right, float bottom);
     void setSpace(float all) { setSpace(all, all, all, all); }
     void setFlip(bool x, bool y);

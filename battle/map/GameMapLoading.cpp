@@ -35,7 +35,6 @@ constexpr int kDefaultWidth = 80, kDefaultHeight = 45;
 constexpr int kRedFlashImage = 94;
 constexpr int kRedFlashDepth = 16;
 constexpr float kEventHold = 9999;
-constexpr int kHomeSpecialType = 1;
 const char* const kLoadTimer = "level-load";
 
 float soundFloor = 2.0f;
@@ -299,7 +298,7 @@ void GameMap::onDataLoaded() {
                     continue;
                 }
                 addObject(unit, at);
-                if (unit->getInfo() && unit->getInfo()->getSpecialType() == kHomeSpecialType) host->setHomeTower(unit);
+                if (unit->getInfo() && unit->getInfo()->getSpecialType() == Info::kHome) host->setHomeTower(unit);
             } else {
                 TowerHolder* spot = TowerHolder::create(spotPicture);
                 spot->retain();

@@ -14,7 +14,6 @@
 #include "platform/engine/actions/Actions.h"
 
 namespace {
-constexpr int kHomeSpecialType = 1;
 constexpr float kFinishSeconds = 3;
 constexpr float kForcedFinishSeconds = 0.01f;
 constexpr float kSweepTick = 0.15f;
@@ -26,7 +25,7 @@ void GameMap::checkOutcome() {
     if (!levelLoaded || finished) return;
     bool homeAlive = false;
     forEach(4, [&homeAlive](GameObject* unit) {
-        if (unit->isLiving() && unit->getInfo() && unit->getInfo()->getSpecialType() == kHomeSpecialType)
+        if (unit->isLiving() && unit->getInfo() && unit->getInfo()->getSpecialType() == Info::kHome)
             homeAlive = true;
     });
     if (!homeAlive) onFinished(false);

@@ -87,9 +87,7 @@ void GameMap::createWave(const Obj* records) {
             ++g;
         }
         // The kinds still named by a group, in order.
-        auto& kinds = wave->getObjects();
-        kinds.clear();
-        for (Info* kind : wave->listMonster()) kinds.push_back(kind);
+        wave->getObjects() = wave->listMonster();
         addWave(wave.get());
     }
 }

@@ -151,8 +151,7 @@ void GameSelector::cancelReopen() {
 void GameSelector::reopenAfter(GameObject* tower, float delay) {
     GameMap* map = GameMap::getInstance();
     if (!tower || !map) return;
-    stopActionByTag(kReopenTag);
-    clearReopen();
+    cancelReopen();
     tower->retain();
     reopen = tower;
     auto* run = engine::Sequence::create({engine::DelayTime::create(delay), engine::CallFunc::create([this] {

@@ -73,12 +73,8 @@ GameWave::GameWave(const Obj* record, GameWaveEvents* e) : data(record), events(
     reward = record->getInt("reward", 0);
     const Obj* groups = record->at("group");
     if (!groups || !groups->is(Obj::Array)) return;
-    for (int i = 0; i < groups->size(); ++i) {
-        auto* group = new GameWaveInfo(this, groups->at(i));
-        infos.push_back(group);
-        Info* kind = group->getInfo();
-        if (kind && std::find(objects.begin(), objects.end(), kind) == objects.end()) objects.push_back(kind);
-    }
+    for (int i = 0; i < groups->size(); ++i) infos.push_back(new GameWaveInfo(this, groups->at(i)));
+    objects = listMonster();
 }
 
 GameWave::~GameWave() {

@@ -37,17 +37,10 @@
 #include "screens/PlayScreenResults.h"
 #include "screens/PromotionNode.h"
 #include "ui/SmButton.h"
+#include "tests/integration/DeviceHost.h"
 #include "tests/support/DevServer.h"
 
 namespace {
-struct TestHost : host::NativeHost {
-    std::string deviceId;
-    void fromCpp(int, const std::string&) override {}
-    std::string getNativeData(int code) override { return code == -1 ? deviceId : std::string(); }
-    bool isNetworkAvailable() override { return true; }
-    bool isAppInstalled(const std::string&) override { return false; }
-};
-
 // Requests of one id the server received, as JSON texts of their parameters.
 std::vector<std::string> received(DevServer& server, int id) {
     Obj state(Obj::Map);
@@ -132,7 +125,7 @@ protected:
     }
 
     DevServer server;
-    TestHost host;
+    DeviceHost host;
     GameManager* gm = nullptr;
     engine::Director* director = engine::Director::getInstance();
     PlayScreen* screen = nullptr;

@@ -17,17 +17,10 @@
 #include "platform/host/NativeUtil.h"
 #include "tests/net/Loopback.h"
 #include "tests/net/NetRecorder.h"
+#include "tests/integration/DeviceHost.h"
 #include "tests/support/DevServer.h"
 
 namespace {
-
-struct TestHost : host::NativeHost {
-    std::string deviceId;
-    void fromCpp(int, const std::string&) override {}
-    std::string getNativeData(int code) override { return code == -1 ? deviceId : std::string(); }
-    bool isNetworkAvailable() override { return true; }
-    bool isAppInstalled(const std::string&) override { return false; }
-};
 
 class Online : public ::testing::Test {
 protected:
@@ -94,7 +87,7 @@ protected:
     }
 
     DevServer server;
-    TestHost host;
+    DeviceHost host;
     GameManager* gm = nullptr;
     SIOManager* sio = nullptr;
     std::vector<NetEvent> events;

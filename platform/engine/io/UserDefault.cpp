@@ -1,6 +1,5 @@
 #include "platform/engine/io/UserDefault.h"
 
-#include <cfloat>
 #include <cstdio>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -40,10 +39,10 @@ void UserDefault::ensureLoaded() {
     values_.clear();
     std::string text;
     if (!FileUtils::getInstance()->getContents(getFilePath(), text) || text.empty()) return;
-    rapidjson::Document doc;
+    rapidjson::Document doc;  // left null, so refused below, when the text nests too deep
     if (jsonNestingWithin(text.data(), text.size()))
         doc.Parse<rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (!jsonNestingWithin(text.data(), text.size()) || doc.HasParseError() || !doc.IsObject()) {
+    if (doc.HasParseError() || !doc.IsObject()) {
         std::fprintf(stderr, "engine: settings file is not a JSON object, using defaults\n");
         return;
     }
@@ -91,9 +90,7 @@ int UserDefault::getIntegerForKey(const char* key, int def) {
 }
 
 float UserDefault::getFloatForKey(const char* key, float def) {
-    double d = getDoubleForKey(key, def);
-    // Saturated: a double beyond the float range does not convert.
-    return d > FLT_MAX ? FLT_MAX : d < -FLT_MAX ? -FLT_MAX : static_cast<float>(d);
+    return saturatingFloat(getDoubleForKey(key, def));  // a double beyond the float range does not convert
 }
 
 double UserDefault::getDoubleForKey(const char* key, double def) {
