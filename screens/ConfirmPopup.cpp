@@ -19,9 +19,7 @@ void setButtonText(SmButton* b, const std::string& text) {
 
 // A button whose caption is its own label, so the caption can be read and changed.
 SmButton* captioned(engine::Node* parent, const std::string& image, const std::string& text, const Vec2& position) {
-    SmButton* b = entry::addButton(parent, image, position, kCentre);
-    b->setLabel(SmLabel::createSTF(text, "", entry::scalef(42)), Vec2(-0.5f, -0.5f), kCentre);
-    return b;
+    return entry::withCaption(entry::addButton(parent, image, position, kCentre), text, entry::scalef(42));
 }
 }  // namespace
 

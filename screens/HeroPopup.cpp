@@ -62,8 +62,7 @@ void HeroPopup::build() {
     SmSprite* gold = entry::addSprite(this, m->getImage(kGoldImage), Vec2(-s(20), -s(215)), Vec2(1, 0.5f));
     gold->setFit(SmSprite::INSIDE, engine::Size(s(56), s(56)));
     price = entry::addLabelSTF(this, "", "", s(40), Vec2(0, -s(215)), 0xFFE9BA, Vec2(0, 0.5f));
-    button = entry::addButton(this, m->getImage(kButtonImage), Vec2(0, -s(330)), kCentre);
-    button->setLabel(SmLabel::createSTF("LEVEL UP", "", s(42)), Vec2(-0.5f, -0.5f), kCentre);
+    button = entry::withCaption(entry::addButton(this, m->getImage(kButtonImage), Vec2(0, -s(330)), kCentre), "LEVEL UP", s(42));
     button->setOnClick([this] { levelUp(); });
     addCloseButton(m->getImage(kCloseImage), Vec2(s(500), s(350)));
     scheduleUpdate();

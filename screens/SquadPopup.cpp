@@ -69,8 +69,8 @@ bool SquadPopup::initPopup() {
             row.group->addChild(c);
             row.cards.push_back(c);
         }
-        SmButton* change = entry::addButton(row.group, m->getImage(kButtonImage), Vec2(entry::scalef(560), 0), kCentre);
-        change->setLabel(SmLabel::createSTF(m->getClientString(kChangeText), "", entry::scalef(38)), Vec2(-0.5f, -0.5f), kCentre);
+        SmButton* change = entry::withCaption(entry::addButton(row.group, m->getImage(kButtonImage), Vec2(entry::scalef(560), 0), kCentre),
+                                              m->getClientString(kChangeText), entry::scalef(38));
         change->setOnClick([this, k] { showUpgrade(k); });
     }
     return true;

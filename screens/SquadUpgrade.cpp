@@ -73,8 +73,8 @@ bool SquadUpgrade::initUpgrade() {
     const float panelX = entry::scalef(660);
     nameLabel = entry::addLabelSTF(this, "", "", entry::scalef(44), Vec2(panelX, entry::scalef(40)), 0xFFFFFF, kCentre);
     levelLabel = entry::addLabelSTF(this, "", "", entry::scalef(34), Vec2(panelX, -entry::scalef(20)), 0xFFE9BA, kCentre);
-    detailsButton = entry::addButton(this, m->getImage(kButtonImage), Vec2(panelX, -entry::scalef(130)), kCentre);
-    detailsButton->setLabel(SmLabel::createSTF("", "", entry::scalef(40)), Vec2(-0.5f, -0.5f), kCentre);
+    detailsButton = entry::withCaption(entry::addButton(this, m->getImage(kButtonImage), Vec2(panelX, -entry::scalef(130)), kCentre), "",
+                                       entry::scalef(40));
     detailsButton->setOnClick([this] { openDetails(focused); });
     videoButton = entry::addButton(this, m->getImage(kVideoImage), Vec2(panelX, -entry::scalef(340)), kCentre);
     videoButton->setOnClick([this] {

@@ -21,8 +21,7 @@ const Vec2 kCentre(0.5f, 0.5f), kLeftMiddle(0, 0.5f), kRightMiddle(1, 0.5f);
 SmButton* captioned(engine::Node* parent, const std::string& image, const std::string& text, float size, const Vec2& at,
                     const engine::Size& box = engine::Size()) {
     SmButton* b = box.width > 0 ? entry::addButton(parent, image, box, at, kCentre) : entry::addButton(parent, image, at, kCentre);
-    b->setLabel(SmLabel::createSTF(text, "", size), Vec2(-0.5f, -0.5f), kCentre);
-    return b;
+    return entry::withCaption(b, text, size);
 }
 }  // namespace
 

@@ -113,4 +113,9 @@ SmButton* addButton(Node* parent, const std::string& image, const std::string& t
     return b;
 }
 
+SmButton* withCaption(SmButton* button, const std::string& text, float size) {
+    button->setLabel(SmLabel::createSTF(text, "", size), kLabelAtCentre, kCentre);
+    return button;
+}
+
 }  // namespace entry

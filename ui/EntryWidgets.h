@@ -43,5 +43,8 @@ SmButton* addButton(engine::Node* parent, const std::string& image, const std::s
 // With a white caption centred on the button (the colour argument is not used).
 SmButton* addButton(engine::Node* parent, const std::string& image, const std::string& text, const std::string& font,
                     float size, int colour, const engine::Vec2& position, const engine::Vec2& anchor);
+// Gives the button a centred caption label of its own (SmButton::setText and getText reach it);
+// returns the button.
+SmButton* withCaption(SmButton* button, const std::string& text, float size);
 
 }  // namespace entry
