@@ -104,14 +104,14 @@ bool Bullet::init(GameObject* shooter, GameObject* target, const engine::Vec2& p
 bool Bullet::onExplosive(const engine::Vec2& point) {
     GameMap* map = GameMap::getInstance();
     if (!map || !from) return false;
-    const int mask = group == Info::kEnemy ? 6 : 1;
+    const int mask = GameObject::opponentsOf(group);
     if (!to && from->getActionType() == GameObject::ARCHER) {
         setLocalZOrder(1);  // an arrow shot at the ground stays lying there
         return false;
     }
     float r = from->getDamageRange();
     if (!(r > 1)) r = 1;
-    const engine::Vec2 at(point.x, point.y * 1.5f);
+    const engine::Vec2 at = GameObject::toPhysics(point);
     const int limit = from->getDamageType() == GameObject::SINGLE ? 1 : GameObject::kMaxAffected;
     GameObject* first = to && to->isLiving() && to->isOnMap() ? to : nullptr;
     GameMap::Found found = map->findObjects(at, mask, r, first, limit);

@@ -27,7 +27,6 @@ constexpr float kFixedGoalDelay = 10;
 constexpr float kNearTarget = 100;  // design points
 
 float dot(const engine::Vec2& a, const engine::Vec2& b) { return a.x * b.x + a.y * b.y; }
-engine::Vec2 toPhysics(const engine::Vec2& p) { return engine::Vec2(p.x, p.y * 1.5f); }
 
 // Whether a cell stops a unit with this pass bit: a footprint of anything but `target`, or,
 // when nothing stands there, terrain with the bit. Values only: it runs on path workers.

@@ -59,6 +59,8 @@ public:
     static void listAssets(Info* info, std::vector<std::string>& skeletons, std::vector<std::string>& sounds);
     // One grid cell in map points.
     static float cell();
+    // A map position as a physics position.
+    static engine::Vec2 toPhysics(const engine::Vec2& p) { return engine::Vec2(p.x, p.y * 1.5f); }
     // Opponents of a group: the player's units (6) for monsters, monsters (1) for the others.
     static int opponentsOf(int group) { return group == 1 ? 6 : 1; }
     static int friendsOf(int group) { return group == 1 ? 1 : 6; }

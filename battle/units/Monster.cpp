@@ -16,7 +16,6 @@
 namespace {
 constexpr float kTwoPi = 6.28318530718f;
 constexpr float kHuntFactor = 100;
-engine::Vec2 toPhysics(const engine::Vec2& p) { return engine::Vec2(p.x, p.y * 1.5f); }
 }  // namespace
 
 Monster::Monster() = default;

@@ -11,7 +11,6 @@
 namespace {
 constexpr float kFindMargin = 1.25f;  // cells beyond vision around the rally point
 constexpr float kAtStand = 0.5f;      // cells
-engine::Vec2 toPhysics(const engine::Vec2& p) { return engine::Vec2(p.x, p.y * 1.5f); }
 }  // namespace
 
 bool Soldier::init(Info* definition) {

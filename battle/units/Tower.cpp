@@ -405,14 +405,7 @@ void Tower::refine(int amount) {
         engine::RefPtr<Tower> keep(this);
         GameMap::runOn(normalActions(), s,
                        engine::Sequence::create({engine::DelayTime::create(1), engine::FadeOut::create(std::max(0.f, d - 1)),
-                                                 engine::CallFunc::create([keep, s] {
-                                                     auto& list = keep->transient;
-                                                     auto it = std::find(list.begin(), list.end(), s);
-                                                     if (it == list.end()) return;
-                                                     list.erase(it);
-                                                     s->removeFromParent();
-                                                     s->autorelease();
-                                                 })}));
+                                                 engine::CallFunc::create([keep, s] { keep->forgetTransient(s); })}));
     }
     SmAudioManager::getInstance()->requestSound("repairtower");
     // The repair look is heavy to set up; the frame it costs must not jump the battle clock.
