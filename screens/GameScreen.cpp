@@ -40,7 +40,6 @@ constexpr int kDefaultMessage = 0;
 constexpr float kHintSeconds = 3;
 constexpr int kHintColour = 0xFFFFFF;
 constexpr float kHold = 9999;
-constexpr int kEnergyFull = 50;
 constexpr int kVideoForEnergy = 1;  // the video reward that refills the energy
 constexpr int kTakeMeteors = 19;
 
@@ -382,7 +381,7 @@ int GameScreen::onGlobalEvent(SmEvent* event) {
                 sendData(kUpgradeVideo, p);
                 p->release();
             } else if (action == 1) {
-                Manager::getInstance()->setEnergy(kEnergyFull);
+                Manager::getInstance()->setEnergy(Manager::kEnergyMax);
             } else if (action == 2) {
                 Obj* p = new Obj();
                 p->add("gold", std::atoi(data.c_str()));
