@@ -72,7 +72,7 @@ TEST_F(Widgets, BadgeHidesAtZeroAndCapsAtNinetyNine) {
     for (const Case& c : cases) {
         dot->setValue(c.n);
         EXPECT_EQ(dot->isVisible(), c.visible) << c.n;
-        if (c.text) EXPECT_EQ(dot->getLabel()->getString(), c.text) << c.n;
+        if (c.text) { EXPECT_EQ(dot->getLabel()->getString(), c.text) << c.n; }
     }
 }
 

@@ -362,7 +362,7 @@ TEST_F(Battle, ABrawlKeepsTheRegistryConsistent) {
             EXPECT_EQ(u->actedDead, 0);
         }
         for (auto& u : all)
-            if (u->isOnMap()) EXPECT_EQ(u->getEnemyCount(), targeted[u.get()]) << "frame " << frame;
+            if (u->isOnMap()) { EXPECT_EQ(u->getEnemyCount(), targeted[u.get()]) << "frame " << frame; }
         if (HasFailure()) break;
     }
     // Grunts hit for 10 and soldiers for 30: the soldiers win, and nothing is left to fight.

@@ -183,8 +183,8 @@ TEST_F(Shots, BlastsTurnAtRandomOnlyForTopLevelShootersWithRotateAndNeverForMagi
         land(b);
         ASSERT_TRUE(b->isDestroyed());
         EXPECT_EQ(map->getLookRandom().state() != look, c.random) << "a cosmetic draw, level " << c.level;
-        if (c.shooter == wizard) EXPECT_EQ(b->getRotation(), 0);
-        if (c.random) EXPECT_TRUE(b->getRotation() >= 0 && b->getRotation() < 360);
+        if (c.shooter == wizard) { EXPECT_EQ(b->getRotation(), 0); }
+        if (c.random) { EXPECT_TRUE(b->getRotation() >= 0 && b->getRotation() < 360); }
     }
 }
 
