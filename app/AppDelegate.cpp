@@ -12,6 +12,7 @@
 #include "platform/engine/io/Codec.h"
 #include "platform/engine/text/FreeTypeMetrics.h"
 #include "ui/SmButton.h"
+#include "screens/MetaPopups.h"
 #include "screens/GameScreen.h"
 #include "screens/ImageHooks.h"
 #include "platform/engine/base/Device.h"
@@ -80,6 +81,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     manager->createStorage("brennvale-resource");
     entry::installImageHooks();
+    MetaPopups::installForGame();
     note("file cache brennvale-resource ready");
 
     SmAudioManager::getInstance()->setSoundExt(".ogg");

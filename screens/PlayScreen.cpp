@@ -38,6 +38,7 @@
 #include "screens/SuggestHard.h"
 #include "screens/GameWorld.h"
 #include "screens/MessagePopup.h"
+#include "screens/MetaPopups.h"
 #include "screens/PlayScreenResults.h"
 #include "screens/SquadPopup.h"
 #include "screens/SquadSelection.h"
@@ -105,8 +106,9 @@ bool PlayScreen::init() {
     hooks.onLevel = [this](int index) { requestStart(index, false); };
     hooks.onMessage = [this](const std::string& text) { showHint(text); };
     hooks.send = [this](int id, Obj* params) { send(id, params); };
-    hooks.onButton = [](GameWorld::Button button, Obj*) {
+    hooks.onButton = [](GameWorld::Button button, Obj* data) {
         if (button == GameWorld::SQUAD) SquadPopup::getInstance()->show();
+        else MetaPopups::onWorldButton(button, data);
     };
     world->setHooks(hooks);
     return true;

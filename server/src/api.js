@@ -16,44 +16,7 @@ const ID = {
   ARENA_INFO: 42, ARENA_FOUND: 43, ARENA_END: 44, ARENA_FIGHT: 45, ARENA_RESULT: 46, CLAIM_GIFT: 47,
 };
 
-const isObj = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-
-// ---- parameter readers ----
-function int(params, key, { min = -Infinity, max = Infinity, def } = {}) {
-  let v = params[key];
-  if (v === undefined || v === null) {
-    if (def !== undefined) return def;
-    fail(EC.BAD_REQUEST, `missing "${key}"`);
-  }
-  if (typeof v === 'string' && v.trim() !== '') v = Number(v);
-  if (typeof v !== 'number' || !Number.isInteger(v) || v < min || v > max) fail(EC.BAD_REQUEST, `bad "${key}"`);
-  return v;
-}
-
-function text(params, key, maxLen = 128) {
-  const v = params[key];
-  if (typeof v !== 'string' || v === '' || v.length > maxLen) fail(EC.BAD_REQUEST, `missing or bad "${key}"`);
-  return v;
-}
-
-function packageId(params) {
-  return int(params, params.packageId !== undefined ? 'packageId' : 'id');
-}
-
-// ---- balances ----
-function pay(data, amount, currency) {
-  if (!Number.isSafeInteger(amount) || amount < 0) fail(EC.INTERNAL, 'bad price in the catalogue');
-  if (data[currency] < amount) fail(EC.NOT_ENOUGH, currency === 'gold' ? 'not enough gold' : 'not enough gems');
-  data[currency] -= amount;
-}
-
-const currencyOf = (pack) => (Number(pack.priceType) === 1 ? 'gold' : 'gem');
-
-function findPack(list, id) {
-  const p = (list || []).find((x) => Number(x.id) === id);
-  if (!p) fail(EC.BAD_REQUEST, 'no such package');
-  return p;
-}
+const { isObj, int, text, packageId, pay, currencyOf, findPack } = require('./params');
 
 // ---- battle result ----
 function monstersOf(catalog, level) {
@@ -507,5 +470,8 @@ const HANDLERS = {
   [ID.CLAIM_IAP_RANK]: () => fail(EC.NOT_ALLOWED, 'no reward to claim'),
   [ID.CLAIM_GIFT]: () => fail(EC.NOT_ALLOWED, 'no gift to claim'),
 };
+
+// Each feature's own module replaces the rows of its ids.
+for (const feature of ['./shop', './daily', './social']) Object.assign(HANDLERS, require(feature).HANDLERS);
 
 module.exports = { HANDLERS, ID, TASK_DEFS, ACHIEVEMENT_DEFS, checkBattle, int };

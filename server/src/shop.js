@@ -1,0 +1,3 @@
+'use strict';
+// Socket "api" handlers of the shop requests; they replace the rows of the same ids in api.js.
+module.exports = { HANDLERS: {} };
