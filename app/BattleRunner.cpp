@@ -203,14 +203,13 @@ BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
             c.frame = frame;
             if (autodefence::execute(map.get(), c)) out.commands.push_back(c);
         }
-        const float t = setup.dt * setup.speed;
-        for (float r = t; r > 1e-6f; r -= GameMap::kFixedStep) ++out.fixedSteps;
         map->update(setup.dt, setup.speed);
         hashFrame(hash, frame, map.get(), host);
         director->mainLoop(setup.dt);
     }
     out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     out.frames = frame;
+    out.fixedSteps = map->getFixedStepCount();
     out.ran = true;
     out.won = host.stopped && host.won;
     out.coins = host.reward;

@@ -36,8 +36,10 @@ TEST(BattleRunner, TheFirstLevelIsWonByTheBuiltInDefence) {
     EXPECT_LT(o.coins, 1000);
     EXPECT_NE(o.record.find("\"creep\""), std::string::npos) << o.record;
     EXPECT_FALSE(o.commands.empty());
-    // Speed 3 at 60 frames a second: three fixed steps a frame.
-    EXPECT_EQ(o.fixedSteps, 3LL * o.frames);
+    // Speed 3 at 60 frames a second: three fixed steps a frame until the end-of-battle sweep,
+    // which runs none (3 s of battle at least).
+    EXPECT_EQ(o.fixedSteps % 3, 0);
+    EXPECT_LE(o.fixedSteps, 3LL * o.frames - 3 * 60);
 }
 
 TEST(BattleRunner, TheSameSeedGivesTheSameBattleWithWorkersAndInline) {
