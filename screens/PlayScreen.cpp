@@ -358,7 +358,11 @@ bool PlayScreen::openMap(int index, int d) {
     if (!online) {
         d = std::clamp(d, 1, 3);
         const int cost = energyFor(d);
-        if (!enoughEnergy(cost, kEnergyText) || !Manager::getInstance()->useEnergy(cost)) return false;
+        if (!enoughEnergy(cost, kEnergyText)) return false;
+        if (!Manager::getInstance()->useEnergy(cost)) {
+            GameScreen::showHintOnCurrent(kUnsavedText);
+            return false;
+        }
         scales = multipliersFor(d);
     } else {
         scales = Multipliers{};

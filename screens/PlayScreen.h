@@ -54,6 +54,8 @@ public:
     static constexpr int kResultRequest = 21, kArenaResultRequest = 46, kArenaOutcomePush = 44;
     static constexpr const char* kLevelList = "map.dat";
     static constexpr const char* kEnergyText = "Do you want to watch video to regenerate energy?";
+    // Energy spending that cannot be saved is refused (it would be back at the next launch).
+    static constexpr const char* kUnsavedText = "This device cannot save your energy, so the battle cannot start.";
     static constexpr const char* kRetryText = "Network has problem, do you want to retry?";
     static constexpr const char* kQuitText = "Press back again to quit!";
     static constexpr const char* kLeftMatchText = "You left the match!";
