@@ -40,7 +40,7 @@ void PvPEnemy::setData(const std::string& n, int value) {
     name->setString(n);
     name->resetMarquee();
     elo->setString(entry::formatMoney(value, 7));
-    rating->dirty = true;
+    rating->refresh();
 }
 
 const std::string& PvPEnemy::getNameText() const { return name->getString(); }

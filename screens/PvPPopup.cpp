@@ -75,6 +75,12 @@ SmLabel* segment(engine::Node* parent, const std::string& caption, int icon, con
     return value;
 }
 
+// A segment's value: the row lays itself out again.
+void setValue(SmLabel* value, const std::string& text) {
+    value->setString(text);
+    if (auto* row = dynamic_cast<SmSegmentLabel*>(value->getParent())) row->refresh();
+}
+
 void send(int id, Obj* params) {
     if (PlayScreen* screen = PlayScreen::getInstance()) screen->request(id, params);
     else sendData(id, params);
@@ -175,15 +181,15 @@ void PvPPopup::buildBattle(engine::Node* layer) {
 void PvPPopup::show(Obj* reply) {
     if (!reply) return;
     setRank(reply->at("data"));
-    tax->setString(reply->getString("tax", "") + "%");
+    setValue(tax, reply->getString("tax", "") + "%");
     pvpPrice = reply->getInt("pvpPrice", 0);
-    price->setString(entry::formatString("%d", pvpPrice));
+    setValue(price, entry::formatString("%d", pvpPrice));
     Obj* range = reply->at("betRange");
     for (int i = 0; i < 3; ++i) {
         // An amount the server cannot mean (missing, negative) is no bet to offer.
         const long long v = range && range->is(Obj::Array) ? range->getInt64(i) : 0;
         amounts[i] = v > 0 ? engine::saturatingInt(v) : 0;
-        betTexts[i]->setString(std::to_string(amounts[i]));
+        setValue(betTexts[i], std::to_string(amounts[i]));
         bets[i]->code = amounts[i];
         bets[i]->setSelected(false);
         bets[i]->setEnable(amounts[i] > 0);

@@ -31,9 +31,11 @@
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/text/FreeTypeMetrics.h"
+#include "screens/AdsPopup.h"
 #include "screens/CleanAllPopup.h"
 #include "screens/ConfirmPopup.h"
 #include "screens/ConfirmPopup2.h"
+#include "screens/EncyPopup.h"
 #include "screens/FinishPopup.h"
 #include "screens/GameBar.h"
 #include "screens/GameBarConfirm.h"
@@ -45,6 +47,8 @@
 #include "screens/PvPPopup.h"
 #include "screens/PvPResult.h"
 #include "screens/PvPStart.h"
+#include "screens/RatePopup.h"
+#include "screens/SettingPopup.h"
 #include "screens/SquadPopup.h"
 #include "screens/SquadSelection.h"
 #include "screens/SquadUpgrade.h"
@@ -52,6 +56,7 @@
 #include "screens/SuggestHard.h"
 #include "screens/TutorialLayer.h"
 #include "screens/UpgradeDetails.h"
+#include "screens/VideoPopup.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
 #include "ui/SmPopup.h"
@@ -166,6 +171,10 @@ public:
         PvPPopup::destroyInstance();
         PvPStart::destroyInstance();
         UpgradeDetails::destroyInstance();
+        SettingPopup::destroyInstance();
+        RatePopup::destroyInstance();
+        VideoPopup::destroyInstance();
+        EncyPopup::destroyInstance();
         screen->release();
         TutorialLayer::destroyInstance();
         SkeletonLoader::destroyInstance();
@@ -322,6 +331,27 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
              t.screen->requestStart(0, true);
              t.waitBattle();
              return Shown{{t.screen->getEnemy(), t.screen->getHeroBar(), t.screen->getSkillBar()}, nullptr};
+         }},
+        {"settings", [](PopupLayout&) { SettingPopup::showSetting(); return popup(SettingPopup::getInstance()); }},
+        {"rate", [](PopupLayout&) { RatePopup::getInstance()->show(); return popup(RatePopup::getInstance()); }},
+        {"walkthrough", [](PopupLayout&) { VideoPopup::getInstance()->show(3); return popup(VideoPopup::getInstance()); }},
+        {"promotion", [](PopupLayout&) {
+             Obj* o = Obj::create(Obj::Map);
+             o->add("title", "WINTER SALE");
+             o->add("buttonText", "TO THE SHOP");
+             o->add("target", "shop_gem");
+             return popup(AdsPopup::show(o));
+         }},
+        {"encyclopedia-heroes", [](PopupLayout&) { EncyPopup::getInstance()->show(); return popup(EncyPopup::getInstance()); }},
+        {"encyclopedia-monsters", [](PopupLayout&) {
+             EncyPopup::getInstance()->show();
+             EncyPopup::getInstance()->showTab(EncyPopup::MONSTERS);
+             return popup(EncyPopup::getInstance());
+         }},
+        {"encyclopedia-buildings", [](PopupLayout&) {
+             EncyPopup::getInstance()->show();
+             EncyPopup::getInstance()->showTab(EncyPopup::BUILDINGS);
+             return popup(EncyPopup::getInstance());
          }},
         {"battle-bars", [](PopupLayout& t) {
              t.startBattle();
