@@ -17,6 +17,7 @@
 #include "platform/skeleton/SkeletonData.h"
 #include "screens/ChestInfo.h"
 #include "ui/EntryWidgets.h"
+#include "ui/SmButton.h"
 #include "ui/SmLabel.h"
 #include "ui/SmScreen.h"
 #include "ui/SmSprite.h"
@@ -40,16 +41,20 @@ ChestPopup* ChestPopup::create() {
     p->setTransitionEffect(nullptr, nullptr);
     const engine::Size screen = entry::ScreenSize();
     p->setBound(engine::Rect(-screen.width / 2, -screen.height / 2, screen.width, screen.height));
+    p->tapArea = SmButton::create(screen);
+    p->tapArea->setAnchorPoint(kCentre);
+    p->tapArea->setSoundOn(false);
+    p->tapArea->setEnable(false);
+    p->tapArea->setOnClick([p] { p->collect(); });
+    p->addChild(p->tapArea, 10);
     return p;
 }
 
 void ChestPopup::openChest(Obj* r) {
-    if (r && r->is(Obj::Map)) {
-        reply = r;
-    } else {
-        reply = new Obj();  // nothing to show but the opening
-        reply->release();
-    }
+    // Its own copy: the result shows after the reply's handlers are done with it.
+    Obj* copy = r && r->is(Obj::Map) ? new Obj(r) : new Obj();
+    reply = copy;
+    copy->release();
     std::string name = reply->getString("chestName", "");
     if (name.empty()) name = reply->getString("name", "");
     kind = ChestInfo::kindOf(name);
@@ -118,6 +123,7 @@ void ChestPopup::showResult() {
     if (addGold > 0) addItem(m->getImage(kGoldIcon), entry::formatMoney(addGold, 9), "gold " + std::to_string(addGold));
     runAction(engine::Sequence::create({engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
                                             tapReady = true;
+                                            tapArea->setEnable(true);
                                             Manager* economy = Manager::getInstance();
                                             economy->setGem(reply->getInt64("gem", -1));
                                             economy->setGold(reply->getInt64("gold", -1));
@@ -125,15 +131,11 @@ void ChestPopup::showResult() {
                                         })}));
 }
 
-bool ChestPopup::onTouchBegan(engine::Touch*) {
-    if (tapReady) collect();
-    return true;  // every touch is this popup's while it shows
-}
-
 void ChestPopup::collect() {
     if (collected) return;
     collected = true;
     tapReady = false;
+    tapArea->setEnable(false);
     for (size_t i = 0; i < items.size(); ++i) {
         items[i]->stopAllActions();
         items[i]->runAction(engine::Sequence::create(

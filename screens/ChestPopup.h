@@ -6,6 +6,7 @@
 #include "platform/engine/base/Ref.h"
 #include "ui/SmPopup.h"
 
+class SmButton;
 namespace skeleton {
 class SkeletonAnimation;
 }
@@ -31,7 +32,6 @@ public:
     // Shows the result now (the opening is skipped).
     void showResult();
 
-    bool onTouchBegan(engine::Touch* touch) override;
     bool contain(engine::Touch*) override { return true; }
     bool requestBack(bool) override { return false; }
 
@@ -46,6 +46,7 @@ private:
     int kind = 2;
     bool resultShown = false, tapReady = false, collected = false;
     engine::Node* chest = nullptr;
+    SmButton* tapArea = nullptr;  // the whole screen, enabled once the result is ready
     std::vector<engine::Node*> items;
     std::vector<std::string> itemTexts;
 };

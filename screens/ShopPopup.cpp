@@ -84,11 +84,10 @@ const char* ShopPopup::caption(Type type) {
 
 void ShopPopup::build() {
     SuperManager* m = SuperManager::getInstance();
-    setBackground(m->getImage(kBackground), engine::Size(s(1800), s(860)));
-    title = entry::addLabelSTF(this, m->getText(kTitleText), "", s(54), Vec2(0, s(375)), 0xFFE9BA, kCentre);
+    setBackground(m->getImage(kBackground), engine::Size(s(1800), s(920)));
+    title = entry::addLabelSTF(this, m->getText(kTitleText), "", s(54), Vec2(0, s(412)), 0xFFE9BA, kCentre);
     if (title->getString().size() < 2) title->setString("SHOP");
-    addSnow(this, Vec2(-s(860), s(400)), s(10));
-    addCloseButton(m->getImage(kCloseImage), Vec2(s(850), s(385)));
+    addCloseButton(m->getImage(kCloseImage), Vec2(s(850), s(412)));
     grid = SmGridContainer::create(entry::scalef(1700, 600), entry::scalef(ShopItem::kWidth + 20, ShopItem::kHeight + 20));
     grid->setAnchorPoint(kCentre);
     grid->setPosition(Vec2(0, -s(40)));

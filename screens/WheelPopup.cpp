@@ -88,10 +88,10 @@ void WheelPopup::build() {
     face->setFit(SmSprite::INSIDE, engine::Size(2 * r - s(10), 2 * r - s(10)));
     SmSprite* pointer = entry::addSprite(this, "wheel_pointer.png", Vec2(0, r - s(40)), kCentre);
     pointer->setFit(SmSprite::INSIDE, engine::Size(s(60), s(70)));
-    button = entry::addButton(this, modeImage(FREE), Vec2(0, 0), kCentre);
+    button = entry::withCaption(entry::addButton(this, modeImage(FREE), Vec2(0, 0), kCentre), "FREE", s(40));
     button->setOnClick([this] { spin(); });
-    price = entry::addLabelSTF(this, "", "", s(34), Vec2(s(14), -s(112)), 0xFFFFFF, kCentre);
-    priceIcon = entry::addSprite(this, SuperManager::getInstance()->getImage(kGemIcon), Vec2(-s(40), -s(112)), kCentre);
+    price = entry::addLabelSTF(this, "", "", s(34), Vec2(s(14), -s(120)), 0xFFFFFF, kCentre);
+    priceIcon = entry::addSprite(this, SuperManager::getInstance()->getImage(kGemIcon), Vec2(-s(40), -s(120)), kCentre);
     priceIcon->setFit(SmSprite::INSIDE, engine::Size(s(40), s(40)));
     SmButton* close = addCloseButton(SuperManager::getInstance()->getImage(kCloseImage), Vec2(r * 0.68f, r * 0.68f));
     close->setOnClick([this] {
@@ -140,6 +140,7 @@ void WheelPopup::updateButton() {
     button->setImage(modeImage(mode), SmButton::PRESSED);
     button->setImage(modeImage(mode), SmButton::DISABLED);
     button->setTag(mode);
+    button->setText(mode == FREE ? "FREE" : mode == VIDEO ? "VIDEO" : "SPIN");
     button->setState(!isBusy());
     price->setVisible(mode == PAID);
     priceIcon->setVisible(mode == PAID);
@@ -243,7 +244,10 @@ int WheelPopup::slotAtTop(float rotation) {
 }
 
 void WheelPopup::start(Obj* reply) {
-    engine::RefPtr<Obj> held(reply);
+    if (!reply || !reply->is(Obj::Map)) return;
+    Obj* copy = new Obj(reply);  // the prize shows after the reply's handlers are done with it
+    engine::RefPtr<Obj> held(copy);
+    copy->release();
     // An index outside the wheel is read modulo its slots rather than trusted.
     long long index = reply->getInt64("index", 0) % kSlots;
     if (index < 0) index += kSlots;
