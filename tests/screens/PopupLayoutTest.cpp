@@ -32,9 +32,11 @@
 #include "platform/engine/text/FreeTypeMetrics.h"
 #include "screens/ChestInfo.h"
 #include "screens/ChestPopup.h"
+#include "screens/AdsPopup.h"
 #include "screens/CleanAllPopup.h"
 #include "screens/ConfirmPopup.h"
 #include "screens/ConfirmPopup2.h"
+#include "screens/EncyPopup.h"
 #include "screens/FinishPopup.h"
 #include "screens/GameBar.h"
 #include "screens/GameBarConfirm.h"
@@ -44,6 +46,8 @@
 #include "screens/PausePopup.h"
 #include "screens/PlayScreen.h"
 #include "screens/ShopPopup.h"
+#include "screens/RatePopup.h"
+#include "screens/SettingPopup.h"
 #include "screens/SquadPopup.h"
 #include "screens/SquadSelection.h"
 #include "screens/SquadUpgrade.h"
@@ -52,6 +56,7 @@
 #include "screens/TutorialLayer.h"
 #include "screens/UpgradeDetails.h"
 #include "screens/WheelPopup.h"
+#include "screens/VideoPopup.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
 #include "ui/SmPopup.h"
@@ -164,6 +169,10 @@ public:
         ShopPopup::destroyInstance();
         WheelPopup::destroyInstance();
         NewPack::destroyInstance();
+        SettingPopup::destroyInstance();
+        RatePopup::destroyInstance();
+        VideoPopup::destroyInstance();
+        EncyPopup::destroyInstance();
         screen->release();
         TutorialLayer::destroyInstance();
         SkeletonLoader::destroyInstance();
@@ -355,6 +364,27 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
                                  {"id": 42, "name": "Gold Pack", "package": "bv.newpack2", "price": 1.99, "oldPrice": 3.99, "bought": 0}])");
              NewPack::getInstance()->show(&list);
              return popup(NewPack::getInstance());
+         }},
+        {"settings", [](PopupLayout&) { SettingPopup::showSetting(); return popup(SettingPopup::getInstance()); }},
+        {"rate", [](PopupLayout&) { RatePopup::getInstance()->show(); return popup(RatePopup::getInstance()); }},
+        {"walkthrough", [](PopupLayout&) { VideoPopup::getInstance()->show(3); return popup(VideoPopup::getInstance()); }},
+        {"promotion", [](PopupLayout&) {
+             Obj* o = Obj::create(Obj::Map);
+             o->add("title", "WINTER SALE");
+             o->add("buttonText", "TO THE SHOP");
+             o->add("target", "shop_gem");
+             return popup(AdsPopup::show(o));
+         }},
+        {"encyclopedia-heroes", [](PopupLayout&) { EncyPopup::getInstance()->show(); return popup(EncyPopup::getInstance()); }},
+        {"encyclopedia-monsters", [](PopupLayout&) {
+             EncyPopup::getInstance()->show();
+             EncyPopup::getInstance()->showTab(EncyPopup::MONSTERS);
+             return popup(EncyPopup::getInstance());
+         }},
+        {"encyclopedia-buildings", [](PopupLayout&) {
+             EncyPopup::getInstance()->show();
+             EncyPopup::getInstance()->showTab(EncyPopup::BUILDINGS);
+             return popup(EncyPopup::getInstance());
          }},
         {"battle-bars", [](PopupLayout& t) {
              t.startBattle();
