@@ -58,7 +58,7 @@ void NewPack::build() {
         o.panel = entry::addScale9Sprite(this, "shop_card.png", engine::Size(s(560), s(560)), Vec2(x, -s(30)), kCentre);
         o.name = entry::addLabelSTF(this, "", "", s(42), Vec2(x, s(200)), 0xF7E56F, kCentre);
         o.name->setMaxLineWidth(s(520));
-        SmSprite* picture = entry::addSprite(this, "pack_new.png", Vec2(x, s(60)), kCentre);
+        SmSprite* picture = entry::addSprite(this, "newpack_offer.png", Vec2(x, s(60)), kCentre);
         picture->setFit(SmSprite::INSIDE, engine::Size(s(220), s(180)));
         entry::addLabelSTF(this, "Worth", "", s(34), Vec2(x - s(90), -s(80)), 0xFFE9BA, kCentre);
         o.oldPrice = entry::addLabelSTF(this, "", "", s(38), Vec2(x + s(60), -s(80)), 0xB0B0B0, kCentre);
