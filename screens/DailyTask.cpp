@@ -66,14 +66,16 @@ void DailyTask::setData(Obj* list) {
         Obj* task = list->at(i);
         if (!task || !task->is(Obj::Map)) continue;  // not a task: nothing to show
         const int status = task->getInt("status", 0);
-        if (status == 1) ++waiting;
         if (task->getInt("id", 0) == kBonusId) {
+            if (status == 1) ++waiting;
             bonusName->setString(task->getString("name", ""));
             bonusAmount->setString(entry::formatString("x%lld", task->getInt64("award", 0)));
             bonusCollected = status == 2;
             continue;
         }
-        if (placed == kRows) break;  // a fourth task is not shown (nor the rest counted)
+        // A fourth task is not shown, and a reward the player cannot reach is not counted.
+        if (placed == kRows) break;
+        if (status == 1) ++waiting;
         const long long goal = task->getInt64("goal", 0);
         const bool finished = goal > 0 && task->getInt64("progress", 0) >= goal;
         if (finished) ++done;
