@@ -52,6 +52,5 @@ void GameMap::updateFrame(float t) {
 void GameMap::fixedStep(float s) {
     WalkGuard guard(*this);
     fixedActions->update(s);
-    crowd.refresh();
     forEach(kAllGroups, [s](GameObject* unit) { unit->action(s * unit->getScaleTime()); });
 }
