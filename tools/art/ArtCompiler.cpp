@@ -180,7 +180,8 @@ void drawAtlasPages(const SvgLibrary& lib, const fs::path& raw, const fs::path& 
 
 // The sheets of the configuration's "plist" table: the pictures ui.json's "sheets" lists for a
 // sheet (image indices and file names), and for every sheet it does not list an equal share of
-// the image table in index order. Frames are named like the pictures' files.
+// the image table in index order. Frames are named like the pictures' files. A sheet raw/
+// holds is the artist's own.
 void packSheets(const Obj* plist, const Obj* img, const Obj* lists, const std::map<std::string, Canvas>& drawn,
                 const fs::path& raw, const fs::path& out, Report& report, std::vector<std::string>& log) {
     if (!plist || !plist->is(Obj::Array) || plist->size() == 0) return;
@@ -202,7 +203,7 @@ void packSheets(const Obj* plist, const Obj* img, const Obj* lists, const std::m
     };
     for (int s = 0; s < sheets; ++s) {
         const std::string sheet = plist->getString(s);
-        if (sheet.empty()) continue;
+        if (sheet.empty() || fs::exists(raw / sheet)) continue;
         const std::string key = childKey("sheets", sheet);
         std::vector<std::string> names;
         if (const Obj* list = lists ? lists->at(sheet) : nullptr) {
@@ -219,9 +220,9 @@ void packSheets(const Obj* plist, const Obj* img, const Obj* lists, const std::m
         std::sort(names.begin(), names.end());
         names.erase(std::unique(names.begin(), names.end()), names.end());
         std::vector<SheetFrame> frames;
+        // A picture the content lacks is left to the content check, which names who asks for it.
         for (const std::string& name : names)
             if (const Canvas* c = pictureOf(name)) frames.push_back({name, c});
-            else report.error(key, "names \"" + name + "\", which is no picture");
         fs::path plistPath(sheet);
         const std::string texture = plistPath.stem().string() + ".png";
         PackedSheet packed = packSheet(frames, texture);
