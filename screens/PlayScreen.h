@@ -19,6 +19,7 @@ class GameWorld;
 class GameMap;
 class MessagePopup;
 class GameObject;
+class MonsterMoniter;
 class PausePopup;
 class PlayScreenResults;
 class SmCheckbox;
@@ -54,6 +55,8 @@ public:
     static constexpr int kResultRequest = 21, kArenaResultRequest = 46, kArenaOutcomePush = 44;
     static constexpr const char* kLevelList = "map.dat";
     static constexpr const char* kEnergyText = "Do you want to watch video to regenerate energy?";
+    // Energy spending that cannot be saved is refused (it would be back at the next launch).
+    static constexpr const char* kUnsavedText = "This device cannot save your energy, so the battle cannot start.";
     static constexpr const char* kRetryText = "Network has problem, do you want to retry?";
     static constexpr const char* kQuitText = "Press back again to quit!";
     static constexpr const char* kLeftMatchText = "You left the match!";
@@ -159,6 +162,7 @@ public:
     int getItemCost(Info* item) override;
     void onUseItem(Info* item) override;
     void hideConfirm() override;
+    void showMonsterMonitor(Obj* entry) override;
     // With a skill armed, a tap on a unit is the skill's target point, not a unit command.
     bool skillBarTakesTouch(engine::Touch* touch) override;
     bool hasTutorialAction(int action) override;
@@ -187,7 +191,9 @@ public:
     CleanAllPopup* getCleanAllPopup() const { return cleanAllPopup.get(); }
     skeleton::SkeletonAnimation* getFinalWave() const { return finalWave.get(); }
     // What the pause menu's settings answer opens (nothing until set).
+    // Replaces what the pause menu's settings answer opens (the settings popup by default).
     void setOnSettings(std::function<void()> open) { onSettings = std::move(open); }
+    MonsterMoniter* getMonsterMonitor() const { return monsterMonitor; }
 
     // --- state, for the HUD and for tests ---
     GameMap* getGameMap() const { return gameMap.get(); }
@@ -273,6 +279,7 @@ private:
     engine::RefPtr<CleanAllPopup> cleanAllPopup;
     engine::RefPtr<skeleton::SkeletonAnimation> finalWave;  // made once, added for each final wave
     std::function<void()> onSettings;
+    MonsterMoniter* monsterMonitor = nullptr;  // a child of the screen
     engine::Node* hud = nullptr;
     GameAsset* bars[4] = {nullptr, nullptr, nullptr, nullptr};
     GameBar* heroBar = nullptr;

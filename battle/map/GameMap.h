@@ -67,6 +67,17 @@ public:
     static constexpr int kBulletDepth = 9999;
     static constexpr int kCoinDepth = 999;
     static constexpr float kFixedStep = 1.0f / 60;
+    // The most fixed steps one frame runs (10 s of battle); a longer frame loses the rest, so a
+    // stalled frame can never spin the loop for ever.
+    static constexpr int kMaxFixedSteps = 600;
+    // How a frame of t battle seconds is cut into fixed steps: `whole` steps of kFixedStep, then
+    // one of `rest` seconds when rest is more than float residue. The one place that decides it.
+    struct FixedSteps {
+        int whole = 0;
+        float rest = 0;
+        int count() const { return whole + (rest > 0 ? 1 : 0); }
+    };
+    static FixedSteps fixedStepsOf(float t);
 
     // The battlefield, or null while no battle exists.
     static GameMap* getInstance();
@@ -264,6 +275,8 @@ public:
     void updateFrame(float t);
     // One fixed step: fixed actions, then every unit's action scaled by its own time factor.
     void fixedStep(float s);
+    // Fixed steps run since init.
+    long long getFixedStepCount() const { return fixedStepCount; }
     // After the fixed steps: whether the Town Center stands and whether anything is left to fight.
     void checkOutcome();
     // Each frame once finished: the ring, the timer and, once, the result.
@@ -353,6 +366,7 @@ protected:
     engine::Rand48 lookRandom;
     uint64_t nextSerial = 1;
     float gameTime = 0;
+    long long fixedStepCount = 0;
     int rewardBase = 0;
     bool paused = false;
     bool levelLoaded = false;

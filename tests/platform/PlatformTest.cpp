@@ -165,8 +165,11 @@ TEST(UserDefault, PersistsTypedValuesAndSurvivesACorruptFile) {
     auto* fu = engine::FileUtils::getInstance();
     ASSERT_TRUE(fu->writeStringToFile("{not json", ud->getFilePath()));
     ud->reload();
-    EXPECT_TRUE(ud->getBoolForKey("sound", true));
+    EXPECT_FALSE(ud->getBoolForKey("sound", true));  // from the last good copy
     EXPECT_EQ(fu->getStringFromFile(ud->getFilePath()), "{not json");  // nothing overwritten by a read
+    fu->removeFile(ud->getBackupPath());
+    ud->reload();
+    EXPECT_TRUE(ud->getBoolForKey("sound", true));  // no copy: the default
 }
 
 // The settings file is outside data: numbers beyond the int or float range saturate, and

@@ -109,6 +109,10 @@ bool FileUtils::getContents(const std::string& path, std::string& out) const {
     out.clear();
     std::string full = isAbsolutePath(path) ? path : fullPathForFilename(path);
     if (full.empty()) return false;
+    // A folder, a device or a pipe is not a file to read whole: a folder "opens" and reports
+    // a nonsense size, a device never ends.
+    std::error_code ec;
+    if (!fs::is_regular_file(full, ec)) return false;
     std::ifstream in(full, std::ios::binary);
     if (!in) return false;
     in.seekg(0, std::ios::end);

@@ -33,7 +33,8 @@ public:
     bool isDirectoryExist(const std::string& path) const;
     long getFileSize(const std::string& path) const;  // -1 when missing
 
-    // Whole-file read; false (and `out` emptied) when missing or unreadable.
+    // Whole-file read; false (and `out` emptied) when missing, unreadable or not a regular
+    // file (a folder, a device).
     bool getContents(const std::string& path, std::string& out) const;
     std::string getStringFromFile(const std::string& path) const;
     std::vector<unsigned char> getDataFromFile(const std::string& path) const;
