@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +43,10 @@
 #include "screens/MessagePopup.h"
 #include "screens/PausePopup.h"
 #include "screens/PlayScreen.h"
+#include "screens/PvPEnemy.h"
+#include "screens/PvPPopup.h"
+#include "screens/PvPResult.h"
+#include "screens/PvPStart.h"
 #include "screens/RatePopup.h"
 #include "screens/SettingPopup.h"
 #include "screens/SquadPopup.h"
@@ -104,6 +109,9 @@ struct Drawn {
 void collect(const Node* n, const Rect* clip, std::vector<Drawn>& out) {
     if (!n->isVisible() || n->getOpacity() == 0) return;
     Rect box = worldBox(n);
+    // A marquee shows its text through its window only.
+    if (auto* l = dynamic_cast<const SmLabel*>(n); l && l->marquee && box.size.width > l->marqueeWindow)
+        box.size.width = l->marqueeWindow;
     Rect inner;
     if (clip) {
         if (!box.intersectsRect(*clip)) return;
@@ -120,6 +128,7 @@ void collect(const Node* n, const Rect* clip, std::vector<Drawn>& out) {
 struct Shown {
     std::vector<Node*> roots;  // what is checked
     SmPopup* popup = nullptr;  // its parts stay inside its bound; the bars stay on the screen
+    bool buttons = true;       // some button takes a tap
 };
 
 class PopupLayout : public ::testing::Test {
@@ -159,6 +168,8 @@ public:
     void TearDown() override {
         SquadPopup::destroyInstance();
         HeroPopup::destroyInstance();
+        PvPPopup::destroyInstance();
+        PvPStart::destroyInstance();
         UpgradeDetails::destroyInstance();
         SettingPopup::destroyInstance();
         RatePopup::destroyInstance();
@@ -177,6 +188,9 @@ public:
     }
     void startBattle() {
         ASSERT_TRUE(screen->openMap(0, 1));
+        waitBattle();
+    }
+    void waitBattle() {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!screen->isBattleReady() && screen->getLoadError().empty() && std::chrono::steady_clock::now() < end) {
             director->mainLoop(1.0f / 60);
@@ -220,6 +234,20 @@ Shown PopupLayout::hud(bool bubble) {
     if (bubble) return {{screen->getGameBarConfirm()}, nullptr};
     return {{screen->getHeroBar(), screen->getSkillBar(), screen->getGameBarConfirm()}, nullptr};
 }
+
+Obj* arenaReply(const char* text) {
+    auto* o = new Obj();
+    o->loadFrom(text, int(std::strlen(text)));
+    o->autorelease();
+    return o;
+}
+
+const char* kArenaInfo = R"({"data":[{"name":"Ann the Unyielding","uid":3,"elo":1412,"avatar":""},{"name":"","uid":7,"elo":1188,"avatar":""},
+    {"name":"Bo","uid":9,"elo":1020,"avatar":""},{"name":"Cyrille","uid":11,"elo":998,"avatar":""},{"name":"Dee","uid":12,"elo":960,"avatar":""},
+    {"name":"Eamon","uid":14,"elo":955,"avatar":""}],"tax":"10","pvpPrice":100,"betRange":[10,20,50]})";
+const char* kArenaQueued = R"({"name":"Me","uid":7,"avatar":"","elo":1188})";
+const char* kArenaFound = R"({"gameId":"g","player1":{"name":"Me","uid":7,"elo":1188,"star":12,"avatar":""},
+    "player2":{"name":"Ann the Unyielding","uid":3,"elo":1412,"star":27,"avatar":""}})";
 
 Info* firstOf(SquadSelection::Index k) {
     auto c = SquadSelection::candidates(k);
@@ -265,6 +293,45 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
         {"difficulty", [](PopupLayout&) { return popup(StarSelector::show(0, 1, "maps/level01.png", [](int) {})); }},
         {"finish-win", [](PopupLayout&) { return popup(FinishPopup::show(2, 3, 1250, [](int) {})); }},
         {"finish-lose", [](PopupLayout&) { return popup(FinishPopup::show(0, 3, 0, [](int) {})); }},
+        {"arena", [](PopupLayout&) {
+             PvPPopup::getInstance()->show(arenaReply(kArenaInfo));
+             PvPPopup::getInstance()->toggleBet(1);
+             return popup(PvPPopup::getInstance());
+         }},
+        {"arena-top10", [](PopupLayout&) {
+             PvPPopup::getInstance()->show(arenaReply(kArenaInfo));
+             PvPPopup::getInstance()->showLayer(PvPPopup::TOP);
+             return popup(PvPPopup::getInstance());
+         }},
+        {"arena-searching", [](PopupLayout&) {
+             PvPStart::getInstance()->show(arenaReply(kArenaQueued));
+             return popup(PvPStart::getInstance());
+         }},
+        {"arena-opponent", [](PopupLayout&) {
+             SuperManager::getInstance()->setUID(7);
+             PvPStart::getInstance()->show(arenaReply(kArenaQueued));
+             PvPStart::getInstance()->onFound(0, arenaReply(kArenaFound));
+             Shown shown = popup(PvPStart::getInstance());
+             shown.buttons = false;  // the match is on: nothing to tap for three seconds
+             return shown;
+         }},
+        {"arena-won", [](PopupLayout&) {
+             PvPResult* p = PvPResult::create();
+             p->show(arenaReply(R"({"isWin":1,"gem":68,"addGem":18,"elo":1204,"addElo":16})"));
+             return popup(p);
+         }},
+        {"arena-lost", [](PopupLayout&) {
+             PvPResult* p = PvPResult::create();
+             p->show(arenaReply(R"({"isWin":0,"gem":30,"addGem":0,"elo":1172,"addElo":-16})"));
+             return popup(p);
+         }},
+        {"battle-arena", [](PopupLayout& t) {
+             SuperManager::getInstance()->setUID(7);
+             t.screen->getEnemy()->setData("Ann the Unyielding of the Northern Marches", 1412);
+             t.screen->requestStart(0, true);
+             t.waitBattle();
+             return Shown{{t.screen->getEnemy(), t.screen->getHeroBar(), t.screen->getSkillBar()}, nullptr};
+         }},
         {"settings", [](PopupLayout&) { SettingPopup::showSetting(); return popup(SettingPopup::getInstance()); }},
         {"rate", [](PopupLayout&) { RatePopup::getInstance()->show(); return popup(RatePopup::getInstance()); }},
         {"walkthrough", [](PopupLayout&) { VideoPopup::getInstance()->show(3); return popup(VideoPopup::getInstance()); }},
@@ -369,7 +436,7 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
             b->setOnDark(nullptr);
             EXPECT_TRUE(pressed) << describe(b, d.box) << " does not take a tap at its centre";
         }
-        EXPECT_GT(buttons, 0);
+        if (shown.buttons) EXPECT_GT(buttons, 0);
         TearDown();
     }
     SetUp();  // the fixture's own TearDown follows
