@@ -47,4 +47,5 @@ void DailyItem::init(Obj* entry, int todayNumber) {
         amount = entry::addLabelSTF(this, entry::formatString("%lld", award), "", entry::scalef(27), at(125, 80),
                                     type == 2 ? kGemColour : kGoldColour, kCentre);
     if (d < todayNumber) claimed = entry::addSprite(this, worldMapImage(kClaimedMark), at(95, 100), kCentre);
+    if (amount) amount->setLocalZOrder(1);  // the amount stays readable over the taken mark
 }
