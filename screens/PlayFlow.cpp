@@ -243,7 +243,7 @@ StarSelector* tapFlag(PlayScreen* screen, int index, const Log& log) {
 // The scripted defence: towers on free spots as the coins allow, and the first wave called as
 // soon as it is announced (the later ones come on their own timers).
 void defend(GameMap* map) {
-    for (const DefenceCommand& c : autodefence::next(map, false)) autodefence::execute(map, c);
+    for (const BattleCommand& c : autodefence::next(map)) autodefence::execute(map, c);
 }
 
 const char* nextName(int next) {

@@ -440,7 +440,7 @@ void PlayScreen::onLoaded(const std::string& error) {
 }
 
 void PlayScreen::onStep(float dt) {
-    if (gameMap && !worldShowing && battleReady) gameMap->update(dt, getSpeed());
+    if (gameMap && !worldShowing && battleReady) gameMap->advance(dt, getSpeed());
     if (resultOut && (resultWait += dt) > resultTimeout) {
         // A reply that never comes counts as a failed one.
         resultOut = false;
