@@ -53,6 +53,9 @@ struct RunnerHost : BattleHost {
     float reward = 0;
     std::string record;
     std::vector<BattleRunner::SquadEntry> squad;
+    GameMap* map = nullptr;
+    uint64_t hash = 0;
+    long long frames = 0;
 
     int getCoin() override { return coins; }
     void setCoin(int c) override { coins = c; }
@@ -61,6 +64,11 @@ struct RunnerHost : BattleHost {
     void setHomeTower(GameObject* h) override { home = h; }
     engine::Vec2 getHomeLocation() override { return home ? home->getPosition() : engine::Vec2(); }
     void requestStop(bool w, float c, Obj* r) override {
+        // As the level screen sends it: the trace up to the frame that hands the result over.
+        if (map) {
+            hash = map->getTraceHash();
+            frames = map->getFrame();
+        }
         stopped = true;
         won = w;
         reward = c;
@@ -75,6 +83,11 @@ struct RunnerHost : BattleHost {
         for (const auto& e : squad)
             if (e.kind == kind) names.push_back(e.name);
         return names;
+    }
+    int getItemCost(Info* item) override {
+        for (const auto& e : squad)
+            if (item && e.kind == 1 && e.name == item->getName()) return e.cost;
+        return 0;
     }
     void onUseItem(Info* item) override {
         if (item && item->getRemain() > 0) item->use();
@@ -122,9 +135,9 @@ std::vector<BattleRunner::SquadEntry> BattleRunner::defaultSquad() {
     std::vector<SquadEntry> squad;
     // The archer tower researched one step, so towers can be upgraded in battle.
     for (const char* tower : {"Archer Tower", "Bomb Tower", "Mage Tower", "Barracks"})
-        squad.push_back({0, tower, std::string(tower) == "Archer Tower" ? 1 : 0, 0});
-    squad.push_back({1, "Knight", 0, 0});
-    for (const char* skill : {"Meteor", "Frostbite"}) squad.push_back({2, skill, 0, 2});
+        squad.push_back({0, tower, std::string(tower) == "Archer Tower" ? 1 : 0, 0, 0});
+    squad.push_back({1, "Knight", 0, 0, 0});
+    for (const char* skill : {"Meteor", "Frostbite"}) squad.push_back({2, skill, 0, 2, 0});
     return squad;
 }
 
@@ -159,6 +172,7 @@ BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
     GameMap::setPathWorkers(setup.threadedPaths ? 8 : 0);
     engine::RefPtr<GameMap> map(GameMap::create());
     map->setHost(&host);
+    host.map = map.get();
     map->setSeed(setup.seed);
     map->setDeterministic(true);
     scene->addChild(map.get());
@@ -196,14 +210,14 @@ BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
     }
     out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     out.frames = frame;
-    out.battleFrames = map->getFrame();
+    out.battleFrames = host.stopped ? host.frames : map->getFrame();
     out.fixedSteps = map->getFixedStepCount();
     out.ran = true;
     out.won = host.stopped && host.won;
     out.stars = out.won ? setup.difficulty : 0;
     out.coins = host.reward;
     out.record = host.stopped ? host.record : "{}";
-    out.hash = map->getTraceHash();
+    out.hash = host.stopped ? host.hash : map->getTraceHash();
     out.commands = map->getCommands();
     {
         Obj record(Obj::Map);

@@ -67,6 +67,7 @@ std::vector<BattleReplay::SquadEntry> BattleReplay::squadOf(BattleHost& host) {
             if (Info* info = definition(kind, name)) {
                 e.research = info->getUpgradeLevel();
                 e.remain = info->getRemain();
+                e.cost = kind == 1 ? host.getItemCost(info) : 0;
             }
             out.push_back(e);
         }
@@ -78,7 +79,7 @@ std::vector<BattleReplay::SquadEntry> BattleReplay::applySquad(const std::vector
     for (const SquadEntry& e : squad) {
         Info* info = definition(e.kind, e.name);
         if (!info) continue;
-        was.push_back({e.kind, e.name, info->getUpgradeLevel(), info->getRemain()});
+        was.push_back({e.kind, e.name, info->getUpgradeLevel(), info->getRemain(), e.cost});
         info->setUpgradeLevel(e.research);
         info->setRemain(e.remain);
     }
@@ -101,6 +102,7 @@ Obj* BattleReplay::toObj() const {
         entry->add("name", e.name);
         entry->add("research", e.research);
         entry->add("remain", e.remain);
+        if (e.cost != 0) entry->add("cost", e.cost);
         list->add(entry);
         entry->release();
     }
@@ -160,13 +162,14 @@ bool BattleReplay::fromObj(const Obj* r, BattleReplay& out, int levelCount, std:
     for (int i = 0; squad && i < squad->size(); ++i) {
         const Obj* e = squad->at(i);
         const std::string where = "squad entry " + std::to_string(i);
-        double kind = 0, research = 0, remain = 0;
+        double kind = 0, research = 0, remain = 0, cost = 0;
         if (!e || !e->is(Obj::Map)) {
             error = where + " is not a map";
             return false;
         }
         if (!numberField(*e, "kind", 0, 2, true, kind, error) || !numberField(*e, "research", 0, 1000, true, research, error) ||
-            !numberField(*e, "remain", 0, 1e6, true, remain, error)) {
+            !numberField(*e, "remain", 0, 1e6, true, remain, error) ||
+            (e->contain("cost") && !numberField(*e, "cost", 0, 1e9, true, cost, error))) {
             error = where + ": " + error;
             return false;
         }
@@ -175,7 +178,7 @@ bool BattleReplay::fromObj(const Obj* r, BattleReplay& out, int levelCount, std:
             error = where + " names \"" + name + "\", which the game does not have";
             return false;
         }
-        b.squad.push_back({static_cast<int>(kind), name, static_cast<int>(research), static_cast<int>(remain)});
+        b.squad.push_back({static_cast<int>(kind), name, static_cast<int>(research), static_cast<int>(remain), static_cast<int>(cost)});
     }
     if (!BattleCommand::listFromObj(r->at("commands"), b.commands, error)) return false;
     for (size_t i = 0; i < b.commands.size(); ++i) {

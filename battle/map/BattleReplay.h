@@ -19,8 +19,9 @@ struct BattleReplay {
         std::string name;
         int research = 0;  // Info::getUpgradeLevel
         int remain = 0;    // Info::getRemain (a skill's uses)
+        int cost = 0;      // the host's price of the item (a hero's deployment)
         bool operator==(const SquadEntry& o) const {
-            return kind == o.kind && name == o.name && research == o.research && remain == o.remain;
+            return kind == o.kind && name == o.name && research == o.research && remain == o.remain && cost == o.cost;
         }
     };
     int level = 1;
@@ -43,7 +44,7 @@ struct BattleReplay {
     // A digest of the unit configuration and the level list a battle reads.
     static std::string contentVersion();
     static std::string hex(uint64_t value);
-    // The host's squad now, with the catalogue's research levels and uses.
+    // The host's squad now, with the catalogue's research levels and uses and the host's prices.
     static std::vector<SquadEntry> squadOf(BattleHost& host);
     // Sets the entries' research levels and uses in the catalogue; returns what they were.
     static std::vector<SquadEntry> applySquad(const std::vector<SquadEntry>& squad);

@@ -108,6 +108,7 @@ bool GameMap::runCommand(const BattleCommand& c) {
             return callWave(getPointer(c.index));
         case BattleCommand::kSpeed:
             setSpeedFactor(c.value);
+            host->onSpeedCommand(c.value);
             return true;
         case BattleCommand::kPause:
             setPaused(c.value != 0);

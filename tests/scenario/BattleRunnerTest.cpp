@@ -39,9 +39,9 @@ TEST(BattleRunner, TheFirstLevelIsWonByTheBuiltInDefence) {
     EXPECT_EQ(o.stars, 1);
     EXPECT_GT(o.kills, 0);
     EXPECT_FALSE(o.commands.empty());
-    // One battle frame per display frame at 60 a second; speed 1 or 3 a frame's fixed steps,
-    // none in the end-of-battle sweep (3 s of battle at least).
-    EXPECT_EQ(o.battleFrames, o.frames);
+    // One battle frame per display frame at 60 a second, the result handed over in the last;
+    // speed 1 or 3 a frame's fixed steps, none in the end-of-battle sweep (3 s of battle at least).
+    EXPECT_EQ(o.battleFrames + 1, o.frames);
     EXPECT_GT(o.fixedSteps, o.battleFrames - 3 * 60 * 3);
     EXPECT_LE(o.fixedSteps, 3LL * o.battleFrames - 3 * 60);
 }
