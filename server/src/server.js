@@ -52,7 +52,7 @@ function createServer(settings, options = {}) {
       return false;
     },
   };
-  const accounts = new Accounts(store, catalog, settings, live);
+  const accounts = new Accounts(store, catalog, settings, live, now);
   const pushTo = (uid, msg) => { for (const s of online.get(uid) || []) s.emit('api', msg); };
   const arena = new Arena({
     store, catalog, push: pushTo, rules: settings.arenaBotMs === undefined ? {} : { botAfterMs: settings.arenaBotMs },

@@ -31,10 +31,12 @@
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/text/FreeTypeMetrics.h"
+#include "screens/AchievementDone.h"
 #include "screens/AdsPopup.h"
 #include "screens/CleanAllPopup.h"
 #include "screens/ConfirmPopup.h"
 #include "screens/ConfirmPopup2.h"
+#include "screens/DailyPopup.h"
 #include "screens/EncyPopup.h"
 #include "screens/FinishPopup.h"
 #include "screens/GameBar.h"
@@ -54,6 +56,7 @@
 #include "screens/SquadUpgrade.h"
 #include "screens/StarSelector.h"
 #include "screens/SuggestHard.h"
+#include "screens/TaskPopup.h"
 #include "screens/TutorialLayer.h"
 #include "screens/UpgradeDetails.h"
 #include "screens/VideoPopup.h"
@@ -168,6 +171,9 @@ public:
     void TearDown() override {
         SquadPopup::destroyInstance();
         HeroPopup::destroyInstance();
+        DailyPopup::destroyInstance();
+        TaskPopup::destroyInstance();
+        AchievementDone::destroyInstance();
         PvPPopup::destroyInstance();
         PvPStart::destroyInstance();
         UpgradeDetails::destroyInstance();
@@ -235,6 +241,23 @@ Shown PopupLayout::hud(bool bubble) {
     return {{screen->getHeroBar(), screen->getSkillBar(), screen->getGameBarConfirm()}, nullptr};
 }
 
+// A server reply as the client reads it.
+Obj* reply(const std::string& json) {
+    Obj* o = Obj::create(Obj::Map);
+    EXPECT_TRUE(o->loadFrom(json.data(), int(json.size()))) << json;
+    return o;
+}
+
+const char* const kTasks = R"([
+  {"id": 1, "name": "Win 2 battles", "status": 1, "progress": 2, "goal": 2, "award": 100, "awardType": 1, "objectName": "", "mode": 1, "level": 3},
+  {"id": 2, "name": "Build 6 Archer Towers", "status": 0, "progress": 4, "goal": 6, "award": 120, "awardType": 1, "objectName": "Archer Tower", "mode": 0, "level": 3},
+  {"id": 7, "name": "Cast Meteor 3 times", "status": 2, "progress": 3, "goal": 3, "award": 5, "awardType": 2, "objectName": "Meteor", "mode": 0, "level": 3},
+  {"id": 6, "name": "Daily bonus", "status": 0, "progress": 2, "goal": 3, "award": 10, "awardType": 2, "objectName": "", "mode": 0, "level": 3}])";
+const char* const kAchievements = R"({"onlyAward": 0, "achievements": [
+  {"id": 1, "name": "Conqueror", "desc": "Win 20 battles", "award": "300", "awardType": 1, "progress": 7, "goal": 20, "level": 1, "status": 0},
+  {"id": 2, "name": "Monster Slayer", "desc": "Defeat 300 monsters", "award": "5", "awardType": 2, "progress": 300, "goal": 300, "level": 0, "status": 1},
+  {"id": 3, "name": "Star Collector", "desc": "Earn 10 stars", "award": "10", "awardType": 2, "progress": 4, "goal": 10, "level": 0, "status": 0}]})";
+
 Obj* arenaReply(const char* text) {
     auto* o = new Obj();
     o->loadFrom(text, int(std::strlen(text)));
@@ -273,6 +296,26 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
              return popup(UpgradeDetails::getInstance());
          }},
         {"pause", [](PopupLayout&) { return popup(PausePopup::show([](int) {})); }},
+        {"daily-reward", [](PopupLayout&) {
+             Obj* profile = reply(R"({"dailyLogin": 3, "addGold": 200, "addGem": 0, "gold": 1200, "gem": 50, "dailyLoginAwardNew": [
+               {"awardType": 1, "award": 100}, {"awardType": 2, "award": 5}, {"awardType": 1, "award": 200}, {"awardType": 2, "award": 10},
+               {"awardType": 1, "award": 500}, {"awardType": 3, "award": 1, "name": "Wooden Chest"}, {"awardType": 2, "award": 30}]})");
+             GameManager::getInstance()->setDailyReward(profile);
+             DailyPopup::getInstance()->show(false);
+             return popup(DailyPopup::getInstance());
+         }},
+        {"daily-tasks", [](PopupLayout&) {
+             TaskPopup::getInstance()->showDailyTask(reply(kTasks));
+             return popup(TaskPopup::getInstance());
+         }},
+        {"achievements", [](PopupLayout&) {
+             TaskPopup::getInstance()->showAchievement(reply(kAchievements));
+             return popup(TaskPopup::getInstance());
+         }},
+        {"achievement-done", [](PopupLayout&) {
+             AchievementDone::getInstance()->setData(reply(kAchievements)->at("achievements"));
+             return popup(AchievementDone::getInstance());
+         }},
         {"suggest-hard", [](PopupLayout&) { return popup(SuggestHard::show(1, 2, [](int, int) {})); }},
         {"all-clear", [](PopupLayout&) {
              CleanAllPopup* p = CleanAllPopup::create();
