@@ -9,11 +9,13 @@
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
 #include "ui/SmScale9Sprite.h"
+#include "ui/SmSprite.h"
 
 namespace {
-constexpr int kRowImage = 474, kLoadingImage = 468, kButtonImage = 60;
+constexpr int kRowImage = 474, kDefaultAvatar = 475, kButtonImage = 60;
+constexpr const char* kFrame = "world_avatar2.png";
 constexpr int kWarm = 0xFFEABB;
-constexpr size_t kMaxName = 24;  // characters shown of a name from the server or the kit
+constexpr size_t kMaxName = 32;  // characters shown of a name from the server or the kit
 const engine::Vec2 kLeft(0, 0.5f), kCentre(0.5f, 0.5f);
 
 // A name as a label shows it: at most kMaxName code points, whole UTF-8 sequences only, and
@@ -51,7 +53,7 @@ void FriendItem::init(const engine::Size& size) {
     setAnchorPoint(kCentre);  // the grid places its items by their centres
     entry::addScale9Sprite(this, m->getImage(kRowImage), size, engine::Vec2(size.width / 2, size.height / 2), kCentre);
     const float side = size.height - entry::scalef(40);
-    avatar = SmAvatar::create(side, m->getImage(kLoadingImage), entry::scalef(6));
+    avatar = SmAvatar::create(side, kFrame, entry::scalef(6));
     avatar->setAnchorPoint(kCentre);
     avatar->setPosition(engine::Vec2(entry::scalef(20) + side / 2, size.height / 2));
     avatar->setEnable(false);
@@ -79,8 +81,11 @@ void FriendItem::format(Obj* entry, int tab) {
         return;
     }
     name->setString(shownName(entry->getString("name", "")));
+    // The default picture until the friend's own arrives (or when it has none).
     const std::string picture = entry->getString("avatar", "");
-    avatar->setImage(picture, "");
+    const char* fallback = SuperManager::getInstance()->getImage(kDefaultAvatar);
+    avatar->getPicture()->setImage(fallback ? fallback : "");
+    if (!picture.empty()) avatar->setImage(picture, fallback ? fallback : "");
     const bool inviting = tab == 1;
     invite->setVisible(inviting);
     invite->setEnable(inviting && entry->getInt("invited", 0) == 0);

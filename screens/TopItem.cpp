@@ -46,7 +46,9 @@ void TopItem::init(const engine::Size& size) {
     entry::addScale9Sprite(this, m->getImage(kRowImage), size, engine::Vec2(size.width / 2, mid), kCentre);
     highlight = entry::addScale9Sprite(this, m->getImage(kHighlightImage), size, engine::Vec2(size.width / 2, mid), kCentre);
     badge = entry::addSprite(this, m->getImage(kBadges[3]), engine::Vec2(x0 + s(90), mid), kCentre);
-    rank = entry::addLabelSTF(this, "", "", s(40), engine::Vec2(x0 + s(90), mid), 0xFFFFFF, kCentre);
+    const float badgeHeight = badge->getContentSize().height;
+    if (badgeHeight > size.height - s(10)) badge->setScale((size.height - s(10)) / badgeHeight);
+    rank = entry::addLabelSTF(this, "", "", std::min(s(40), size.height * 0.4f), engine::Vec2(x0 + s(90), mid), 0xFFFFFF, kCentre);
     avatar = SmAvatar::create(size.height - s(40), m->getImage(kDefaultAvatar), s(6));
     avatar->setAnchorPoint(kCentre);
     avatar->setPosition(engine::Vec2(x0 + s(260), mid));

@@ -18,7 +18,7 @@
 
 namespace {
 constexpr int kSheet = 25, kBackground = 361, kCloseImage = 119, kUnchecked = 125, kChecked = 121, kTitleText = 6;
-constexpr float kGridW = 1450, kGridH = 790, kRowW = 1413, kRowH = 194;
+constexpr float kGridW = 1450, kGridH = 790, kRowW = 1413, kRowH = 194, kOwnRowH = 100;
 const char* const kTabNames[4] = {"Season", "Season Reward", "Event Rank", "Event Reward"};
 const engine::Vec2 kCentre(0.5f, 0.5f);
 engine::Vec2 at(float x, float y) { return engine::Vec2(entry::scalef(x), entry::scalef(y)); }
@@ -53,10 +53,10 @@ void TopPopup::build() {
     SuperManager* m = SuperManager::getInstance();
     const std::string sheet = m->getPlist(kSheet);
     if (!sheet.empty()) engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
-    setBackground(m->getImage(kBackground), engine::Size());
+    setBackground(m->getImage(kBackground), entry::scalef(1560, 1064));
     addCloseButton(m->getImage(kCloseImage), at(720, 410));
     entry::addLabelSTF(this, entry::getString(kTitleText), "", entry::scalef(47), at(0, 475), 0xFFE9BA, kCentre);
-    addSnow(this, at(0, 475), 0);
+    addSnow2(this, at(0, 475), 0);
     for (int i = 0; i < 4; ++i) {
         tabs[i] = SmCheckbox::create(m->getImage(kUnchecked), m->getImage(kChecked), kTabNames[i], "", entry::scalef(38), 0xFFFFFF,
                                      engine::Vec2(-0.5f, -0.5f), kCentre);
@@ -124,9 +124,11 @@ void TopPopup::setData(int c, Obj* reply) {
     own = nullptr;
     if (isRanking()) {
         // The player's own row heads the list: its entry from the list, else its name alone.
-        own = c == 35 ? TopItem3::create(entry::scalef(kRowW, kRowH)) : TopItem::create(entry::scalef(kRowW, kRowH));
+        // A slim row, so that it fits the list's top padding.
+        const engine::Size ownSize = entry::scalef(kRowW, kOwnRowH);
+        own = c == 35 ? TopItem3::create(ownSize) : TopItem::create(ownSize);
         Obj* mine = nullptr;
-        int place = 0;
+        int place = 3;  // the plain badge when the player is not listed
         const long long uid = SuperManager::getInstance()->getUID();
         for (int i = 0; list && i < list->size() && !mine; ++i)
             if (list->at(i) && list->at(i)->is(Obj::Map) && list->at(i)->getInt64("uid", 0) == uid) mine = list->at(i), place = i;
@@ -137,6 +139,7 @@ void TopPopup::setData(int c, Obj* reply) {
             self->add("rank", "-");
         }
         own->format(self, place);
+        grid->prepareRefresh();  // the content's length, which places the row
         SmTouchGroup* content = grid->getContent();
         own->setPosition(engine::Vec2(grid->getContentSize().width / 2, content->getContentSize().height - entry::scalef(55)));
         content->addChild(own, 5);
