@@ -96,7 +96,9 @@ bool PlayScreen::onNetworkEvent(int ec, int code, Obj* reply) {
             onResult(ec, reply);
             return true;
         case kArenaOutcomePush:
-            onArenaEnd(ec, reply);
+            // The push names no match: one is only this player's while an arena battle or
+            // its start is on. Any other is someone's mistake and must not end a level.
+            if (isPlayingOnline() || popups.isArenaStartShowing()) onArenaEnd(ec, reply);
             return true;
         case kArenaResultRequest:
             // A refused arena result brings no outcome push: without this the player would sit
@@ -180,7 +182,7 @@ bool PlayScreen::onNetworkEvent(int ec, int code, Obj* reply) {
             return true;
         case kSocialLink:
             // The root screen installs the linked profile after this, and shows a failure.
-            if (ec == 0) onSocialLinked(reply);
+            if (ec == 0 && isProfile(reply)) onSocialLinked(reply);
             return false;
         default:
             return false;

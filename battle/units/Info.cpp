@@ -263,7 +263,10 @@ std::string Info::getSound(int kind, int level) {
 
 // --- research and prices ---
 
+int Info::getStepCount() const { return steps->size(); }
+
 void Info::setUpgradeLevel(int n) {
+    n = std::max(n, 0);
     if (n == upgradeLevel) return;
     sounds.clear();
     upgradeLevel = n;

@@ -84,7 +84,9 @@ public:
     Obj* findSound(const char* kindName, int level) const;
 
     // --- research and prices ---
-    void setUpgradeLevel(int n);
+    void setUpgradeLevel(int n);  // below 0 reads as 0
+    // Research steps the definition has: the highest research level it can reach.
+    int getStepCount() const;
     // Applies a finished research first.
     int getUpgradeLevel();
     // Seconds until the running research completes (negative once past).
