@@ -39,7 +39,9 @@
 #include "screens/GameWorld.h"
 #include "screens/MessagePopup.h"
 #include "screens/MetaPopups.h"
+#include "screens/MonsterMoniter.h"
 #include "screens/PlayScreenResults.h"
+#include "screens/SettingPopup.h"
 #include "screens/SquadPopup.h"
 #include "screens/SquadSelection.h"
 #include "screens/StarSelector.h"
@@ -50,7 +52,7 @@
 namespace {
 PlayScreen* g_instance = nullptr;
 
-constexpr int kHudDepth = 10, kMapDepth = 0, kWorldDepth = 20, kDimDepth = 512;
+constexpr int kHudDepth = 10, kMapDepth = 0, kWorldDepth = 20, kMonitorDepth = 64, kDimDepth = 512;
 constexpr float kHoldSeconds = 9999;  // event delivery held while a battle loads
 constexpr int kTutorialLossAction = TutorialLayer::ARRANGE_TEAM;
 // Transport failures (the socket dropped or timed out, HTTP failed): the result may be resent.
@@ -111,6 +113,8 @@ bool PlayScreen::init() {
         else MetaPopups::onWorldButton(button, data);
     };
     world->setHooks(hooks);
+    monsterMonitor = MonsterMoniter::create();
+    addChild(monsterMonitor, kMonitorDepth);
     return true;
 }
 
@@ -272,6 +276,10 @@ void PlayScreen::hideConfirm() {
     if (confirm) confirm->hide();
 }
 
+void PlayScreen::showMonsterMonitor(Obj* entry) {
+    if (monsterMonitor) monsterMonitor->show(entry);
+}
+
 bool PlayScreen::skillBarTakesTouch(engine::Touch*) { return skillBar && skillBar->getPending(); }
 
 void PlayScreen::showFinalWaveEffect() {
@@ -381,6 +389,8 @@ bool PlayScreen::openMap(int index, int d) {
     if (pauseButton) pauseButton->setSelected(false);
     setSpeedUp(false);
     logAction(entry::formatString("PlayStart-%02d", levelIndex + 1));
+    // New monsters are announced only on a level the player has not won yet.
+    if (monsterMonitor) monsterMonitor->setActived(Manager::getInstance()->getStar(levelIndex + 1) == 0);
 
     if (previousMap && previousMap.get() != gameMap.get()) {
         // Replaced again before the one in between loaded: it never shows.
@@ -471,7 +481,9 @@ void PlayScreen::answerPause(int answer) {
             break;
         case PausePopup::RESTART: requestStart(levelIndex, false); break;
         case PausePopup::SETTINGS:
+            // Over the pause menu: the battle stays paused while the settings show.
             if (onSettings) onSettings();
+            else SettingPopup::showSetting();
             break;
         case PausePopup::QUIT: showWorld(); break;
         default: break;
@@ -490,6 +502,7 @@ void PlayScreen::showWorld() {
     worldShowing = true;
     battleReady = false;
     send(kRewardCount, nullptr);
+    if (monsterMonitor) monsterMonitor->hide();
     hidePausePopup();
     hideFlow();
     if (hud) hud->setVisible(false);

@@ -19,6 +19,7 @@ class GameWorld;
 class GameMap;
 class MessagePopup;
 class GameObject;
+class MonsterMoniter;
 class PausePopup;
 class PlayScreenResults;
 class SmCheckbox;
@@ -161,6 +162,7 @@ public:
     int getItemCost(Info* item) override;
     void onUseItem(Info* item) override;
     void hideConfirm() override;
+    void showMonsterMonitor(Obj* entry) override;
     // With a skill armed, a tap on a unit is the skill's target point, not a unit command.
     bool skillBarTakesTouch(engine::Touch* touch) override;
     bool hasTutorialAction(int action) override;
@@ -189,7 +191,9 @@ public:
     CleanAllPopup* getCleanAllPopup() const { return cleanAllPopup.get(); }
     skeleton::SkeletonAnimation* getFinalWave() const { return finalWave.get(); }
     // What the pause menu's settings answer opens (nothing until set).
+    // Replaces what the pause menu's settings answer opens (the settings popup by default).
     void setOnSettings(std::function<void()> open) { onSettings = std::move(open); }
+    MonsterMoniter* getMonsterMonitor() const { return monsterMonitor; }
 
     // --- state, for the HUD and for tests ---
     GameMap* getGameMap() const { return gameMap.get(); }
@@ -275,6 +279,7 @@ private:
     engine::RefPtr<CleanAllPopup> cleanAllPopup;
     engine::RefPtr<skeleton::SkeletonAnimation> finalWave;  // made once, added for each final wave
     std::function<void()> onSettings;
+    MonsterMoniter* monsterMonitor = nullptr;  // a child of the screen
     engine::Node* hud = nullptr;
     GameAsset* bars[4] = {nullptr, nullptr, nullptr, nullptr};
     GameBar* heroBar = nullptr;

@@ -30,9 +30,11 @@
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/text/FreeTypeMetrics.h"
+#include "screens/AdsPopup.h"
 #include "screens/CleanAllPopup.h"
 #include "screens/ConfirmPopup.h"
 #include "screens/ConfirmPopup2.h"
+#include "screens/EncyPopup.h"
 #include "screens/FinishPopup.h"
 #include "screens/GameBar.h"
 #include "screens/GameBarConfirm.h"
@@ -40,6 +42,8 @@
 #include "screens/MessagePopup.h"
 #include "screens/PausePopup.h"
 #include "screens/PlayScreen.h"
+#include "screens/RatePopup.h"
+#include "screens/SettingPopup.h"
 #include "screens/SquadPopup.h"
 #include "screens/SquadSelection.h"
 #include "screens/SquadUpgrade.h"
@@ -47,6 +51,7 @@
 #include "screens/SuggestHard.h"
 #include "screens/TutorialLayer.h"
 #include "screens/UpgradeDetails.h"
+#include "screens/VideoPopup.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
 #include "ui/SmPopup.h"
@@ -155,6 +160,10 @@ public:
         SquadPopup::destroyInstance();
         HeroPopup::destroyInstance();
         UpgradeDetails::destroyInstance();
+        SettingPopup::destroyInstance();
+        RatePopup::destroyInstance();
+        VideoPopup::destroyInstance();
+        EncyPopup::destroyInstance();
         screen->release();
         TutorialLayer::destroyInstance();
         SkeletonLoader::destroyInstance();
@@ -256,6 +265,27 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
         {"difficulty", [](PopupLayout&) { return popup(StarSelector::show(0, 1, "maps/level01.png", [](int) {})); }},
         {"finish-win", [](PopupLayout&) { return popup(FinishPopup::show(2, 3, 1250, [](int) {})); }},
         {"finish-lose", [](PopupLayout&) { return popup(FinishPopup::show(0, 3, 0, [](int) {})); }},
+        {"settings", [](PopupLayout&) { SettingPopup::showSetting(); return popup(SettingPopup::getInstance()); }},
+        {"rate", [](PopupLayout&) { RatePopup::getInstance()->show(); return popup(RatePopup::getInstance()); }},
+        {"walkthrough", [](PopupLayout&) { VideoPopup::getInstance()->show(3); return popup(VideoPopup::getInstance()); }},
+        {"promotion", [](PopupLayout&) {
+             Obj* o = Obj::create(Obj::Map);
+             o->add("title", "WINTER SALE");
+             o->add("buttonText", "TO THE SHOP");
+             o->add("target", "shop_gem");
+             return popup(AdsPopup::show(o));
+         }},
+        {"encyclopedia-heroes", [](PopupLayout&) { EncyPopup::getInstance()->show(); return popup(EncyPopup::getInstance()); }},
+        {"encyclopedia-monsters", [](PopupLayout&) {
+             EncyPopup::getInstance()->show();
+             EncyPopup::getInstance()->showTab(EncyPopup::MONSTERS);
+             return popup(EncyPopup::getInstance());
+         }},
+        {"encyclopedia-buildings", [](PopupLayout&) {
+             EncyPopup::getInstance()->show();
+             EncyPopup::getInstance()->showTab(EncyPopup::BUILDINGS);
+             return popup(EncyPopup::getInstance());
+         }},
         {"battle-bars", [](PopupLayout& t) {
              t.startBattle();
              return t.hud();
