@@ -84,9 +84,12 @@ public:
     Obj* findSound(const char* kindName, int level) const;
 
     // --- research and prices ---
-    void setUpgradeLevel(int n);  // below 0 reads as 0
+    void setUpgradeLevel(int n);
     // Research steps the definition has: the highest research level it can reach.
     int getStepCount() const;
+    // A research level from the server within what the definition has (any level when it has
+    // no steps of its own), never below 0.
+    int clampLevel(int n) const;
     // Applies a finished research first.
     int getUpgradeLevel();
     // Seconds until the running research completes (negative once past).

@@ -179,7 +179,7 @@ void Manager::setHeroBought(Obj* hero, Obj* heroCard) {
         if (!info) continue;
         int level = kv.second->getInt();
         // The server's level within what the definition has (and level - 1 must not overflow).
-        info->setUpgradeLevel(level > 1 ? std::min(level - 1, info->getStepCount()) : 0);
+        info->setUpgradeLevel(level > 1 ? info->clampLevel(level - 1) : 0);
         // A level-1 hero is owned only with a card.
         info->setBought(level > 1 || info->getRemain() != 0);
     }
@@ -199,7 +199,7 @@ void Manager::setUpgrade(Obj* objects) {
         if (!info) continue;
         Obj* v = kv.second;
         // The server's level within the definition's steps: any number may arrive.
-        info->setUpgradeLevel(std::clamp(v->getInt("level", 0), 0, info->getStepCount()));
+        info->setUpgradeLevel(info->clampLevel(v->getInt("level", 0)));
         info->setRemainTime(v->getInt64("completeTime", 0));
     }
 }

@@ -205,7 +205,7 @@ TEST_F(PlayRoutes, EachReplyReachesItsPopupOrTheWorldMapAndOnlyTheSocialLinkGoes
         {42, 0, "{}", true, {"showArena"}, {}, ""},
         {42, 409, R"({"msg":"already in the arena"})", true, {}, {}, "already in the arena"},
         {43, 0, "{}", true, {"hideArena", "showArenaStart"}, {}, ""},
-        {44, 0, "{}", true, {"hideArenaStart", "showArenaResult"}, {}, ""},
+        {44, 0, "{}", true, {}, {}, ""},  // no match of this player's: ignored (below: in one)
         {998, 500, R"({"msg":"link refused"})", false, {}, {}, ""},  // the root screen says it
         {7, 0, "{}", false, {}, {}, ""},
     };
@@ -220,6 +220,11 @@ TEST_F(PlayRoutes, EachReplyReachesItsPopupOrTheWorldMapAndOnlyTheSocialLinkGoes
         EXPECT_EQ(hint(), c.hint);
         if (c.check) c.check();
     }
+    spy->calls.clear();
+    spy->arenaStartShowing = true;
+    EXPECT_TRUE(route(44, 0, "{}"));
+    EXPECT_EQ(spy->calls, (Calls{"hideArenaStart", "showArenaResult"}));
+    spy->arenaStartShowing = false;
 }
 
 TEST_F(PlayRoutes, AchievementsOfABattleAskForARatingOnlyPastLevelEightAndWithNothingElseShowing) {
@@ -500,7 +505,7 @@ TEST_F(PlayRoutes, InABattleBackPausesAndAnArenaBattleEndsWhenItsConnectionGoesO
 TEST_F(PlayRoutes, ALinkedAccountShowsTheWorldThenAsksForTheFriendsAndTheRootInstallsIt) {
     open();
     settle();
-    EXPECT_FALSE(route(998, 0, R"({"levelArray":[1,2],"addGem":20,"gem":45})"));
+    EXPECT_FALSE(route(998, 0, R"({"session":"s","levelArray":[1,2],"addGem":20,"gem":45})"));
     EXPECT_TRUE(screen->isWorldShowing());
     EXPECT_TRUE(screen->getWorld()->getNeedFocus());
     EXPECT_EQ(Manager::getInstance()->getGem(), 45);
