@@ -42,6 +42,7 @@
 #include "screens/MetaPopups.h"
 #include "screens/MonsterMoniter.h"
 #include "screens/PlayScreenResults.h"
+#include "screens/PvPEnemy.h"
 #include "screens/SettingPopup.h"
 #include "screens/SquadPopup.h"
 #include "screens/SquadSelection.h"
@@ -155,6 +156,10 @@ void PlayScreen::buildHud() {
                                     {entry::scalef(320), top},
                                     {entry::scalef(557), top},
                                     {entry::scalef(50), size.height - entry::scalef(130)}};
+    enemy = PvPEnemy::create();
+    enemy->setPosition(engine::Vec2(entry::scalef(775), top));
+    enemy->setVisible(false);
+    hud->addChild(enemy);
     for (int i = 0; i < 4; ++i) {
         static constexpr int kTypes[4] = {GameAsset::HOME, GameAsset::COINS, GameAsset::GEMS, GameAsset::WAVES};
         bars[i] = GameAsset::create(kTypes[i]);
@@ -455,11 +460,17 @@ void PlayScreen::onLoaded(const std::string& error) {
     skillBar->setVisible(true);
     pauseButton->setVisible(!online);
     speedButton->setVisible(!online);
+    enemy->setVisible(online);
     SmAudioManager::getInstance()->playMusic(entry::formatString("background%d.mp3", getWorldNumber()), true);
 }
 
 void PlayScreen::onStep(float dt) {
     if (gameMap && !worldShowing && battleReady) gameMap->update(dt, getSpeed());
+    if (online && arenaReported && !serverDecided && (arenaWait += dt) > kArenaOutcomeTimeout) {
+        // The outcome never came: the match counts as left, not as a screen to wait on for ever.
+        arenaReported = false;
+        leaveMatch();
+    }
     if (resultOut && (resultWait += dt) > resultTimeout) {
         // A reply that never comes counts as a failed one.
         resultOut = false;
@@ -506,6 +517,10 @@ void PlayScreen::hidePausePopup() {
 
 void PlayScreen::showWorld() {
     online = false;
+    // An offline battle belongs to no match.
+    gameId.clear();
+    arenaReported = false;
+    if (enemy) enemy->setVisible(false);
     if (world) world->refresh();
     if (worldShowing) return;
     worldShowing = true;
@@ -564,8 +579,11 @@ void PlayScreen::requestStop(bool won, float earned, Obj* record) {
     result.add("task", task);
     task->release();
     if (online) {
+        if (arenaReported) return;  // one report per match
         Obj* params = new Obj(&result);
         params->autorelease();
+        arenaReported = true;
+        arenaWait = 0;
         send(kArenaResultRequest, params);
         return;
     }

@@ -22,6 +22,7 @@ class GameObject;
 class MonsterMoniter;
 class PausePopup;
 class PlayScreenResults;
+class PvPEnemy;
 class SmCheckbox;
 class SmLabel;
 class SmPopup;
@@ -201,6 +202,17 @@ public:
     int getDifficulty() const { return difficulty; }
     const std::string& getGameId() const { return gameId; }
     void setGameId(const std::string& id) { gameId = id; }
+    // The arena found a match: its id goes with the battle's result, and its outcome is awaited.
+    void joinMatch(const std::string& id);
+    // True while an arena match is on (matchmaking shows it or its battle plays) and `reply`,
+    // a push 44, is for it: undecided, and naming this match when it names one.
+    bool isForMatch(Obj* reply);
+    // The arena opponent's bar in the HUD (shown in arena battles only).
+    PvPEnemy* getEnemy() const { return enemy; }
+    // Seconds an arena battle's report waits for the outcome before the match counts as left.
+    static constexpr float kArenaOutcomeTimeout = 150;
+    // Sends a request the way the screen does (the sender when set, else sendData).
+    void request(int id, Obj* params) { send(id, params); }
     GameObject* getHomeTower() const { return homeTower.get(); }
     int getWaveValue() const { return waveValue; }
     int getWaveTotal() const { return waveTotal; }
@@ -303,6 +315,9 @@ private:
     bool resultOut = false;         // a request 21 is out, waiting for its reply
     float resultWait = 0, resultTimeout = 20;
     bool serverDecided = false;     // the arena outcome arrived: the battle reports nothing more
+    bool arenaReported = false;     // the arena battle's report (46) is out
+    float arenaWait = 0;            // seconds since then
+    PvPEnemy* enemy = nullptr;
     bool built = false;             // init ran (the splash's switch calls it a second time)
     bool sessionStarted = false;
     bool waitSpin = false, waitShop = false;

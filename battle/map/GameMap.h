@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -127,6 +128,22 @@ public:
     // Visits the units on the map of every group in the mask: groups ascending, list order.
     template <class Fn>
     void forEach(int mask, Fn&& fn);
+    // Visits, in forEach's order, the units of the masked groups that may be within `reach` of a
+    // physics point (plus their own radius or hit rectangle): through the spatial index, or the
+    // whole walk when it is off (`indexed` false forces the walk). A superset of the units any
+    // distance test within reach accepts: the caller makes the exact test.
+    template <class Fn>
+    void forNear(int mask, const engine::Vec2& centre, float reach, Fn&& fn, bool indexed = true);
+    // Test support: with the check on, every range question answered through the index is asked
+    // again of the plain walk and the answers compared.
+    struct QueryCheck {
+        bool on = false;
+        long asked = 0;
+        long differed = 0;
+    };
+    static QueryCheck& queryCheck();
+    bool checkingQueries() { return queryCheck().on && crowd.isEnabled(); }
+    static void noteQueryCheck(bool same);
     int countObjects(int mask);
     void killAll(int group);
     GameObject* getLastObject() const { return lastObject; }
@@ -382,6 +399,8 @@ protected:
     int bulletWalk = 0;
     bool bulletsDirty = false;
     CrowdGrid crowd{*this};
+    std::deque<std::vector<GameObject*>> nearScratch;  // one per nested forNear, kept
+    size_t nearDepth = 0;
 
 private:
     static GameMap* instance_;
@@ -400,4 +419,16 @@ void GameMap::forEach(int mask, Fn&& fn) {
             if (gameObjectOnMap(unit)) fn(unit);
         }
     }
+}
+
+template <class Fn>
+void GameMap::forNear(int mask, const engine::Vec2& centre, float reach, Fn&& fn, bool indexed) {
+    WalkGuard guard(*this);
+    if (nearDepth == nearScratch.size()) nearScratch.emplace_back();
+    std::vector<GameObject*>& near = nearScratch[nearDepth];
+    if (!indexed || !crowd.collect(mask, centre, reach, near)) return forEach(mask, fn);
+    ++nearDepth;
+    for (GameObject* unit : near)
+        if (gameObjectOnMap(unit)) fn(unit);
+    --nearDepth;
 }

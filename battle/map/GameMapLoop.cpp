@@ -72,6 +72,5 @@ void GameMap::fixedStep(float s) {
     WalkGuard guard(*this);
     ++fixedStepCount;
     fixedActions->update(s);
-    crowd.refresh();
     forEach(kAllGroups, [s](GameObject* unit) { unit->action(s * unit->getScaleTime()); });
 }

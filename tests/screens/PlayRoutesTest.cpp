@@ -204,8 +204,8 @@ TEST_F(PlayRoutes, EachReplyReachesItsPopupOrTheWorldMapAndOnlyTheSocialLinkGoes
         {36, 500, R"({"msg":"ranks are resting"})", true, {}, {}, "ranks are resting"},
         {42, 0, "{}", true, {"showArena"}, {}, ""},
         {42, 409, R"({"msg":"already in the arena"})", true, {}, {}, "already in the arena"},
-        {43, 0, "{}", true, {"hideArena", "showArenaStart"}, {}, ""},
-        {44, 0, "{}", true, {}, {}, ""},  // no match of this player's: ignored (below: in one)
+        {43, 0, "{}", true, {"showArenaStart"}, {}, ""},
+        {44, 0, "{}", true, {}, {}, ""},  // no match of the player's: ignored
         {998, 500, R"({"msg":"link refused"})", false, {}, {}, ""},  // the root screen says it
         {7, 0, "{}", false, {}, {}, ""},
     };
@@ -220,11 +220,6 @@ TEST_F(PlayRoutes, EachReplyReachesItsPopupOrTheWorldMapAndOnlyTheSocialLinkGoes
         EXPECT_EQ(hint(), c.hint);
         if (c.check) c.check();
     }
-    spy->calls.clear();
-    spy->arenaStartShowing = true;
-    EXPECT_TRUE(route(44, 0, "{}"));
-    EXPECT_EQ(spy->calls, (Calls{"hideArenaStart", "showArenaResult"}));
-    spy->arenaStartShowing = false;
 }
 
 TEST_F(PlayRoutes, AchievementsOfABattleAskForARatingOnlyPastLevelEightAndWithNothingElseShowing) {

@@ -299,6 +299,7 @@ TEST_F(Play, BattlesWhoseOutcomeIsNotTheClientsToReportSendNothing) {
     for (bool pushFirst : {true, false}) {
         SCOPED_TRACE(pushFirst ? "outcome pushed" : "ended by itself");
         sent.clear();
+        screen->joinMatch("g1");
         screen->requestStart(0, true);
         ASSERT_TRUE(runUntil([&] { return screen->isBattleReady(); }));
         EXPECT_EQ(screen->getDifficulty(), 3);
