@@ -134,7 +134,7 @@ struct HostileDuringBattle : ScreenTest {
         screen->setSpeedUp(true);
         for (int i = 0; i < seconds * 60 && !map->isFinished(); ++i) {
             if (screen->getGameMap() != map.get()) return false;
-            for (const DefenceCommand& c : autodefence::next(map.get(), false)) autodefence::execute(map.get(), c);
+            for (const BattleCommand& c : autodefence::next(map.get())) autodefence::execute(map.get(), c);
             frames(1);
         }
         if (!map->isFinished()) return false;
