@@ -22,11 +22,13 @@
 #include "platform/engine/io/UserDefault.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/skeleton/SkeletonAnimation.h"
+#include "screens/ChestPopup.h"
 #include "screens/ConfirmPopup.h"
 #include "screens/ConnectConfict.h"
 #include "screens/GameScreenPurchases.h"
 #include "screens/Hint.h"
 #include "screens/LoadingLayer.h"
+#include "screens/RewardFlyIn.h"
 #include "screens/SplashScreen.h"
 #include "screens/TutorialLayer.h"
 #include "screens/VideoAds.h"
@@ -50,6 +52,11 @@ enum Code {
     kBuySkill = 26, kBuyChest = 27, kIapOther = 28, kDoubleGold = 29, kVideoGold = 30, kClaimRank = 33,
     kUpgradeHero = 34, kClaimRankIap = 37, kClaimGift = 47, kLogin = 997, kLinkSocial = 998, kReset = 999
 };
+
+constexpr int kDailyTasks = 3, kNewPacks = 11;
+constexpr int kMalformedReply = -1;  // as a transport failure: the request did not get an answer
+
+bool isListReply(int code) { return code == kDailyTasks || code == kNewPacks; }
 
 bool isPurchase(int code) {
     return code == kIapGem || code == kIapNewPack || code == kIapOther || code == kClaimRank || code == kClaimRankIap ||
@@ -103,11 +110,17 @@ void GameScreen::processEvent(SmEvent* event) {
         onGlobalEvent(event);
         return;
     }
-    // A reply without a payload is read as an empty one; a list (new packs, daily tasks) is a
-    // success and reaches the handlers as it came.
-    Obj empty;
+    // Every handler reads a map, and the two list replies (daily tasks, new packs) a list or an
+    // error map. Any other shape (none, a text, a list where a map belongs) is this request's
+    // failure, so no handler reads a field that is not there, and what it keeps lives on.
     Obj* payload = event->getObj();
-    Obj* reply = payload && (payload->is(Obj::Map) || payload->is(Obj::Array)) ? payload : &empty;
+    RefPtr<Obj> refused;
+    const bool shaped = payload && (payload->is(Obj::Map) || (payload->is(Obj::Array) && isListReply(code)));
+    if (!shaped) {
+        refused = RefPtr<Obj>::adopt(new Obj(Obj::Map));
+        refused->add("ec", kMalformedReply);
+    }
+    Obj* reply = shaped ? payload : refused.get();
     const int ec = reply->getInt("ec", 0);
     if (ec != 0) {
         std::string name = entry::formatString("Error-%s-%d", manager->getJsonName(code).c_str(), ec);
@@ -193,8 +206,9 @@ int GameScreen::onGlobalNetworkEvent(int ec, int code, Obj* reply) {
     switch (code) {
         case kBuyGold:
             entry::logAction("BuyGold", 1);
-            economy->setGold(reply->getInt64("gold", 0));
-            economy->setGem(reply->getInt64("gem", 0));
+            // A reply without a total leaves that balance alone (-1 is ignored).
+            economy->setGold(reply->getInt64("gold", -1));
+            economy->setGem(reply->getInt64("gem", -1));
             notifyAddGold(reply->getInt64("addGold", 0), 0);
             break;
         case kUpgradeGold: case kUpgradeVideo: case kUpgradeGem:
@@ -227,7 +241,8 @@ int GameScreen::onGlobalNetworkEvent(int ec, int code, Obj* reply) {
             break;
         case kLinkSocial:
             entry::logAction("ConnectFB", 1);
-            onLoginData(reply);
+            if (isProfile(reply)) onLoginData(reply);
+            else notify(nullptr, true);
             break;
     }
     return 1;
@@ -346,6 +361,12 @@ int GameScreen::onGlobalEvent(SmEvent* event) {
     }
     if (code == EventCode::kPurchaseCompleted) {
         Obj paid = parseObject(event->getText());
+        // The store's own refusal (cancelled by the player, or failed): nothing was paid.
+        if (const int storeEc = paid.getInt("ec", 0); storeEc != 0) {
+            LoadingLayer::getInstance()->hide(false);
+            showHint(storeEc == 2 ? "Purchase cancelled" : "The purchase failed, nothing was charged");
+            return 1;
+        }
         const std::string orderId = paid.getString("orderId", "");
         const std::string name = paid.getString("name", "");
         const int type = paid.getInt("type", 0);
@@ -419,6 +440,10 @@ int GameScreen::onGlobalEvent(SmEvent* event) {
     return 0;
 }
 
+bool GameScreen::isProfile(Obj* reply) {
+    return reply && reply->is(Obj::Map) && !reply->getString("session", "").empty();
+}
+
 void GameScreen::onLoginData(Obj* reply) {
     if (!reply) return;
     Manager* economy = Manager::getInstance();
@@ -439,6 +464,10 @@ void GameScreen::onLoginData(Obj* reply) {
 }
 
 void GameScreen::resendPurchases() { GameScreenPurchases::resendAll(); }
+
+void GameScreen::notifyAddGold(long long amount, float delay) { ::notifyAddGold(amount, delay); }
+void GameScreen::notifyAddGem(long long amount, float delay) { ::notifyAddGem(amount, delay); }
+void GameScreen::openChest(Obj* chest) { ChestPopup::create()->openChest(chest); }
 
 // --- notices ---
 

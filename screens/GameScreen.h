@@ -32,6 +32,8 @@ public:
     // Installs a login (or social link) reply into the manager and the economy, then sends
     // again every purchase report still waiting for a final reply.
     virtual void onLoginData(Obj* reply);
+    // A login or link reply that can be installed: a map with a session.
+    static bool isProfile(Obj* reply);
     // reply."msg" as a hint; without one client string 0 when useDefault; null: client string 0.
     void notify(Obj* reply, bool useDefault);
     void showHint(const std::string& text);
@@ -44,11 +46,11 @@ public:
     // Makes `next` the current screen on a new scene; returns it.
     GameScreen* startTransition(GameScreen* next);
 
-    // Hooks of other screens' services; the defaults do nothing visible.
-    virtual void notifyAddGold(long long amount, float delay) {}
-    virtual void notifyAddGem(long long amount, float delay) {}
+    // The shop's reward notices and chest result (tests replace them).
+    virtual void notifyAddGold(long long amount, float delay);
+    virtual void notifyAddGem(long long amount, float delay);
     // The chest result popup of a purchase or chest reply.
-    virtual void openChest(Obj* chest) {}
+    virtual void openChest(Obj* chest);
     // True while a live arena match plays: push notifications wait.
     virtual bool isPlayingOnline() { return false; }
 
