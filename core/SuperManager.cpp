@@ -135,6 +135,31 @@ bool SuperManager::stopCheckTimeout() {
     return wasRunning;
 }
 
+namespace {
+// Hours since the epoch: a stamp that does not wrap at the end of a month.
+int currentHour() { return static_cast<int>(SuperManager::getRealTime() / 3600000); }
+}  // namespace
+
+bool SuperManager::isKeyTimeout() { return currentHour() - static_cast<long long>(keyHour) > kKeyHours; }
+
+void SuperManager::stampKeyHour() { keyHour = currentHour(); }
+
+void SuperManager::resetKey() {
+    keyHour = kExpiredKeyHour;
+    closeNetwork(true);
+}
+
+char* SuperManager::getNetworkBuffer(int size) {
+    if (size < 0) return nullptr;
+    if (size < kMinNetworkBuffer) size = kMinNetworkBuffer;
+    if (!networkBuffer || networkBufferSize < size) {
+        delete[] networkBuffer;
+        networkBuffer = new char[static_cast<size_t>(size)];
+        networkBufferSize = size;
+    }
+    return networkBuffer;
+}
+
 void SuperManager::closeNetwork(bool notify) {
     eventDelay = 0;
     stopCheckTimeout();
