@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <vector>
 
 #include <boost/asio.hpp>
 
@@ -27,6 +28,7 @@ struct Client::Connection : std::enable_shared_from_this<Connection> {
     NetBuffer buffer;
     const std::chrono::milliseconds delay;
     std::deque<std::string> writes;
+    std::vector<std::string> sending;  // the write in progress
     size_t pendingBytes = 0;  // guarded by writeMutex, as writes
     std::mutex writeMutex;
     bool writing = false;
@@ -143,22 +145,31 @@ struct Client::Connection : std::enable_shared_from_this<Connection> {
         return true;
     }
 
+    // Everything queued goes out in one gathered write.
     void writeNext() {
         if (writes.empty() || ended) {
             writing = false;
             return;
         }
         writing = true;
-        asio::async_write(socket, asio::buffer(writes.front()),
-                          [self = shared_from_this()](const boost::system::error_code& ec, size_t) {
-                              {
-                                  std::lock_guard<std::mutex> lock(self->writeMutex);
-                                  self->pendingBytes -= self->writes.front().size();
-                              }
-                              self->writes.pop_front();
-                              if (ec) return self->fail();
-                              self->writeNext();
-                          });
+        sending.clear();
+        while (!writes.empty()) {
+            sending.push_back(std::move(writes.front()));
+            writes.pop_front();
+        }
+        std::vector<asio::const_buffer> buffers;
+        buffers.reserve(sending.size());
+        for (const std::string& s : sending) buffers.push_back(asio::buffer(s));
+        asio::async_write(socket, buffers, [self = shared_from_this()](const boost::system::error_code& ec, size_t n) {
+            {
+                std::lock_guard<std::mutex> lock(self->writeMutex);
+                size_t total = 0;
+                for (const std::string& s : self->sending) total += s.size();
+                self->pendingBytes -= total;
+            }
+            if (ec) return self->fail();
+            self->writeNext();
+        });
     }
 
     void fail() {

@@ -86,6 +86,7 @@ int Packet::readJson(const char* bytes, int length, const std::string& k) {
 }
 
 bool Packet::readBody(const char* body, int n, const std::string& k) {
+    if (!(flag & (kFlagCipher | kFlagZip))) return loadFrom(body, n);
     std::string text(body, static_cast<size_t>(n));
     if (flag & kFlagCipher) entry::xorDecrypt(&text[0], n, k);
     if (flag & kFlagZip) {
