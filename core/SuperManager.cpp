@@ -89,10 +89,9 @@ void SuperManager::refreshTime() {
 
 void SuperManager::step(float dt) {
     refreshTime();
-    if (checkTimeout > 0) {
-        checkTimeout -= dt;
-        if (checkTimeout <= 0) closeNetwork(true);
-    }
+    // The TCP worker may stop the watchdog meanwhile: the count-down only lands if it did not.
+    float left = checkTimeout;
+    if (left > 0 && checkTimeout.compare_exchange_strong(left, left - dt) && left - dt <= 0) closeNetwork(true);
     g_gameTime += dt;
     stepNetworkClient(dt);
     if (eventDelay > 0) {
@@ -130,9 +129,10 @@ void SuperManager::changeStats(bool apply) {
 }
 
 bool SuperManager::stopCheckTimeout() {
-    bool wasRunning = checkTimeout >= 0;
-    if (wasRunning) checkTimeout = -1;
-    return wasRunning;
+    float was = checkTimeout;
+    while (was >= 0 && !checkTimeout.compare_exchange_weak(was, -1.0f)) {
+    }
+    return was >= 0;
 }
 
 namespace {

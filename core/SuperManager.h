@@ -148,7 +148,7 @@ public:
     // Fields, as the rest of the system knows them.
     float eventDelay = 0;
     std::atomic<int> keyHour{-10};  // stamped by the TCP worker, read on the main thread
-    float checkTimeout = -1;
+    std::atomic<float> checkTimeout{-1};  // stopped by the TCP worker, counted down on the main thread
     char* networkBuffer = nullptr;
     int networkBufferSize = -1;
     std::vector<SmEvent*> events;

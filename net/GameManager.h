@@ -76,6 +76,5 @@ private:
     void NetEvent(int id, EventCode code) override;
     int NetData(int id, char* bytes, int length) override;
     bool directNetwork = false;
-    std::atomic<bool> networkAnswered{false};
     int keyedSession = -1;  // the connection whose first packet set the key
 };

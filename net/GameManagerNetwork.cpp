@@ -8,7 +8,6 @@
 
 void GameManager::openNetwork() {
     startCheckTimeout();
-    networkAnswered = false;
     Client* client = Client::getInstance();
     client->stopClient();
     directNetwork = !isKeyTimeout() && !getIp().empty();
@@ -23,14 +22,10 @@ void GameManager::openNetwork() {
 
 void GameManager::stopNetworkClient() { Client::getInstance()->stopClient(); }
 
-void GameManager::stepNetworkClient(float dt) {
-    // The worker saw the connection answer; the watchdog belongs to the main thread.
-    if (networkAnswered.exchange(false)) stopCheckTimeout();
-    PingNetwork::getInstance()->update(dt);
-}
+void GameManager::stepNetworkClient(float dt) { PingNetwork::getInstance()->update(dt); }
 
 void GameManager::NetEvent(int id, EventCode code) {
-    networkAnswered = true;
+    stopCheckTimeout();
     pushEvent(code, id, "");
 }
 

@@ -79,8 +79,12 @@ protected:
     }
     bool open() {
         int before = screen.count(kConnected);
+        int accepted = peer.connections() + proxy.connections();
         m->openNetwork();
-        return stepUntil([&] { return screen.count(kConnected) > before; });
+        // Connected on both ends: the peer's next send goes to this connection.
+        return stepUntil([&] {
+            return screen.count(kConnected) > before && peer.connections() + proxy.connections() > accepted;
+        });
     }
     static std::string bytesOf(Packet& p) {
         std::string out;

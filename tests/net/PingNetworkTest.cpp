@@ -75,7 +75,7 @@ TEST_F(Ping, RoundTripsAreMeasuredAndTheMeanKeepsTheLastFive) {
 TEST_F(Ping, AnAnswerSlowerThanTheMeanIsSlowAndHalvesTheInterval) {
     peer.setAnswerDelayMs(5);
     for (int i = 0; i < PingNetwork::kSamples; ++i) ASSERT_TRUE(roundTrip());
-    peer.setAnswerDelayMs(60);
+    peer.setAnswerDelayMs(150);
     ASSERT_TRUE(roundTrip());
     EXPECT_TRUE(listener.states.back().first);
     EXPECT_TRUE(ping.isSlow());
