@@ -129,6 +129,48 @@ struct PlainClient {
     tcp::socket socket;
 };
 
+// Writes a burst on the plain socket whenever asked, from a second thread, while the asking
+// thread reads, as the channel's worker does, so neither side's socket buffer can fill and
+// stall the other.
+class PlainWriter {
+public:
+    PlainWriter(tcp::socket& s, const std::string& b) : socket(s), burst(b), thread([this] { run(); }) {}
+    ~PlainWriter() {
+        {
+            std::lock_guard<std::mutex> l(m);
+            quit = true;
+        }
+        cv.notify_all();
+        thread.join();
+    }
+    void go() {
+        std::lock_guard<std::mutex> l(m);
+        ++asked;
+        cv.notify_all();
+    }
+
+private:
+    void run() {
+        long long done = 0;
+        for (;;) {
+            {
+                std::unique_lock<std::mutex> l(m);
+                cv.wait(l, [&] { return quit || asked > done; });
+                if (quit) return;
+            }
+            asio::write(socket, asio::buffer(burst));
+            ++done;
+        }
+    }
+    tcp::socket& socket;
+    const std::string& burst;
+    std::mutex m;
+    std::condition_variable cv;
+    long long asked = 0;
+    bool quit = false;
+    std::thread thread;
+};
+
 // A packet whose JSON body is exactly `body` bytes: {"d":"xx...x"}.
 Packet* makePacket(int body, unsigned id) {
     auto* p = new Packet();
@@ -204,6 +246,7 @@ void BM_TcpChannelStream(benchmark::State& state) {
         p->release();
     }
     std::vector<char> back(burst.size());
+    PlainWriter writer(plain.socket, burst);
     double ourTime = 0, theirTime = 0;
     long long sent = 0;
     for (auto _ : state) {
@@ -217,11 +260,8 @@ void BM_TcpChannelStream(benchmark::State& state) {
         }
         channel.counter.waitFor(sent);
         auto t1 = Clock::now();
-        // The plain client writes from a second thread while this one reads, as the channel's
-        // worker does, so neither side's socket buffer can fill and stall the other.
-        std::thread writer([&] { asio::write(plain.socket, asio::buffer(burst)); });
+        writer.go();
         asio::read(plain.socket, asio::buffer(back));
-        writer.join();
         auto t2 = Clock::now();
         ourTime += seconds(t1 - t0);
         theirTime += seconds(t2 - t1);
