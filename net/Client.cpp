@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <thread>
 #include <vector>
 
 #include <boost/asio.hpp>
@@ -12,16 +13,25 @@
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-// One connection attempt and its socket, owned by the worker thread that runs its io_context.
-// Every report checks, under the client's mutex, that the session is still current.
+// The client's worker: one thread for the client's whole life, running every connection's
+// handlers, so a reconnection starts no thread.
+struct Client::Worker {
+    asio::io_context ioc;
+    asio::executor_work_guard<asio::io_context::executor_type> guard = asio::make_work_guard(ioc);
+    std::thread thread{[this] { ioc.run(); }};
+    bool onThisThread() const { return thread.get_id() == std::this_thread::get_id(); }
+};
+
+// One session's connection and its socket, used only on the worker thread. Every report
+// checks, under the client's mutex, that the session is still current.
 struct Client::Connection : std::enable_shared_from_this<Connection> {
-    Connection(Client& c, int s, int bufferSize, int delayMs)
-        : client(c), session(s), host(c.host), port(c.port), buffer(bufferSize), delay(delayMs) {}
+    Connection(Client& c, asio::io_context& io, int s, int bufferSize, int delayMs)
+        : client(c), session(s), host(c.host), port(c.port), ioc(io), buffer(bufferSize), delay(delayMs) {}
 
     Client& client;
     const int session;
     const std::string host, port;
-    asio::io_context ioc;
+    asio::io_context& ioc;
     tcp::socket socket{ioc};
     tcp::resolver resolver{ioc};
     asio::steady_timer timer{ioc};
@@ -183,6 +193,7 @@ struct Client::Connection : std::enable_shared_from_this<Connection> {
             std::lock_guard<std::mutex> lock(writeMutex);
             ended = true;
         }
+        if (current()) client.running = false;
         boost::system::error_code ignored;
         timer.cancel();
         resolver.cancel();
@@ -191,11 +202,19 @@ struct Client::Connection : std::enable_shared_from_this<Connection> {
 };
 
 Client* Client::getInstance() {
-    static Client* instance = new Client();  // lives for the whole run, as its workers may
+    static Client* instance = new Client();  // lives for the whole run
     return instance;
 }
 
-Client::~Client() { stopClient(); }
+Client::Client() = default;
+
+Client::~Client() {
+    stopClient();
+    if (!worker) return;
+    // Every connection has been told to end: the thread finishes their handlers and returns.
+    worker->guard.reset();
+    worker->thread.join();
+}
 
 void Client::setAddress(const std::string& h, const std::string& p) {
     std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -211,24 +230,14 @@ int Client::nextSession() {
 void Client::startClient(NetworkHandler* h, int size, int delayMs) {
     stopClient();
     std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (!worker) worker = std::make_unique<Worker>();
     handler = h;
     bufferSize = size;
     delay = std::max(0, delayMs);
     state = kConnecting;
-    connection = std::make_shared<Connection>(*this, session, size, delay);
-    auto c = connection;
     running = true;
-    c->start();
-    worker = std::thread([this, c] {
-        c->ioc.run();
-        // Stopped or finished: cancel what is left and let its handlers run, so none keeps the
-        // connection alive.
-        c->end();
-        c->ioc.restart();
-        c->ioc.run();
-        std::lock_guard<std::recursive_mutex> l(mutex);
-        if (c->current()) running = false;
-    });
+    connection = std::make_shared<Connection>(*this, worker->ioc, session, size, delay);
+    asio::post(worker->ioc, [c = connection] { c->start(); });
 }
 
 bool Client::sendData(const char* bytes, int length) {
@@ -244,7 +253,6 @@ bool Client::sendData(const char* bytes, int length) {
 
 void Client::stopClient() {
     std::shared_ptr<Connection> c;
-    std::thread t;
     {
         std::lock_guard<std::recursive_mutex> lock(mutex);
         ++session;
@@ -252,13 +260,11 @@ void Client::stopClient() {
         state = kSleep;
         running = false;
         c = std::move(connection);
-        t = std::move(worker);
     }
-    if (c) c->ioc.stop();
-    if (!t.joinable()) return;
-    // Stopped from its own handler: the worker ends by itself once the handler returns.
-    if (t.get_id() == std::this_thread::get_id())
-        t.detach();
+    if (!c) return;
+    // The socket belongs to the worker thread: it closes it there.
+    if (worker->onThisThread())
+        c->end();
     else
-        t.join();
+        asio::post(worker->ioc, [c] { c->end(); });
 }

@@ -3,7 +3,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "net/NetworkHandler.h"
 
@@ -21,7 +20,7 @@ public:
     // The manager's channel.
     static Client* getInstance();
 
-    Client() = default;
+    Client();
     ~Client();
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
@@ -32,7 +31,8 @@ public:
     // Queues the bytes for writing: all of them are written, or the handler gets kFailed and
     // the connection ends. False (nothing queued) when not connected or too much is waiting.
     bool sendData(const char* bytes, int length);
-    // Closes the socket, forgets the handler and starts a new session. Safe from the handler.
+    // Closes the socket, forgets the handler and starts a new session; the handler is not
+    // called again once this returns. Safe from the handler.
     void stopClient();
     // A new session: a worker of the old one stops at its next step.
     int nextSession();
@@ -54,8 +54,9 @@ public:
     std::recursive_mutex mutex;
 
 private:
+    struct Worker;
     struct Connection;
     friend struct Connection;
+    std::unique_ptr<Worker> worker;  // started by the first startClient
     std::shared_ptr<Connection> connection;
-    std::thread worker;
 };

@@ -115,7 +115,7 @@ TEST_F(Ping, AConnectionStuckConnectingIsResetAndASleepingOneRestarted) {
     ping.setupTime(kInterval, 1.0f);
     ping.update(kInterval);
     ASSERT_TRUE(frameUntil([&] { return ping.getClient().isConnected(); }));
-    EXPECT_EQ(peer.connections(), 2);
+    EXPECT_TRUE(peer.waitForConnections(2));
 }
 
 }  // namespace
