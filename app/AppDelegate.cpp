@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "core/EntryFormat.h"
@@ -18,6 +19,7 @@
 #include "platform/engine/base/Device.h"
 #include "platform/engine/base/Director.h"
 #include "platform/engine/io/FileUtils.h"
+#include "platform/engine/io/UserDefault.h"
 #include "platform/engine/net/HttpClient.h"
 #include "platform/engine/base/Rand48.h"
 
@@ -60,6 +62,19 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::HttpClient::getInstance()->setTimeoutForRead(30);
 
     files->setSearchPaths({});
+
+    // A folder that cannot be written keeps nothing past this run: say so once, plainly. The
+    // settings keep what this run sets (the device identifier too) in memory.
+    auto* settings = engine::UserDefault::getInstance();
+    if (!settings->flush()) {
+        std::string line = "warning: " + files->getWritablePath() +
+                           " cannot be written: nothing is saved after this run (a new account at every launch, no battle "
+                           "that spends energy)";
+        std::fprintf(stderr, "%s\n", line.c_str());
+        note(line);
+    } else if (!settings->loadMessage().empty()) {
+        note(settings->loadMessage());
+    }
 
     manager->loadConfig(kConfigName);
     note("configuration " + std::string(kConfigName) + ": " + std::to_string(manager->config.size()) + " tables, language " +

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <algorithm>
 #include <thread>
 
 #include "battle/map/AutoDefence.h"
@@ -203,14 +204,13 @@ BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
             c.frame = frame;
             if (autodefence::execute(map.get(), c)) out.commands.push_back(c);
         }
-        const float t = setup.dt * setup.speed;
-        for (float r = t; r > 1e-6f; r -= GameMap::kFixedStep) ++out.fixedSteps;
         map->update(setup.dt, setup.speed);
         hashFrame(hash, frame, map.get(), host);
         director->mainLoop(setup.dt);
     }
     out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     out.frames = frame;
+    out.fixedSteps = map->getFixedStepCount();
     out.ran = true;
     out.won = host.stopped && host.won;
     out.coins = host.reward;
@@ -273,13 +273,43 @@ bool BattleRunner::readCommands(const Obj* list, std::vector<Command>& out, std:
 namespace {
 engine::RefPtr<Obj> readJsonFile(const std::string& path, std::string& error) {
     auto* files = engine::FileUtils::getInstance();
+    if (!files->isFileExist(path)) {
+        error = path + " cannot be read (no such file)";
+        return engine::RefPtr<Obj>();
+    }
     const std::string text = files->getStringFromFile(path);
     engine::RefPtr<Obj> o = engine::RefPtr<Obj>::adopt(new Obj(Obj::Map));
-    if (text.empty() || !o->loadFrom(text.data(), static_cast<int>(text.size())) || !o->is(Obj::Map)) {
+    if (text.empty()) {
+        error = path + " is empty";
+        return engine::RefPtr<Obj>();
+    }
+    if (!o->loadFrom(text.data(), static_cast<int>(text.size())) || !o->is(Obj::Map)) {
         error = path + " is not a JSON object";
         return engine::RefPtr<Obj>();
     }
     return o;
+}
+
+bool isNumber(const Obj* o) { return o && (o->is(Obj::Int) || o->is(Obj::Int64) || o->is(Obj::Double)); }
+
+// A replay's number field: present, a JSON number (not a text), whole when asked, in range.
+bool numberField(const Obj& r, const char* key, double lo, double hi, bool whole, double& out, std::string& error) {
+    const Obj* v = r.at(key);
+    const double d = isNumber(v) ? v->getDouble() : 0;
+    if (!isNumber(v) || !std::isfinite(d) || d < lo || d > hi || (whole && d != std::floor(d))) {
+        char range[96];
+        std::snprintf(range, sizeof range, "%s from %g to %g", whole ? "a whole number" : "a number", lo, hi);
+        char number[48];
+        std::snprintf(number, sizeof number, ", not %g", d);
+        const std::string was = !v                      ? " and is missing"
+                                : v->is(Obj::String) ? ", not the text \"" + v->getString() + "\""
+                                : isNumber(v)        ? std::string(number)
+                                                     : ", not " + v->toString();
+        error = std::string("\"") + key + "\" wants " + range + was;
+        return false;
+    }
+    out = d;
+    return true;
 }
 }  // namespace
 
@@ -287,7 +317,9 @@ bool BattleRunner::readPlanFile(const std::string& path, std::vector<Command>& o
     engine::RefPtr<Obj> plan = readJsonFile(path, error);
     if (!plan) return false;
     if (!prepareGame(error)) return false;
-    return readCommands(plan->at("commands"), out, error);
+    if (readCommands(plan->at("commands"), out, error)) return true;
+    error = path + ": " + error;
+    return false;
 }
 
 std::string BattleRunner::replayJson(const Setup& s, const Outcome& o) {
@@ -322,31 +354,44 @@ bool BattleRunner::readReplay(const std::string& path, Setup& s, std::string& ex
     engine::RefPtr<Obj> r = readJsonFile(path, error);
     if (!r) return false;
     if (!prepareGame(error)) return false;
-    s.level = r->getInt("level", 0);
-    s.difficulty = r->getInt("difficulty", 1);
-    s.speed = static_cast<float>(r->getDouble("speed", 1));
-    const std::string seed = r->getString("seed", "");
+    auto fail = [&](const std::string& why) {
+        error = path + ": " + why;
+        return false;
+    };
+    const int levels = levelCount();
+    double level = 0, difficulty = 0, speed = 0, dt = 0;
+    if (!numberField(*r, "level", 1, std::max(1, levels), true, level, error) ||
+        !numberField(*r, "difficulty", 1, 3, true, difficulty, error) ||
+        !numberField(*r, "speed", kMinSpeed, kMaxSpeed, false, speed, error) ||
+        !numberField(*r, "dt", kMinFrameTime, kMaxFrameTime, false, dt, error))
+        return fail(error);
+    const Obj* seed = r->at("seed");
+    const std::string seedText = seed && seed->is(Obj::String) ? seed->getString() : "";
     char* end = nullptr;
     errno = 0;
-    s.seed = std::strtoull(seed.c_str(), &end, 10);
-    s.dt = static_cast<float>(r->getDouble("dt", 1.0 / 60));
-    s.content = r->getString("content", "");
+    s.seed = std::strtoull(seedText.c_str(), &end, 10);
+    if (seedText.empty() || seedText.find_first_not_of("0123456789") != std::string::npos || errno == ERANGE)
+        return fail("\"seed\" wants a text of digits (a whole number below 2^64)");
+    const Obj* content = r->at("content");
+    if (!content || !content->is(Obj::String) || content->getStringRef().empty())
+        return fail("\"content\" wants the game data's version as a text");
+    const Obj* hash = r->at("hash");
+    if (hash && !hash->is(Obj::String)) return fail("\"hash\" wants a text");
+    s.level = static_cast<int>(level);
+    s.difficulty = static_cast<int>(difficulty);
+    s.speed = static_cast<float>(speed);
+    s.dt = static_cast<float>(dt);
+    s.content = content->getString();
     s.builtInPlan = false;
-    expectedHash = r->getString("hash", "");
-    const bool digits = !seed.empty() && seed.find_first_not_of("0123456789") == std::string::npos;
-    if (s.level < 1 || !digits || !end || *end || errno == ERANGE || !(s.speed > 0 && s.speed <= 10) || !(s.dt > 0 && s.dt <= 1) ||
-        s.difficulty < 1 || s.difficulty > 3) {
-        error = path + " lacks a level, seed, speed, frame time or difficulty the battle can run";
-        return false;
-    }
+    expectedHash = hash ? hash->getString() : "";
     s.commands.clear();
-    return readCommands(r->at("commands"), s.commands, error);
+    if (!readCommands(r->at("commands"), s.commands, error)) return fail(error);
+    return true;
 }
 
-// --- [command] ---
+// --- [print] ---
 
-namespace {
-void printOutcome(const BattleRunner::Setup& s, const BattleRunner::Outcome& o) {
+void BattleRunner::print(const Setup& s, const Outcome& o) {
     std::printf("level: %d, difficulty %d, speed %g, seed %llu, paths %s\n", s.level, s.difficulty, s.speed,
                 static_cast<unsigned long long>(s.seed), s.threadedPaths ? "threaded" : "inline");
     std::printf("result: %s\n", o.won ? "won" : "lost");
@@ -356,74 +401,13 @@ void printOutcome(const BattleRunner::Setup& s, const BattleRunner::Outcome& o) 
     std::printf("frames: %d\n", o.frames);
     std::printf("fixed steps: %lld\n", o.fixedSteps);
     const double played = o.frames * s.dt * s.speed;
-    std::printf("wall time: %.3f s (%.0fx real time)\n", o.wallSeconds,
-                o.wallSeconds > 0 ? played / o.wallSeconds : 0.0);
+    std::printf("wall time: %.3f s (%.0fx real time)\n", o.wallSeconds, o.wallSeconds > 0 ? played / o.wallSeconds : 0.0);
     if (!o.error.empty()) std::printf("note: %s\n", o.error.c_str());
-    std::printf("hash: %s\n", BattleRunner::hex(o.hash).c_str());
+    std::printf("hash: %s\n", hex(o.hash).c_str());
 }
 
-bool number(const char* text, double lo, double hi, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end && !*end && out >= lo && out <= hi;
-}
-}  // namespace
-
-int runBattleCommand(int argc, char** argv) {
-    const bool replay = !std::strcmp(argv[1], "replay");
-    BattleRunner::Setup setup;
-    std::string replayOut, expect, planFile, replayFile, error;
-    for (int i = 2; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool hasValue = i + 1 < argc;
-        double v = 0;
-        if (a == "--level" && hasValue && number(argv[i + 1], 1, 1e6, v)) setup.level = int(v), ++i;
-        else if (a == "--difficulty" && hasValue && number(argv[i + 1], 1, 3, v)) setup.difficulty = int(v), ++i;
-        else if (a == "--speed" && hasValue && number(argv[i + 1], 0.1, 10, v)) setup.speed = float(v), ++i;
-        else if (a == "--seed" && hasValue && number(argv[i + 1], 0, 1.8e19, v)) setup.seed = std::strtoull(argv[++i], nullptr, 10);
-        else if (a == "--plan" && hasValue) planFile = argv[++i];
-        else if (a == "--replay-out" && hasValue) replayOut = argv[++i];
-        else if (a == "--expect" && hasValue) expect = argv[++i];
-        else if (a == "--inline-paths") setup.threadedPaths = false;
-        else if (replay && replayFile.empty() && a[0] != '-') replayFile = a;
-        else {
-            std::fprintf(stderr, "%s: unknown or incomplete option %s\n", argv[1], a.c_str());
-            return 2;
-        }
-    }
-    std::string expected;
-    if (replay) {
-        const bool inlinePaths = !setup.threadedPaths;
-        if (replayFile.empty() || !BattleRunner::readReplay(replayFile, setup, expected, error)) {
-            std::fprintf(stderr, "replay: %s\n", replayFile.empty() ? "which replay file?" : error.c_str());
-            return 2;
-        }
-        setup.threadedPaths = !inlinePaths;
-        if (!expect.empty()) expected = expect;
-    } else if (!planFile.empty()) {
-        if (!BattleRunner::readPlanFile(planFile, setup.commands, error)) {
-            std::fprintf(stderr, "battle: %s\n", error.c_str());
-            return 2;
-        }
-        setup.builtInPlan = false;
-    }
-    BattleRunner runner;
-    BattleRunner::Outcome outcome = runner.run(setup);
-    if (!outcome.ran) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], outcome.error.c_str());
-        return 2;
-    }
-    printOutcome(setup, outcome);
-    if (!replayOut.empty()) {
-        const std::string json = BattleRunner::replayJson(setup, outcome);
-        if (engine::FileUtils::getInstance()->writeStringToFile(json, replayOut))
-            std::printf("replay: %s\n", replayOut.c_str());
-        else
-            std::fprintf(stderr, "battle: the replay cannot be written to %s\n", replayOut.c_str());
-    }
-    if (replay && !expected.empty() && expected != BattleRunner::hex(outcome.hash)) {
-        std::printf("replay: hash differs (expected %s)\n", expected.c_str());
-        return 1;
-    }
-    return 0;
+int BattleRunner::levelCount() {
+    Obj list(Obj::Array);
+    if (!entry::openAndDecrypt(&list, kLevelList) || !list.is(Obj::Array)) return 0;
+    return list.size();
 }

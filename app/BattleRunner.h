@@ -19,6 +19,10 @@ public:
     struct Command : DefenceCommand {
         int frame = 0;
     };
+    // The ranges the command line and replays accept.
+    static constexpr double kMinSpeed = 0.1, kMaxSpeed = 10;
+    static constexpr double kMinFrameTime = 0.001, kMaxFrameTime = 0.1;  // 10 to 1000 frames a second
+
     struct Setup {
         int level = 1;       // 1-based, in the level list
         int difficulty = 1;  // 1..3
@@ -56,9 +60,9 @@ public:
 
     // The game's data (configuration tables, units) for a battle without the start-up routine.
     static bool prepareGame(std::string& error);
+    // Levels in the level list (0 when it cannot be read).
+    static int levelCount();
     Outcome run(const Setup& setup);
+    // The outcome as the battle and replay commands print it, the hash last.
+    static void print(const Setup& setup, const Outcome& outcome);
 };
-
-// `brennvale battle ...` and `brennvale replay FILE [--expect HASH]`: exit codes 0 (ran),
-// 1 (replay hash mismatch), 2 (bad arguments or input).
-int runBattleCommand(int argc, char** argv);

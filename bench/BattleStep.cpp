@@ -1,11 +1,14 @@
-// One fixed combat step of walking units at 50, 200 and 800 units on an 80 x 60 cell field:
+// One fixed combat step of walking units at 50, 200, 800 and 3,200 units on an 80 x 60 cell field:
 // three quarters monsters walking six lanes toward the Town Center, one quarter defenders
 // posted beside the lanes that hunt them; nobody dies, so the load stays the same. A step is
 // every unit's action: separation, target searches, path requests, walking, attacks (the
 // per-frame work between steps -- skeletons, path answers -- runs untimed). FixedStep runs it
 // with the crowd grid and with the walk over the whole group; Frame adds the per-frame work
 // (path searches inline, no worker threads); Separation times only the pushes every walker
-// gets in one step, both ways, on the same crowd. UnreachableTargets is
+// gets in one step, both ways, on the same crowd. FixedStep/crowded grows the field with the
+// units (80 x 60 cells at 800, side by sqrt(n / 800)), so the crowding stays the same and the
+// growth shows what the searches cost, not how much busier the field became. `allocs` counts
+// operator new calls per measured step. UnreachableTargets is
 // the worst target search: every defender looks once over monsters that are all walled in, so
 // every candidate fails (one bounded flood per search, then a straight-line test per candidate). TowerStep times the towers' share of a
 // step on a besieged field: a quarter of the units are archer, bomb and mage towers beside the
@@ -13,7 +16,12 @@
 // (the shots their attack events launch, and everyone else's step, run untimed).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "battle/map/GameMap.h"
@@ -28,6 +36,19 @@
 #include "battle/units/UnitCatalogue.h"
 #include "platform/engine/base/Rand48.h"
 #include "platform/engine/base/Ref.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// Counting only. Not inlined: the compiler would otherwise pair malloc with a sized delete.
+__attribute__((noinline)) void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -53,8 +74,14 @@ struct Field {
     std::vector<Defender*> defenders;
     std::vector<Tower*> towers;
 
-    Field() {
-        if (demo::catalogue()) map = demo::newField(80, 60, kCell);
+    // Every cell coordinate below is multiplied by `scale`: 1 is the 80 x 60 field with six
+    // lanes; a larger field has more lanes, nine cells apart, so the units per lane stay too.
+    float scale = 1;
+    int laneCount = 6;
+
+    explicit Field(float s = 1) : scale(s), laneCount(std::max(1, static_cast<int>(std::lround(6 * s)))) {
+        if (demo::catalogue())
+            map = demo::newField(static_cast<int>(std::ceil(80 * s)), static_cast<int>(std::ceil(60 * s)), kCell);
     }
     ~Field() {
         if (map) map->release();
@@ -77,20 +104,20 @@ struct Field {
 
     void lanes() {
         roads = new WayPointGroup();
-        for (int k = 0; k < 6; ++k) {
+        for (int k = 0; k < laneCount; ++k) {
             auto* p = new WayPointPath();
-            float y = 6 + k * 9;
-            p->add(engine::Vec2(1 * kCell, y * kCell));
-            p->add(engine::Vec2(40 * kCell, (y + 2) * kCell));
-            p->add(engine::Vec2(76 * kCell, 30 * kCell));
+            float y = (6 + k * 9 * 6.f / laneCount) * scale;
+            p->add(engine::Vec2(1 * scale * kCell, y * kCell));
+            p->add(engine::Vec2(40 * scale * kCell, (y + 2 * scale) * kCell));
+            p->add(engine::Vec2(76 * scale * kCell, 30 * scale * kCell));
             roads->add(p);
             p->release();
         }
     }
 
     Monster* goblinOn(int lane, float x) {
-        WayPointPath* way = roads->at(lane % 6);
-        const engine::Vec2 at(x * kCell, way->at(0).y + 2 * kCell * x / 40);
+        WayPointPath* way = roads->at(lane % laneCount);
+        const engine::Vec2 at(x * scale * kCell, way->at(0).y + 2 * kCell * x * scale / 40);
         auto* m = add<Monster>("Goblin", at.x / kCell, at.y / kCell);
         if (!m) return nullptr;
         m->setWayGroup(roads);
@@ -103,12 +130,12 @@ struct Field {
     void walking(int n) {
         if (!map) return;
         lanes();
-        if (GameObject* home = add<GameObject>("Town Center", 76, 30)) undying(home);
+        if (GameObject* home = add<GameObject>("Town Center", 76 * scale, 30 * scale)) undying(home);
         engine::Rand48 rng(5);
         for (int i = 0; i < n; ++i) {
             if (i % 4 == 3) {
-                float x = 8 + static_cast<float>(rng.nextDouble()) * 60, y = 8 + (i / 4) % 6 * 9;
-                if (auto* d = add<Defender>("Footman", x, y)) {
+                float x = 8 + static_cast<float>(rng.nextDouble()) * 60, y = 8 + (i / 4) % laneCount * 9 * 6.f / laneCount;
+                if (auto* d = add<Defender>("Footman", x * scale, y * scale)) {
                     walkers.push_back(d);
                     defenders.push_back(d);
                 }
@@ -164,19 +191,21 @@ struct Field {
 
 // One measured iteration is one frame: at speed S (1 or 3) the frame's update covers S fixed
 // steps of game time, as GameMap::update runs them.
-void stepLoop(benchmark::State& state, bool grid, bool wholeFrame, int speed = 1) {
+void stepLoop(benchmark::State& state, bool grid, bool wholeFrame, int speed = 1, bool crowded = false) {
     const int n = static_cast<int>(state.range(0));
+    const float scale = crowded ? std::sqrt(n / 800.f) : 1.f;
     // The field is set up again every 5 s of battle, so every measured step is of the same
     // busy kind (walkers under way, fights starting), not of a field that has settled.
     constexpr int kWindow = 300;
     std::unique_ptr<Field> f;
     int steps = kWindow;
     double moving = 0, samples = 0;
+    long allocations = 0, measured = 0;
     for (auto _ : state) {
         if (steps == kWindow) {
             state.PauseTiming();
             f.reset();
-            f = std::make_unique<Field>();
+            f = std::make_unique<Field>(scale);
             f->walking(n);
             if (!f->ok()) return state.SkipWithError("demo units not found in the assets");
             f->map->getCrowd().setEnabled(grid);
@@ -190,14 +219,19 @@ void stepLoop(benchmark::State& state, bool grid, bool wholeFrame, int speed = 1
             samples += 1;
         }
         if (!wholeFrame) state.ResumeTiming();
+        const long before = g_allocations.load();
         for (int i = 0; i < speed && steps < kWindow; ++i, ++steps) f->map->fixedStep(kStep);
+        allocations += g_allocations.load() - before;
+        ++measured;
         f->map->runPostedActions();
     }
     state.counters["moving"] = samples > 0 ? moving / samples : 0;
+    state.counters["allocs"] = measured > 0 ? static_cast<double>(allocations) / measured : 0;
     state.SetComplexityN(state.range(0));
 }
 
 void BM_FixedStep(benchmark::State& state, bool grid) { stepLoop(state, grid, false); }
+void BM_FixedStepCrowded(benchmark::State& state) { stepLoop(state, true, false, 1, true); }
 // The whole frame: skeletons, path answers (searched inline, no worker threads) and the fixed
 // steps of one frame, at speed 1 (one step) and at speed 3 (the speed-up button: three).
 void BM_Frame(benchmark::State& state, int speed) { stepLoop(state, true, true, speed); }
@@ -273,7 +307,8 @@ void BM_TowerStep(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_TowerStep)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
-BENCHMARK_CAPTURE(BM_FixedStep, grid, true)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK_CAPTURE(BM_FixedStep, grid, true)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_FixedStepCrowded)->Arg(50)->Arg(200)->Arg(800)->Arg(3200)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK_CAPTURE(BM_FixedStep, bruteForce, false)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK_CAPTURE(BM_Frame, speed1, 1)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK_CAPTURE(BM_Frame, speed3, 3)->Arg(50)->Arg(200)->Arg(800)->Unit(benchmark::kMicrosecond)->Complexity();

@@ -29,6 +29,7 @@
 #include "screens/LoadingLayer.h"
 #include "screens/SplashScreen.h"
 #include "screens/TutorialLayer.h"
+#include "screens/VideoAds.h"
 #include "ui/SmSprite.h"
 
 using engine::RefPtr;
@@ -505,10 +506,7 @@ bool GameScreen::backPressed(bool flag) {
 // --- social kit and videos ---
 
 void GameScreen::requestVideoReward(int action, const std::string& data) {
-    GameManager* gm = GameManager::getInstance();
-    gm->add("adsAction", action);
-    gm->add("adsData", data);
-    entry::fromCpp(entry::kHostVideo, "{\"type\":2}");
+    showVideoAds(AdsAction(action), data, true);
 }
 
 void GameScreen::offerEnergyVideo(const std::string& text) {

@@ -14,6 +14,7 @@
 #include "platform/skeleton/SkeletonAnimation.h"
 #include "screens/Dot.h"
 #include "screens/GameLevel.h"
+#include "screens/FastAds.h"
 #include "screens/GameWorldBar.h"
 #include "screens/GameWorldFriendLayer.h"
 #include "screens/GameWorldItem.h"
@@ -173,6 +174,10 @@ void GameWorld::buildButtons() {
         press(SQUAD);
         TutorialLayer::getInstance()->onAction(13);
     });
+    // The research speed-up sits above the squad button while a research runs.
+    ads = FastAds::create();
+    ads->setPosition(design(170, 250));
+    addChild(ads, 128);
     SmButton* tasks = button(this, 529, design(265, 90), TASKS);
     tasks->setOnClick([this] {
         send(kTaskRequest);
@@ -375,6 +380,7 @@ void GameWorld::onShow() {
     // Stars that changed while the map was out of the scene (the log-in's, a battle's) show now.
     refresh();
     grid->setOffset(grid->getCurrentOffset(), false);
+    if (ads) ads->refresh();
     Manager* m = Manager::getInstance();
     if (levels.empty()) return;
     TutorialLayer* tutorial = TutorialLayer::getInstance();

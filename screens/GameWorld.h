@@ -11,6 +11,7 @@
 #include "ui/SmTouchGroup.h"
 
 class Dot;
+class FastAds;
 class GameLevel;
 class GameWorldBar;
 class GameWorldFriendLayer;
@@ -119,6 +120,7 @@ public:
     PromotionNode* getProBtn() const { return proBtn; }
     SmButton* getNewPack() const { return newPack; }
     RewardButton* getRewardButton() const { return rewardButton; }
+    FastAds* getAds() const { return ads; }
     WorldPlayer* getPlayer() const { return player; }
     GameWorldFriendLayer* getFriendLayer() const { return friendLayer; }
     SmButton* getSquad() const { return squad; }
@@ -146,6 +148,7 @@ public:
     SmButton* squad = nullptr;
     Dot* taskDot = nullptr;
     RewardButton* rewardButton = nullptr;
+    FastAds* ads = nullptr;
     WorldPlayer* player = nullptr;
     GameWorldBar* gem = nullptr;
     GameWorldBar* gold = nullptr;

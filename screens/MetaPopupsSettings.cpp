@@ -1,11 +1,27 @@
-// Settings, the rating prompt, the walkthrough, promotions, research done and the encyclopedia
-// as the level screen and the world map reach them.
+// Settings, the rating prompt, the walkthrough, promotions, the research speed-up and the
+// encyclopedia as the level screen and the world map reach them.
+#include "screens/AdsPopup.h"
+#include "screens/EncyPopup.h"
+#include "screens/FastAds.h"
 #include "screens/MetaPopups.h"
+#include "screens/RatePopup.h"
+#include "screens/SettingPopup.h"
+#include "screens/VideoPopup.h"
 
-bool MetaPopups::settingsButton(GameWorld::Button, Obj*) { return false; }
+bool MetaPopups::settingsButton(GameWorld::Button button, Obj*) {
+    switch (button) {
+        case GameWorld::SETTINGS: SettingPopup::showSetting(); return true;
+        case GameWorld::ENCYCLOPEDIA: EncyPopup::getInstance()->show(); return true;
+        default: return false;
+    }
+}
 
-void MetaPopups::checkRate() {}
+void MetaPopups::checkRate() { RatePopup::getInstance()->checkToShow(); }
 void MetaPopups::showUpgradeDone(Info*) {}
-void MetaPopups::refreshFastAds() {}
-void MetaPopups::showWalkthrough(int) {}
-void MetaPopups::showAds(Obj*) {}
+
+void MetaPopups::refreshFastAds() {
+    if (GameWorld* world = GameWorld::getInstance(); world && world->getAds()) world->getAds()->refresh();
+}
+
+void MetaPopups::showWalkthrough(int number) { VideoPopup::getInstance()->show(number); }
+void MetaPopups::showAds(Obj* popup) { AdsPopup::show(popup); }

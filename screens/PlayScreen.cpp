@@ -39,7 +39,10 @@
 #include "screens/GameWorld.h"
 #include "screens/MessagePopup.h"
 #include "screens/MetaPopups.h"
+#include "screens/MonsterMoniter.h"
 #include "screens/PlayScreenResults.h"
+#include "screens/PvPEnemy.h"
+#include "screens/SettingPopup.h"
 #include "screens/SquadPopup.h"
 #include "screens/SquadSelection.h"
 #include "screens/StarSelector.h"
@@ -50,7 +53,7 @@
 namespace {
 PlayScreen* g_instance = nullptr;
 
-constexpr int kHudDepth = 10, kMapDepth = 0, kWorldDepth = 20, kDimDepth = 512;
+constexpr int kHudDepth = 10, kMapDepth = 0, kWorldDepth = 20, kMonitorDepth = 64, kDimDepth = 512;
 constexpr float kHoldSeconds = 9999;  // event delivery held while a battle loads
 constexpr int kTutorialLossAction = TutorialLayer::ARRANGE_TEAM;
 // Transport failures (the socket dropped or timed out, HTTP failed): the result may be resent.
@@ -111,6 +114,8 @@ bool PlayScreen::init() {
         else MetaPopups::onWorldButton(button, data);
     };
     world->setHooks(hooks);
+    monsterMonitor = MonsterMoniter::create();
+    addChild(monsterMonitor, kMonitorDepth);
     return true;
 }
 
@@ -142,6 +147,10 @@ void PlayScreen::buildHud() {
                                     {entry::scalef(320), top},
                                     {entry::scalef(557), top},
                                     {entry::scalef(50), size.height - entry::scalef(130)}};
+    enemy = PvPEnemy::create();
+    enemy->setPosition(engine::Vec2(entry::scalef(775), top));
+    enemy->setVisible(false);
+    hud->addChild(enemy);
     for (int i = 0; i < 4; ++i) {
         static constexpr int kTypes[4] = {GameAsset::HOME, GameAsset::COINS, GameAsset::GEMS, GameAsset::WAVES};
         bars[i] = GameAsset::create(kTypes[i]);
@@ -272,6 +281,10 @@ void PlayScreen::hideConfirm() {
     if (confirm) confirm->hide();
 }
 
+void PlayScreen::showMonsterMonitor(Obj* entry) {
+    if (monsterMonitor) monsterMonitor->show(entry);
+}
+
 bool PlayScreen::skillBarTakesTouch(engine::Touch*) { return skillBar && skillBar->getPending(); }
 
 void PlayScreen::showFinalWaveEffect() {
@@ -358,7 +371,11 @@ bool PlayScreen::openMap(int index, int d) {
     if (!online) {
         d = std::clamp(d, 1, 3);
         const int cost = energyFor(d);
-        if (!enoughEnergy(cost, kEnergyText) || !Manager::getInstance()->useEnergy(cost)) return false;
+        if (!enoughEnergy(cost, kEnergyText)) return false;
+        if (!Manager::getInstance()->useEnergy(cost)) {
+            GameScreen::showHintOnCurrent(kUnsavedText);
+            return false;
+        }
         scales = multipliersFor(d);
     } else {
         scales = Multipliers{};
@@ -377,6 +394,8 @@ bool PlayScreen::openMap(int index, int d) {
     if (pauseButton) pauseButton->setSelected(false);
     setSpeedUp(false);
     logAction(entry::formatString("PlayStart-%02d", levelIndex + 1));
+    // New monsters are announced only on a level the player has not won yet.
+    if (monsterMonitor) monsterMonitor->setActived(Manager::getInstance()->getStar(levelIndex + 1) == 0);
 
     if (previousMap && previousMap.get() != gameMap.get()) {
         // Replaced again before the one in between loaded: it never shows.
@@ -432,11 +451,17 @@ void PlayScreen::onLoaded(const std::string& error) {
     skillBar->setVisible(true);
     pauseButton->setVisible(!online);
     speedButton->setVisible(!online);
+    enemy->setVisible(online);
     SmAudioManager::getInstance()->playMusic(entry::formatString("background%d.mp3", getWorldNumber()), true);
 }
 
 void PlayScreen::onStep(float dt) {
     if (gameMap && !worldShowing && battleReady) gameMap->update(dt, getSpeed());
+    if (online && arenaReported && !serverDecided && (arenaWait += dt) > kArenaOutcomeTimeout) {
+        // The outcome never came: the match counts as left, not as a screen to wait on for ever.
+        arenaReported = false;
+        leaveMatch();
+    }
     if (resultOut && (resultWait += dt) > resultTimeout) {
         // A reply that never comes counts as a failed one.
         resultOut = false;
@@ -467,7 +492,9 @@ void PlayScreen::answerPause(int answer) {
             break;
         case PausePopup::RESTART: requestStart(levelIndex, false); break;
         case PausePopup::SETTINGS:
+            // Over the pause menu: the battle stays paused while the settings show.
             if (onSettings) onSettings();
+            else SettingPopup::showSetting();
             break;
         case PausePopup::QUIT: showWorld(); break;
         default: break;
@@ -481,11 +508,16 @@ void PlayScreen::hidePausePopup() {
 
 void PlayScreen::showWorld() {
     online = false;
+    // An offline battle belongs to no match.
+    gameId.clear();
+    arenaReported = false;
+    if (enemy) enemy->setVisible(false);
     if (world) world->refresh();
     if (worldShowing) return;
     worldShowing = true;
     battleReady = false;
     send(kRewardCount, nullptr);
+    if (monsterMonitor) monsterMonitor->hide();
     hidePausePopup();
     hideFlow();
     if (hud) hud->setVisible(false);
@@ -535,8 +567,11 @@ void PlayScreen::requestStop(bool won, float earned, Obj* record) {
     result.add("task", task);
     task->release();
     if (online) {
+        if (arenaReported) return;  // one report per match
         Obj* params = new Obj(&result);
         params->autorelease();
+        arenaReported = true;
+        arenaWait = 0;
         send(kArenaResultRequest, params);
         return;
     }

@@ -19,8 +19,10 @@ class GameWorld;
 class GameMap;
 class MessagePopup;
 class GameObject;
+class MonsterMoniter;
 class PausePopup;
 class PlayScreenResults;
+class PvPEnemy;
 class SmCheckbox;
 class SmLabel;
 class SmPopup;
@@ -54,6 +56,8 @@ public:
     static constexpr int kResultRequest = 21, kArenaResultRequest = 46, kArenaOutcomePush = 44;
     static constexpr const char* kLevelList = "map.dat";
     static constexpr const char* kEnergyText = "Do you want to watch video to regenerate energy?";
+    // Energy spending that cannot be saved is refused (it would be back at the next launch).
+    static constexpr const char* kUnsavedText = "This device cannot save your energy, so the battle cannot start.";
     static constexpr const char* kRetryText = "Network has problem, do you want to retry?";
     static constexpr const char* kQuitText = "Press back again to quit!";
     static constexpr const char* kLeftMatchText = "You left the match!";
@@ -159,6 +163,7 @@ public:
     int getItemCost(Info* item) override;
     void onUseItem(Info* item) override;
     void hideConfirm() override;
+    void showMonsterMonitor(Obj* entry) override;
     // With a skill armed, a tap on a unit is the skill's target point, not a unit command.
     bool skillBarTakesTouch(engine::Touch* touch) override;
     bool hasTutorialAction(int action) override;
@@ -187,7 +192,9 @@ public:
     CleanAllPopup* getCleanAllPopup() const { return cleanAllPopup.get(); }
     skeleton::SkeletonAnimation* getFinalWave() const { return finalWave.get(); }
     // What the pause menu's settings answer opens (nothing until set).
+    // Replaces what the pause menu's settings answer opens (the settings popup by default).
     void setOnSettings(std::function<void()> open) { onSettings = std::move(open); }
+    MonsterMoniter* getMonsterMonitor() const { return monsterMonitor; }
 
     // --- state, for the HUD and for tests ---
     GameMap* getGameMap() const { return gameMap.get(); }
@@ -195,6 +202,17 @@ public:
     int getDifficulty() const { return difficulty; }
     const std::string& getGameId() const { return gameId; }
     void setGameId(const std::string& id) { gameId = id; }
+    // The arena found a match: its id goes with the battle's result, and its outcome is awaited.
+    void joinMatch(const std::string& id);
+    // True while an arena match is on (matchmaking shows it or its battle plays) and `reply`,
+    // a push 44, is for it: undecided, and naming this match when it names one.
+    bool isForMatch(Obj* reply);
+    // The arena opponent's bar in the HUD (shown in arena battles only).
+    PvPEnemy* getEnemy() const { return enemy; }
+    // Seconds an arena battle's report waits for the outcome before the match counts as left.
+    static constexpr float kArenaOutcomeTimeout = 150;
+    // Sends a request the way the screen does (the sender when set, else sendData).
+    void request(int id, Obj* params) { send(id, params); }
     GameObject* getHomeTower() const { return homeTower.get(); }
     int getWaveValue() const { return waveValue; }
     int getWaveTotal() const { return waveTotal; }
@@ -273,6 +291,7 @@ private:
     engine::RefPtr<CleanAllPopup> cleanAllPopup;
     engine::RefPtr<skeleton::SkeletonAnimation> finalWave;  // made once, added for each final wave
     std::function<void()> onSettings;
+    MonsterMoniter* monsterMonitor = nullptr;  // a child of the screen
     engine::Node* hud = nullptr;
     GameAsset* bars[4] = {nullptr, nullptr, nullptr, nullptr};
     GameBar* heroBar = nullptr;
@@ -296,6 +315,9 @@ private:
     bool resultOut = false;         // a request 21 is out, waiting for its reply
     float resultWait = 0, resultTimeout = 20;
     bool serverDecided = false;     // the arena outcome arrived: the battle reports nothing more
+    bool arenaReported = false;     // the arena battle's report (46) is out
+    float arenaWait = 0;            // seconds since then
+    PvPEnemy* enemy = nullptr;
     bool built = false;             // init ran (the splash's switch calls it a second time)
     bool sessionStarted = false;
     bool waitSpin = false, waitShop = false;

@@ -101,7 +101,7 @@ bool PlayScreen::onNetworkEvent(int ec, int code, Obj* reply) {
         case kArenaResultRequest:
             // A refused arena result brings no outcome push: without this the player would sit
             // on a finished battlefield that has no pause button.
-            if (ec == 0 || !online) return false;
+            if (ec == 0 || !online || serverDecided) return false;
             leaveMatch();
             return true;
         case kAchievements:
@@ -173,9 +173,10 @@ bool PlayScreen::onNetworkEvent(int ec, int code, Obj* reply) {
             popups.showArena(reply);
             return true;
         case kArenaFound:
+            // Reached here only when the matchmaking screen was not showing: it takes the push
+            // only for a search of the player's own.
             if (ec != 0) return fail(reply);
             hideLoading();
-            popups.hideArena();
             popups.showArenaStart(reply);
             return true;
         case kSocialLink:
@@ -248,16 +249,42 @@ void PlayScreen::onWheelData(int ec, Obj* reply) {
     PlayPopups::get().showWheel(reply);
 }
 
+void PlayScreen::joinMatch(const std::string& id) {
+    gameId = id;
+    serverDecided = false;
+    arenaReported = false;
+    arenaWait = 0;
+}
+
+bool PlayScreen::isForMatch(Obj* reply) {
+    if (serverDecided || gameId.empty()) return false;
+    if (!online && !PlayPopups::get().isArenaStartShowing()) return false;
+    Obj* id = reply ? reply->at("gameId") : nullptr;
+    return !id || !id->is(Obj::String) || id->getStringRef() == gameId;
+}
+
 void PlayScreen::onArenaEnd(int ec, Obj* reply) {
+    // An outcome for no match of this player's (a stale or foreign push, a second outcome)
+    // must not stop a battle or show a result.
+    if (!isForMatch(reply)) return;
+    PlayPopups& popups = PlayPopups::get();
+    serverDecided = true;
     if (ec != 0) {
+        // A match that could not be played: the server gave the entry back and says so.
+        Manager* economy = Manager::getInstance();
+        economy->setGold(reply->getInt64("gold", -1));
+        economy->setGem(reply->getInt64("gem", -1));
+        popups.hideArenaStart();
+        if (online) {
+            hideAllPopup();
+            showWorld();
+        }
         fail(reply);
         return;
     }
     hideLoading();
-    PlayPopups& popups = PlayPopups::get();
     popups.hideArenaStart();
     // The server decided the match: stop what still plays without reporting it.
-    serverDecided = true;
     if (gameMap && !gameMap->isFinished()) gameMap->forceStop();
     SuperManager::getInstance()->delay(kOutcomeHold);
     popups.showArenaResult(reply);

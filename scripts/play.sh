@@ -17,8 +17,8 @@ trap stop_server EXIT
 if [ $# -eq 0 ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   # No display: three levels played headless from the current flag on, then the splash and
   # the world map drawn offscreen into PNG snapshots.
-  "$here/build/app/brennvale" --autoplay 3
-  "$here/build/app/brennvale" --fast --frames 720 --every 120
+  "$here/build/app/brennvale" autoplay 3
+  "$here/build/app/brennvale" play --fast --frames 720 --every 120
   exit 0
 fi
 "$here/build/app/brennvale" "$@"

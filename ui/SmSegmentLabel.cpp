@@ -30,11 +30,13 @@ void SmSegmentLabel::setImage(const std::string& image, int index) {
     dirty = true;
 }
 
+void SmSegmentLabel::refresh() {
+    dirty = false;
+    requestLayout();
+    layout();
+}
+
 void SmSegmentLabel::visit(engine::Renderer& renderer, const engine::AffineTransform& parent, uint32_t flags) {
-    if (dirty) {
-        dirty = false;
-        requestLayout();
-        layout();
-    }
+    if (dirty) refresh();
     SmLinear::visit(renderer, parent, flags);
 }

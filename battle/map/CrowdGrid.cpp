@@ -1,6 +1,7 @@
 #include "battle/map/CrowdGrid.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "battle/map/GameMap.h"
 #include "battle/units/GameObject.h"
@@ -10,6 +11,16 @@ namespace {
 
 bool flies(GameObject* u) { return u->getInfo() && u->getInfo()->fly; }
 
+// How far from its physics position a distance test can reach a unit: its circle or the
+// farthest corner of its hit rectangle (moved to that position, y and height times 1.5).
+float extentOf(GameObject* u) {
+    const engine::Vec2& p = u->getPhysicsPosition();
+    const engine::Rect r = u->getHitRect();
+    const float dx = std::max(std::abs(r.getMinX() - p.x), std::abs(r.getMaxX() - p.x));
+    const float dy = std::max(std::abs(r.getMinY() - p.y), std::abs(r.getMaxY() - p.y));
+    return std::max(u->getRadius(), std::sqrt(dx * dx + dy * dy));
+}
+
 // The cell index along one axis of n cells, clamped into the grid (NaN gives 0).
 int clampedIndex(float v, float size, int n) {
     const float q = v / size;
@@ -18,12 +29,12 @@ int clampedIndex(float v, float size, int n) {
     return static_cast<int>(q);
 }
 
-// The push one overlapping neighbour gives; false when it gives none. Both walks use this, so
-// their sums are made of the same terms.
-bool pushOf(GameObject* self, const engine::Vec2& at, float radius, GameObject* other, engine::Vec2& out) {
-    engine::Vec2 d = other->getPhysicsPosition() - at;
+// The push one overlapping neighbour (at `ox, oy` with radius `orad`) gives; false when it
+// gives none. Both walks use this, so their sums are made of the same terms.
+bool pushOf(const engine::Vec2& at, float radius, float ox, float oy, float orad, engine::Vec2& out) {
+    engine::Vec2 d = engine::Vec2(ox, oy) - at;
     float len = d.length();
-    float overlap = len - (other->getRadius() + radius);
+    float overlap = len - (orad + radius);
     // Coincident units (a barracks' fresh soldiers, split children) have no direction to push in.
     if (!(overlap <= 0) || !(len > 0)) return false;
     out = d * (overlap / len);
@@ -61,13 +72,13 @@ void CrowdGrid::build() {
     slots_.clear();
     for (Layer& l : layers_)
         for (auto& c : l.cells) c.clear();
-    // Cells of at least two of the largest radii: every overlap is with a neighbouring cell.
-    maxRadius_ = 0;
-    map_.forEach(GameMap::kAllGroups & ~Info::kBuilding, [this](GameObject* u) {
-        float r = u->getRadius();
-        if (r > maxRadius_) maxRadius_ = r;
+    // Cells of at least two of the largest walker radii: every overlap is with a neighbouring
+    // cell. Buildings are indexed too (range questions ask for them) but never walk.
+    float walkerRadius = 0;
+    map_.forEach(GameMap::kAllGroups & ~Info::kBuilding, [&walkerRadius](GameObject* u) {
+        walkerRadius = std::max(walkerRadius, u->getRadius());
     });
-    float size = std::max(2 * maxRadius_, GameObject::cell());
+    float size = std::max(2 * walkerRadius, 2 * GameObject::cell());
     const engine::Size& m = map_.getMapSize();
     int cols = std::clamp(static_cast<int>(m.width / size) + 1, 1, 4096);
     int rows = std::clamp(static_cast<int>(m.height * 1.5f / size) + 1, 1, 4096);
@@ -77,14 +88,19 @@ void CrowdGrid::build() {
         rows_ = rows;
         layers_.clear();
     }
-    map_.forEach(GameMap::kAllGroups & ~Info::kBuilding, [this](GameObject* u) { insert(u); });
+    for (Layer& l : layers_) l.maxRadius = l.maxExtent = 0;
+    map_.forEach(GameMap::kAllGroups, [this](GameObject* u) { insert(u); });
     std::sort(slots_.begin(), slots_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 void CrowdGrid::insert(GameObject* u) {
     Layer* l = layerOf(u->getGroup(), flies(u), true);
-    int c = cellOf(u->getPhysicsPosition());
-    l->cells[static_cast<size_t>(c)].push_back(u);
+    const float r = u->getRadius(), extent = extentOf(u);
+    l->maxRadius = std::max(l->maxRadius, r);
+    l->maxExtent = std::max(l->maxExtent, extent);
+    const engine::Vec2& p = u->getPhysicsPosition();
+    int c = cellOf(p);
+    l->cells[static_cast<size_t>(c)].push_back(Entry{p.x, p.y, r, extent, u->getSerial(), u});
     slots_.emplace_back(u, Slot{static_cast<int>(l - layers_.data()), c});
 }
 
@@ -93,16 +109,28 @@ long CrowdGrid::slotOf(GameObject* u) const {
     return it != slots_.end() && it->first == u ? it - slots_.begin() : -1;
 }
 
+namespace {
+std::vector<CrowdGrid::Entry>::iterator entryOf(std::vector<CrowdGrid::Entry>& cell, GameObject* u) {
+    return std::find_if(cell.begin(), cell.end(), [u](const CrowdGrid::Entry& e) { return e.unit == u; });
+}
+}  // namespace
+
 void CrowdGrid::moved(GameObject* u) {
     if (!enabled_ || !built_) return;
     const long i = slotOf(u);
     if (i < 0) return;
     Slot* slot = &slots_[static_cast<size_t>(i)].second;
-    int c = cellOf(u->getPhysicsPosition());
+    const engine::Vec2& p = u->getPhysicsPosition();
+    int c = cellOf(p);
+    auto& cells = layers_[static_cast<size_t>(slot->layer)].cells;
+    auto& from = cells[static_cast<size_t>(slot->cell)];
+    auto it = entryOf(from, u);
+    if (it == from.end()) return;
+    it->x = p.x;
+    it->y = p.y;
     if (c == slot->cell) return;
-    auto& from = layers_[static_cast<size_t>(slot->layer)].cells[static_cast<size_t>(slot->cell)];
-    from.erase(std::find(from.begin(), from.end(), u));
-    layers_[static_cast<size_t>(slot->layer)].cells[static_cast<size_t>(c)].push_back(u);
+    cells[static_cast<size_t>(c)].push_back(*it);
+    from.erase(it);
     slot->cell = c;
 }
 
@@ -111,7 +139,8 @@ void CrowdGrid::forget(GameObject* u) {
     if (i < 0) return;
     const Slot& slot = slots_[static_cast<size_t>(i)].second;
     auto& from = layers_[static_cast<size_t>(slot.layer)].cells[static_cast<size_t>(slot.cell)];
-    from.erase(std::find(from.begin(), from.end(), u));
+    auto it = entryOf(from, u);
+    if (it != from.end()) from.erase(it);
     slots_.erase(slots_.begin() + i);
 }
 
@@ -124,7 +153,9 @@ engine::Vec2 CrowdGrid::pushBruteForce(GameObject* self) {
     const bool fly = flies(self);
     map_.forEach(self->getGroup(), [&](GameObject* u) {
         engine::Vec2 p;
-        if (u != self && flies(u) == fly && pushOf(self, at, r, u, p)) s += p;
+        if (u == self || flies(u) != fly) return;
+        const engine::Vec2& o = u->getPhysicsPosition();
+        if (pushOf(at, r, o.x, o.y, u->getRadius(), p)) s += p;
     });
     return s;
 }
@@ -137,18 +168,46 @@ engine::Vec2 CrowdGrid::pushFromGrid(GameObject* self) {
     const engine::Vec2 at = self->getPhysicsPosition();
     const float r = self->getRadius();
     // A margin of one point covers the rounding of the distance against its components.
-    const float reach = r + maxRadius_ + 1;
+    const float reach = r + l->maxRadius + 1;
     const int x0 = clampedIndex(at.x - reach, cellSize_, cols_), x1 = clampedIndex(at.x + reach, cellSize_, cols_);
     const int y0 = clampedIndex(at.y - reach, cellSize_, rows_), y1 = clampedIndex(at.y + reach, cellSize_, rows_);
     hits_.clear();
     for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y)
-            for (GameObject* u : l->cells[static_cast<size_t>(x) * rows_ + y]) {
+            for (const Entry& e : l->cells[static_cast<size_t>(x) * rows_ + y]) {
                 engine::Vec2 p;
-                if (u != self && u->isOnMap() && pushOf(self, at, r, u, p)) hits_.push_back(Hit{u->getSerial(), p});
+                if (e.unit != self && pushOf(at, r, e.x, e.y, e.radius, p)) hits_.push_back(Hit{e.serial, p});
             }
     // List order within a group is serial order: the brute-force walk's order.
     std::sort(hits_.begin(), hits_.end(), [](const Hit& a, const Hit& b) { return a.serial < b.serial; });
     for (const Hit& h : hits_) s += h.push;
     return s;
+}
+
+bool CrowdGrid::collect(int mask, const engine::Vec2& centre, float reach, std::vector<GameObject*>& out) {
+    if (!enabled_ || !(reach >= 0) || !std::isfinite(reach) || !std::isfinite(centre.x) || !std::isfinite(centre.y))
+        return false;
+    if (!built_ || map_.getSerialsIssued() != serialsSeen_) build();
+    found_.clear();
+    for (Layer& l : layers_) {
+        if (!(l.group & mask)) continue;
+        // A margin of one point covers the rounding of a length against its components.
+        const float span = reach + l.maxExtent + 1;
+        const int x0 = clampedIndex(centre.x - span, cellSize_, cols_), x1 = clampedIndex(centre.x + span, cellSize_, cols_);
+        const int y0 = clampedIndex(centre.y - span, cellSize_, rows_), y1 = clampedIndex(centre.y + span, cellSize_, rows_);
+        // Most of the field: the plain walk is cheaper than gathering and sorting.
+        if (static_cast<long>(x1 - x0 + 1) * (y1 - y0 + 1) * 2 > static_cast<long>(cols_) * rows_) return false;
+        const uint64_t group = static_cast<uint64_t>(l.group) << 56;
+        for (int x = x0; x <= x1; ++x)
+            for (int y = y0; y <= y1; ++y)
+                for (const Entry& e : l.cells[static_cast<size_t>(x) * rows_ + y]) {
+                    // Within the reach plus the unit's own extent (and the rounding margin).
+                    const float dx = e.x - centre.x, dy = e.y - centre.y, within = reach + e.extent + 1;
+                    if (dx * dx + dy * dy <= within * within) found_.emplace_back(group | e.serial, e.unit);
+                }
+    }
+    std::sort(found_.begin(), found_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.clear();
+    for (const auto& f : found_) out.push_back(f.second);
+    return true;
 }

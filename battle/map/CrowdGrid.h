@@ -8,16 +8,21 @@
 class GameMap;
 class GameObject;
 
-// Crowd separation for walkers: the push a unit gets from the units of its own group (and
-// flying flag) it overlaps. The plain rule visits every unit of the group, O(n^2) per step;
-// the grid buckets units by physics position so that a walker only looks at its neighbours,
-// and adds the very same pushes in the very same order (list order, which is serial order
-// within a group), so both give bit-identical positions.
+// The battlefield's spatial index: every unit on the map bucketed by physics position, one layer
+// per group and flying flag. Two kinds of question use it:
+// - crowd separation for walkers: the push a unit gets from the units of its own group (and
+//   flying flag) it overlaps. The plain rule visits every unit of the group, O(n^2) per step;
+//   the grid looks only at the neighbours and adds the very same pushes in the very same order
+//   (list order, which is serial order within a group), so both give bit-identical positions;
+// - range questions (target searches, area hits): `collect` gives the units that may lie
+//   within a reach of a point, in the registry's walk order (groups ascending, serial order), a
+//   superset the caller then tests exactly, so its answers, ties and order are the walk's.
 //
-// Owned by the battlefield; main thread. Rebuilt at the start of every fixed step; walkers
-// report their moves (moved); units added since the last build trigger a rebuild on the next
-// query; removed units are forgotten at once. A unit moved by other code than its walk is seen
-// at its new place from the next step.
+// Owned by the battlefield; main thread. Built on the first question; units added since the
+// last build trigger a rebuild on the next one; walkers report their moves (moved), removed
+// units are forgotten at once. Physics positions change only when a unit is added and when it
+// walks, so the index always holds the positions a walk would see. refresh() drops the index
+// (the next question builds it again).
 class CrowdGrid {
 public:
     explicit CrowdGrid(GameMap& map) : map_(map) {}
@@ -38,11 +43,28 @@ public:
     engine::Vec2 pushBruteForce(GameObject* unit);
     engine::Vec2 pushFromGrid(GameObject* unit);
 
+    // Into `out` (cleared): the units of the masked groups whose physics position is within
+    // `reach` plus their own extent (the larger of their radius and their hit rectangle's
+    // farthest corner) of `centre`, on each axis; in walk order (groups ascending, serial
+    // order). False, and `out` untouched, when the index is off or the span is most of the
+    // field: the caller then walks the lists instead.
+    bool collect(int mask, const engine::Vec2& centre, float reach, std::vector<GameObject*>& out);
+
+    // What the questions read of a unit, kept beside it so that a scan reads no unit: the
+    // physics position (updated by every move), radius, extent and serial.
+    struct Entry {
+        float x, y, radius, extent;
+        uint64_t serial;
+        GameObject* unit;
+    };
+
 private:
     struct Layer {
         int group = 0;
         bool fly = false;
-        std::vector<std::vector<GameObject*>> cells;
+        float maxRadius = 0;  // of the units in the layer, since the last build
+        float maxExtent = 0;  // radius or hit rectangle corner, whichever is farther
+        std::vector<std::vector<Entry>> cells;
     };
     struct Slot {
         int layer = -1;
@@ -58,7 +80,6 @@ private:
     bool built_ = false;
     uint64_t serialsSeen_ = 0;
     float cellSize_ = 1;
-    float maxRadius_ = 0;
     int cols_ = 1, rows_ = 1;
     std::vector<Layer> layers_;
     // Sorted by address, for look-ups only (never walked for gameplay); kept between builds so
@@ -71,4 +92,5 @@ private:
         engine::Vec2 push;
     };
     std::vector<Hit> hits_;  // scratch, kept between queries
+    std::vector<std::pair<uint64_t, GameObject*>> found_;  // scratch of collect: (group, serial) key
 };

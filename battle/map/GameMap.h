@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -67,6 +68,17 @@ public:
     static constexpr int kBulletDepth = 9999;
     static constexpr int kCoinDepth = 999;
     static constexpr float kFixedStep = 1.0f / 60;
+    // The most fixed steps one frame runs (10 s of battle); a longer frame loses the rest, so a
+    // stalled frame can never spin the loop for ever.
+    static constexpr int kMaxFixedSteps = 600;
+    // How a frame of t battle seconds is cut into fixed steps: `whole` steps of kFixedStep, then
+    // one of `rest` seconds when rest is more than float residue. The one place that decides it.
+    struct FixedSteps {
+        int whole = 0;
+        float rest = 0;
+        int count() const { return whole + (rest > 0 ? 1 : 0); }
+    };
+    static FixedSteps fixedStepsOf(float t);
 
     // The battlefield, or null while no battle exists.
     static GameMap* getInstance();
@@ -116,6 +128,22 @@ public:
     // Visits the units on the map of every group in the mask: groups ascending, list order.
     template <class Fn>
     void forEach(int mask, Fn&& fn);
+    // Visits, in forEach's order, the units of the masked groups that may be within `reach` of a
+    // physics point (plus their own radius or hit rectangle): through the spatial index, or the
+    // whole walk when it is off (`indexed` false forces the walk). A superset of the units any
+    // distance test within reach accepts: the caller makes the exact test.
+    template <class Fn>
+    void forNear(int mask, const engine::Vec2& centre, float reach, Fn&& fn, bool indexed = true);
+    // Test support: with the check on, every range question answered through the index is asked
+    // again of the plain walk and the answers compared.
+    struct QueryCheck {
+        bool on = false;
+        long asked = 0;
+        long differed = 0;
+    };
+    static QueryCheck& queryCheck();
+    bool checkingQueries() { return queryCheck().on && crowd.isEnabled(); }
+    static void noteQueryCheck(bool same);
     int countObjects(int mask);
     void killAll(int group);
     GameObject* getLastObject() const { return lastObject; }
@@ -264,6 +292,8 @@ public:
     void updateFrame(float t);
     // One fixed step: fixed actions, then every unit's action scaled by its own time factor.
     void fixedStep(float s);
+    // Fixed steps run since init.
+    long long getFixedStepCount() const { return fixedStepCount; }
     // After the fixed steps: whether the Town Center stands and whether anything is left to fight.
     void checkOutcome();
     // Each frame once finished: the ring, the timer and, once, the result.
@@ -353,6 +383,7 @@ protected:
     engine::Rand48 lookRandom;
     uint64_t nextSerial = 1;
     float gameTime = 0;
+    long long fixedStepCount = 0;
     int rewardBase = 0;
     bool paused = false;
     bool levelLoaded = false;
@@ -368,6 +399,8 @@ protected:
     int bulletWalk = 0;
     bool bulletsDirty = false;
     CrowdGrid crowd{*this};
+    std::deque<std::vector<GameObject*>> nearScratch;  // one per nested forNear, kept
+    size_t nearDepth = 0;
 
 private:
     static GameMap* instance_;
@@ -386,4 +419,16 @@ void GameMap::forEach(int mask, Fn&& fn) {
             if (gameObjectOnMap(unit)) fn(unit);
         }
     }
+}
+
+template <class Fn>
+void GameMap::forNear(int mask, const engine::Vec2& centre, float reach, Fn&& fn, bool indexed) {
+    WalkGuard guard(*this);
+    if (nearDepth == nearScratch.size()) nearScratch.emplace_back();
+    std::vector<GameObject*>& near = nearScratch[nearDepth];
+    if (!indexed || !crowd.collect(mask, centre, reach, near)) return forEach(mask, fn);
+    ++nearDepth;
+    for (GameObject* unit : near)
+        if (gameObjectOnMap(unit)) fn(unit);
+    --nearDepth;
 }

@@ -11,6 +11,23 @@ namespace {
 constexpr float kStepEpsilon = 1e-6f;
 }  // namespace
 
+GameMap::FixedSteps GameMap::fixedStepsOf(float t) {
+    FixedSteps steps;
+    if (!(t > kStepEpsilon)) return steps;  // NaN too
+    // Whole steps counted in integers: the remainder is taken off one step at a time, as the
+    // steps run, so a frame of exactly n steps gives n whole steps and no residue step.
+    float r = t;
+    while (r > kStepEpsilon && steps.whole < kMaxFixedSteps) {
+        if (r < kFixedStep) {
+            steps.rest = r;
+            break;
+        }
+        ++steps.whole;
+        r -= kFixedStep;
+    }
+    return steps;
+}
+
 void GameMap::update(float dt, float speed) {
     if (speed == 0 || !(dt > 0)) return;
     const float t = dt * speed;
@@ -21,7 +38,9 @@ void GameMap::update(float dt, float speed) {
     if (finished) {
         stepFinished(t);
     } else {
-        for (float r = t; r > kStepEpsilon; r -= kFixedStep) fixedStep(std::min(r, kFixedStep));
+        const FixedSteps steps = fixedStepsOf(t);
+        for (int i = 0; i < steps.whole; ++i) fixedStep(kFixedStep);
+        if (steps.rest > 0) fixedStep(steps.rest);
         runPostedActions();
         checkDeploy(t);
         checkOutcome();
@@ -51,7 +70,7 @@ void GameMap::updateFrame(float t) {
 
 void GameMap::fixedStep(float s) {
     WalkGuard guard(*this);
+    ++fixedStepCount;
     fixedActions->update(s);
-    crowd.refresh();
     forEach(kAllGroups, [s](GameObject* unit) { unit->action(s * unit->getScaleTime()); });
 }

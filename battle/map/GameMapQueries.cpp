@@ -11,29 +11,49 @@ namespace {
 bool usable(GameObject* u) { return u && u->isOnMap() && !u->isProtected(); }
 }  // namespace
 
+GameMap::QueryCheck& GameMap::queryCheck() {
+    static QueryCheck check;
+    return check;
+}
+
+void GameMap::noteQueryCheck(bool same) {
+    ++queryCheck().asked;
+    if (!same) ++queryCheck().differed;
+}
+
 GameMap::Found GameMap::findObjects(const engine::Vec2& point, int mask, float range, GameObject* first, int limit) {
-    Found found;
     auto measure = [&point](GameObject* u) { return std::min(u->getDistance(point), distance(u->getHitRect(), point)); };
-    if (usable(first) && measure(first) <= range) found.emplace(-1.f, first);
-    if (static_cast<int>(found.size()) >= limit) return found;
-    forEach(mask, [&](GameObject* u) {
-        if (u == first || u->isProtected()) return;
-        float d = measure(u);
-        if (d <= range) found.emplace(d, u);
-    });
+    auto ask = [&](bool indexed) {
+        Found found;
+        if (usable(first) && measure(first) <= range) found.emplace(-1.f, first);
+        if (static_cast<int>(found.size()) >= limit) return found;
+        forNear(mask, point, range, [&](GameObject* u) {
+            if (u == first || u->isProtected()) return;
+            float d = measure(u);
+            if (d <= range) found.emplace(d, u);
+        }, indexed);
+        return found;
+    };
+    Found found = ask(true);
+    if (checkingQueries()) noteQueryCheck(found == ask(false));
     return found;
 }
 
 GameMap::Found GameMap::findObjects(GameObject* unit, int mask, float range, GameObject* first, int limit) {
-    Found found;
     const engine::Vec2 at = unit->getPhysicsPosition();
     auto measure = [&at](GameObject* u) { return (u->getPhysicsPosition() - at).length() - u->getRadius(); };
-    if (usable(first) && measure(first) < range) found.emplace(-1.f, first);
-    forEach(mask, [&](GameObject* u) {
-        if (static_cast<int>(found.size()) >= limit || u == first || u->isProtected()) return;
-        float d = measure(u);
-        if (d < range) found.emplace(d, u);
-    });
+    auto ask = [&](bool indexed) {
+        Found found;
+        if (usable(first) && measure(first) < range) found.emplace(-1.f, first);
+        forNear(mask, at, range, [&](GameObject* u) {
+            if (static_cast<int>(found.size()) >= limit || u == first || u->isProtected()) return;
+            float d = measure(u);
+            if (d < range) found.emplace(d, u);
+        }, indexed);
+        return found;
+    };
+    Found found = ask(true);
+    if (checkingQueries()) noteQueryCheck(found == ask(false));
     return found;
 }
 

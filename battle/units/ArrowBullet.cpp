@@ -45,7 +45,7 @@ void ArrowBullet::addParticles() {
         if (!settings || !settings->is(Obj::Map)) continue;
         skeleton::Bone* bone = skeleton->findBone(boneName);
         std::string file = settings->getString("name", "") + ".plist";
-        if (!bone || !engine::FileUtils::getInstance()->isFileExist(file)) continue;
+        if (!bone || !engine::FileUtils::getInstance()->isFileRemembered(file)) continue;
         FakeParticle* p = FakeParticle::create(file);
         if (!p) continue;
         skeleton->addChild(p, settings->getInt("order", 10));

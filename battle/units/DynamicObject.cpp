@@ -289,18 +289,29 @@ GameObject* DynamicObject::findTarget() {
     struct Candidate {
         float score;
         GameObject* unit;
+        bool operator==(const Candidate& o) const { return score == o.score && unit == o.unit; }
     };
-    std::vector<Candidate> candidates;
-    map->forEach(getFindFlag(), [&](GameObject* u) {
-        if (u == this || !canFire(u) || u->inSafeArea() || u->isProtected()) return;
-        float d = u->getDistance(C);
-        if (d > R) return;
-        float engaged = u->isHome() ? u->getEnemyCount() - 0.5f : static_cast<float>(u->getEnemyCount());
-        candidates.push_back(Candidate{engaged * defender + d, u});
-    });
-    // Equal scores keep the battlefield's order.
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+    auto gather = [&](std::vector<Candidate>& out, bool indexed) {
+        out.clear();
+        map->forNear(getFindFlag(), C, R, [&](GameObject* u) {
+            if (u == this || !canFire(u) || u->inSafeArea() || u->isProtected()) return;
+            float d = u->getDistance(C);
+            if (d > R) return;
+            float engaged = u->isHome() ? u->getEnemyCount() - 0.5f : static_cast<float>(u->getEnemyCount());
+            out.push_back(Candidate{engaged * defender + d, u});
+        }, indexed);
+        // Equal scores keep the battlefield's order.
+        std::stable_sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+    };
+    // Kept between searches (the reach tests below never search again), so a warm search
+    // allocates nothing.
+    static std::vector<Candidate> candidates;
+    gather(candidates, true);
+    if (map->checkingQueries()) {
+        std::vector<Candidate> walked;
+        gather(walked, false);
+        GameMap::noteQueryCheck(walked == candidates);
+    }
     reachCache().forget();
     g_searching = true;
     GameObject* found = nullptr;

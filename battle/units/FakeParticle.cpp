@@ -17,7 +17,7 @@ FakeParticle* FakeParticle::create(const std::string& file) {
     // A battle makes the same few emitters over and over (a trail for every shot): each file
     // is read and parsed once, remembered by where it was found. Refused files are not kept.
     static std::unordered_map<std::string, Settings> read;
-    const std::string full = engine::FileUtils::getInstance()->findFullPath(file);
+    const std::string full = engine::FileUtils::getInstance()->rememberedFullPath(file);
     auto it = read.find(full);
     if (it == read.end()) {
         Settings settings;

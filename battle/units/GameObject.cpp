@@ -37,7 +37,7 @@ namespace {
 GameObject::BulletMaker g_bulletMaker = Bullet::make;
 GameObject::ParticleMaker g_particleMaker = [](const std::string& file) -> engine::Node* { return FakeParticle::create(file); };
 
-bool fileExists(const std::string& name) { return engine::FileUtils::getInstance()->isFileExist(name); }
+bool fileExists(const std::string& name) { return engine::FileUtils::getInstance()->isFileRemembered(name); }
 }  // namespace
 
 std::vector<std::pair<std::string, Obj*>> GameObject::sortedEntries(Obj* map) {

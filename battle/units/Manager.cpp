@@ -109,8 +109,14 @@ void Manager::setEnergy(int n) {
 
 bool Manager::useEnergy(int n) {
     if (n < 0 || getEnergy() < n) return false;
+    // Energy that cannot be recorded as spent would be whole again at the next launch: refuse
+    // the spending instead of giving the battle away.
+    auto* settings = engine::UserDefault::getInstance();
+    if (!settings->setIntegerForKey("energy", energy - n)) {
+        settings->setIntegerForKey("energy", energy);
+        return false;
+    }
     energy -= n;
-    engine::UserDefault::getInstance()->setIntegerForKey("energy", energy);
     post(EventCode::kEnergyChanged);
     return true;
 }

@@ -34,7 +34,8 @@ public:
     // Current energy after regeneration.
     int getEnergy();
     void setEnergy(int n);
-    // Spends n energy; false (and nothing changes) when there is not enough.
+    // Spends n energy; false (and nothing changes) when there is not enough, or when the
+    // spending cannot be saved.
     bool useEnergy(int n);
     int64_t getEnergyTime() const { return energyTime; }
 

@@ -30,7 +30,7 @@ void SwordBullet::onInited() {
     for (int i = 1; body && i <= kShards; ++i) {
         const std::string name = "ice" + std::to_string(i);
         skeleton::Bone* bone = body->findBone(name);
-        if (!bone || !engine::FileUtils::getInstance()->isFileExist(name + ".png")) continue;
+        if (!bone || !engine::FileUtils::getInstance()->isFileRemembered(name + ".png")) continue;
         engine::Sprite* shard = engine::Sprite::create(name + ".png");
         const float sx = body->getScaleX();
         engine::Vec2 at = from->getPosition() + engine::Vec2(bone->getWorldX() * sx, bone->getWorldY());

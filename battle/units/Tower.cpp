@@ -135,17 +135,23 @@ bool Tower::canFire(GameObject* t) {
 GameObject* Tower::findTarget() {
     GameMap* map = GameMap::getInstance();
     if (!map) return nullptr;
-    GameObject* best = nullptr;
-    float bestDistance = 0;
-    map->forEach(Info::kEnemy, [&](GameObject* u) {
-        if (!u->isLiving() || !canFire(u)) return;
-        float d = getDistance(u);
-        if (d > vision) return;
-        if (!best || d <= bestDistance) {
-            best = u;
-            bestDistance = d;
-        }
-    });
+    auto nearest = [&](bool indexed) {
+        GameObject* best = nullptr;
+        float bestDistance = 0;
+        // getDistance is between the two circles: the index needs this tower's radius on top.
+        map->forNear(Info::kEnemy, getPhysicsPosition(), vision + radius, [&](GameObject* u) {
+            if (!u->isLiving() || !canFire(u)) return;
+            float d = getDistance(u);
+            if (d > vision) return;
+            if (!best || d <= bestDistance) {
+                best = u;
+                bestDistance = d;
+            }
+        }, indexed);
+        return best;
+    };
+    GameObject* best = nearest(true);
+    if (map->checkingQueries()) GameMap::noteQueryCheck(best == nearest(false));
     return best;
 }
 

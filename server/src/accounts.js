@@ -3,6 +3,7 @@
 const crypto = require('crypto');
 const { EC, fail } = require('./errors');
 const profile = require('./profile');
+const daily = require('./daily');
 
 const VERSION = '20171214';
 
@@ -34,8 +35,9 @@ function platformOf(params) {
 }
 
 class Accounts {
-  constructor(store, catalog, settings, live) {
+  constructor(store, catalog, settings, live, clock = Date.now) {
     this.store = store;
+    this.clock = clock;
     this.catalog = catalog;
     this.settings = settings;
     // live.isOnline(uid, exceptDeviceId): whether that player has an authenticated socket from another device
@@ -49,7 +51,7 @@ class Accounts {
       session,
       uid: player.uid,
       socketUrl: this.settings.socketUrl || '',
-      ...profile.view(player, this.catalog),
+      ...profile.view(player, this.catalog, this.clock()),
       ...extra,
     };
   }
@@ -80,10 +82,10 @@ class Accounts {
     return this.store.tx(() => {
       let player = this.store.byDevice(deviceId);
       if (!player) player = this.store.create(deviceId, profile.fresh(this.catalog));
-      const daily = profile.dailyLogin(player, this.catalog, Date.now());
-      this.store.save(player);
       const session = this.store.startSession(player);
-      return this.loginReply(player, session, daily);
+      const reward = daily.login(player, this.catalog, this.clock());
+      this.store.save(player);
+      return this.loginReply(player, session, reward);
     });
   }
 
@@ -149,10 +151,10 @@ class Accounts {
       delete winner.data.handedTo;
       if (name) winner.data.name = name;
       winner.data.avatar = `fb:${fbId}`;
-      const daily = profile.dailyLogin(winner, this.catalog, Date.now());
-      this.store.save(winner);
       const session = this.store.startSession(winner);
-      return this.loginReply(winner, session, daily);
+      const reward = daily.login(winner, this.catalog, this.clock());
+      this.store.save(winner);
+      return this.loginReply(winner, session, reward);
     });
   }
 
@@ -182,6 +184,7 @@ class Accounts {
     if (typeof deviceId !== 'string' || deviceId === '') return null;
     const player = this.store.byDevice(deviceId);
     if (!player || !this.store.sessionMatches(player, session)) return null;
+    if (daily.authenticated(player)) this.store.save(player);
     return player;
   }
 }

@@ -5,6 +5,7 @@
 const { EC, ApiError, fail } = require('./errors');
 const profile = require('./profile');
 const { openChest, between } = require('./rewards');
+const { tasks } = require('./daily');
 
 const ID = {
   ACHIEVEMENTS: 1, COLLECT_ACHIEVEMENT: 2, TASKS: 3, REWARD_COUNT: 4, COLLECT_TASK: 5,
@@ -53,7 +54,7 @@ function checkBattle(catalog, level, star, gold, task) {
   return { coins, kills };
 }
 
-function levelResult({ player, params, catalog }) {
+function levelResult({ player, params, catalog, now }) {
   const d = player.data;
   const level = int(params, 'level', { min: 1, max: catalog.levelCount });
   const star = int(params, 'star', { min: 0, max: 3 });
@@ -74,125 +75,10 @@ function levelResult({ player, params, catalog }) {
   d.stats.battles += 1;
   d.stats.kills += kills;
   if (star > 0) d.stats.wins += 1;
-  tasks.progress(d, { win: star > 0, kills, stars: star });
+  tasks.progress(d, { win: star > 0, kills, stars: star, record: params.task }, now);
   const reply = { ec: EC.OK, gold: d.gold, level, addStar: star, addGold: coins };
   d.lastResult = { key, reply, doubled: false };
   return reply;
-}
-
-// ---- daily tasks ----
-const TASK_DEFS = [
-  { id: 1, name: 'Win 2 battles', goal: 2, award: 100, awardType: 1, mode: 1, on: (e) => (e.win ? 1 : 0) },
-  { id: 4, name: 'Defeat 150 monsters', goal: 150, award: 150, awardType: 1, mode: 2, on: (e) => e.kills },
-  { id: 8, name: 'Earn 5 stars', goal: 5, award: 5, awardType: 2, mode: 3, on: (e) => e.stars },
-];
-const TASK_BONUS = { id: 6, name: 'Daily bonus', goal: 3, award: 10, awardType: 2, mode: 0 };
-
-const tasks = {
-  today(d, now = Date.now()) {
-    const day = profile.dayOf(now);
-    if (!d.tasks || d.tasks.day !== day) {
-      d.tasks = { day, progress: {}, status: {} };
-    }
-    return d.tasks;
-  },
-  progress(d, event) {
-    const t = tasks.today(d);
-    for (const def of TASK_DEFS) {
-      const p = Math.min(def.goal, (t.progress[def.id] || 0) + def.on(event));
-      t.progress[def.id] = p;
-      if (p >= def.goal && !t.status[def.id]) t.status[def.id] = 1;
-    }
-    const done = TASK_DEFS.filter((x) => t.status[x.id]).length;
-    if (done === TASK_DEFS.length && !t.status[TASK_BONUS.id]) t.status[TASK_BONUS.id] = 1;
-  },
-  list(d) {
-    const t = tasks.today(d);
-    const level = d.levelArray.length + 1;
-    const done = TASK_DEFS.filter((x) => t.status[x.id]).length;
-    const row = (def, progress) => ({
-      id: def.id, name: def.name, status: t.status[def.id] || 0, progress, goal: def.goal,
-      award: def.award, awardType: def.awardType, objectName: '', mode: def.mode, level,
-    });
-    return [...TASK_DEFS.map((def) => row(def, t.progress[def.id] || 0)), row(TASK_BONUS, done)];
-  },
-};
-
-function grant(d, awardType, amount) {
-  if (awardType === 1) {
-    d.gold += amount;
-    return { addGold: amount, addGem: 0, gold: d.gold, gem: d.gem };
-  }
-  d.gem += amount;
-  return { addGold: 0, addGem: amount, gold: d.gold, gem: d.gem };
-}
-
-function collectTask({ player, params }) {
-  const d = player.data;
-  const id = int(params, 'missionId');
-  const def = id === TASK_BONUS.id ? TASK_BONUS : TASK_DEFS.find((x) => x.id === id);
-  if (!def) fail(EC.BAD_REQUEST, 'no such task');
-  const t = tasks.today(d);
-  if (t.status[id] !== 1) fail(EC.NOT_ALLOWED, t.status[id] === 2 ? 'already collected' : 'task not finished');
-  t.status[id] = 2;
-  return grant(d, def.awardType, def.award);
-}
-
-// ---- achievements ----
-const ACHIEVEMENT_DEFS = [
-  { id: 1, name: 'Conqueror', desc: 'Win %d battles', goals: [5, 20, 50], awards: [100, 300, 1000], awardType: 1, stat: (d) => d.stats.wins },
-  { id: 2, name: 'Monster Slayer', desc: 'Defeat %d monsters', goals: [300, 2000, 10000], awards: [5, 20, 50], awardType: 2, stat: (d) => d.stats.kills },
-  { id: 3, name: 'Star Collector', desc: 'Earn %d stars', goals: [10, 40, 100], awards: [10, 30, 100], awardType: 2, stat: (d) => profile.totalStars(d) },
-];
-
-function achievementEntry(d, def) {
-  const a = d.achievements[def.id] || { level: 0, announced: 0 };
-  const i = Math.min(a.level, def.goals.length - 1);
-  const goal = def.goals[i];
-  const progress = Math.min(def.stat(d), goal);
-  const waiting = a.level < def.goals.length && progress >= goal;
-  return {
-    id: def.id, name: def.name, desc: def.desc.replace('%d', String(goal)), award: String(def.awards[i]),
-    awardType: def.awardType, progress, goal, level: a.level, status: waiting ? 1 : 0,
-  };
-}
-
-function achievements({ player, params }) {
-  const d = player.data;
-  const onlyAward = Number(params.onlyAward) === 1 ? 1 : 0;
-  let list = ACHIEVEMENT_DEFS.map((def) => achievementEntry(d, def));
-  if (onlyAward) {
-    // Only those completed since the last announcement.
-    list = list.filter((e) => {
-      const a = d.achievements[e.id] || (d.achievements[e.id] = { level: 0, announced: 0 });
-      if (e.status !== 1 || a.announced > a.level) return false;
-      a.announced = a.level + 1;
-      return true;
-    });
-  }
-  return { achievements: list, onlyAward };
-}
-
-function collectAchievement({ player, params }) {
-  const d = player.data;
-  const id = int(params, 'achievementId');
-  const def = ACHIEVEMENT_DEFS.find((x) => x.id === id);
-  if (!def) fail(EC.BAD_REQUEST, 'no such achievement');
-  const e = achievementEntry(d, def);
-  if (e.status !== 1) fail(EC.NOT_ALLOWED, 'achievement not finished');
-  const a = d.achievements[id] || (d.achievements[id] = { level: 0, announced: 0 });
-  const award = def.awards[a.level];
-  a.level += 1;
-  const g = grant(d, def.awardType, award);
-  return { ...achievementEntry(d, def), ...g };
-}
-
-// The badge of the task button: daily tasks and achievements finished and not yet collected.
-function rewardCount({ player }) {
-  const d = player.data;
-  const tasksWaiting = tasks.list(d).filter((x) => x.status === 1).length;
-  const achievementsWaiting = ACHIEVEMENT_DEFS.filter((def) => achievementEntry(d, def).status === 1).length;
-  return { count: tasksWaiting + achievementsWaiting };
 }
 
 // ---- shop ----
@@ -432,11 +318,6 @@ function spin(mode) {
 const ranking = () => ({ name: 'Season 1', status: 1, remainTime: 7 * 24 * 3600, data: [] });
 
 const HANDLERS = {
-  [ID.ACHIEVEMENTS]: achievements,
-  [ID.COLLECT_ACHIEVEMENT]: collectAchievement,
-  [ID.TASKS]: ({ player }) => tasks.list(player.data),
-  [ID.REWARD_COUNT]: rewardCount,
-  [ID.COLLECT_TASK]: collectTask,
   [ID.BUY_GOLD]: buyGold,
   [ID.IAP_GEM]: purchase('gem'),
   [ID.IAP_NEW_PACK]: purchase('newPack'),
@@ -474,4 +355,4 @@ const HANDLERS = {
 // Each feature's own module replaces the rows of its ids.
 for (const feature of ['./shop', './daily', './social']) Object.assign(HANDLERS, require(feature).HANDLERS);
 
-module.exports = { HANDLERS, ID, TASK_DEFS, ACHIEVEMENT_DEFS, checkBattle, int };
+module.exports = { HANDLERS, ID, checkBattle, int };

@@ -3,17 +3,6 @@
 
 const DAY_MS = 24 * 3600 * 1000;
 
-// Seven-day login cycle: awardType 1 gold, 2 gems, 3 chest.
-const DAILY_CYCLE = [
-  { awardType: 1, award: 100, name: '' },
-  { awardType: 2, award: 5, name: '' },
-  { awardType: 1, award: 200, name: '' },
-  { awardType: 2, award: 10, name: '' },
-  { awardType: 1, award: 500, name: '' },
-  { awardType: 3, award: 1, name: 'Wooden Chest' },
-  { awardType: 2, award: 30, name: '' },
-];
-
 function fresh(catalog) {
   const s = catalog.start;
   return {
@@ -31,7 +20,8 @@ function fresh(catalog) {
     lastLoginDay: -1,
     loginStreak: 0,
     stats: { wins: 0, kills: 0, battles: 0 },
-    tasks: null,       // {day, list}
+    tasks: null,       // {day, progress, status, paid}
+    dailyReward: null, // {day, index, paid, delivered, sessionHash}
     achievements: {},  // id -> {level, announced}
     wheel: null,       // {day, free, ads}
     videoGoldAt: 0,    // ms when free video gold is available again
@@ -90,31 +80,4 @@ function view(player, catalog, now = Date.now()) {
   };
 }
 
-// Credits today's login reward on the first login of a day; returns the reply fields.
-function dailyLogin(player, catalog, now, rng = Math.random) {
-  const d = player.data;
-  const today = dayOf(now);
-  const out = { dailyLoginAwardNew: DAILY_CYCLE.map((e) => ({ ...e })), addGold: 0, addGem: 0 };
-  if (d.lastLoginDay === today) {
-    out.dailyLogin = (((d.loginStreak - 1) % DAILY_CYCLE.length) + DAILY_CYCLE.length) % DAILY_CYCLE.length + 1;
-    return out;
-  }
-  d.loginStreak = d.lastLoginDay === today - 1 ? d.loginStreak + 1 : 1;
-  d.lastLoginDay = today;
-  const idx = (d.loginStreak - 1) % DAILY_CYCLE.length;
-  const e = DAILY_CYCLE[idx];
-  out.dailyLogin = idx + 1;
-  if (e.awardType === 1) {
-    d.gold += e.award;
-    out.addGold = e.award;
-  } else if (e.awardType === 2) {
-    d.gem += e.award;
-    out.addGem = e.award;
-  } else {
-    const chest = require('./rewards').openChest(d, catalog, e.name, rng);
-    Object.assign(out, chest);
-  }
-  return out;
-}
-
-module.exports = { fresh, view, dailyLogin, hasProgress, summary, objectsView, settleResearch, totalStars, dayOf, DAILY_CYCLE };
+module.exports = { fresh, view, hasProgress, summary, objectsView, settleResearch, totalStars, dayOf };

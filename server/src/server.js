@@ -52,9 +52,11 @@ function createServer(settings, options = {}) {
       return false;
     },
   };
-  const accounts = new Accounts(store, catalog, settings, live);
+  const accounts = new Accounts(store, catalog, settings, live, now);
   const pushTo = (uid, msg) => { for (const s of online.get(uid) || []) s.emit('api', msg); };
-  const arena = new Arena({ store, catalog, push: pushTo });
+  const arena = new Arena({
+    store, catalog, push: pushTo, rules: settings.arenaBotMs === undefined ? {} : { botAfterMs: settings.arenaBotMs },
+  });
 
   function runApi(uid, id, params) {
     const handler = HANDLERS[id];
@@ -112,6 +114,7 @@ function createServer(settings, options = {}) {
             return res.json({ ok: true, sent: n });
           }
           case 'disconnectAll': io.disconnectSockets(true); break;
+          case 'arena': return res.json({ ok: true, ...arena.counts(), entries: store.arenaEntries() });
           case 'player': {
             const player = store.byDevice(String(b.deviceId));
             if (!player) return res.status(404).json({ ok: false, error: 'no such player' });

@@ -19,6 +19,8 @@ const USAGE = `usage: node src/main.js [options]
                     --test; env BV_SANDBOX_RECEIPTS=1 or 0)
   --verbose         log every request id to stderr (never its parameters)
   --exit-with-stdin stop when stdin reaches end of file (a fixture's pipe)
+  --arena-bot-ms N  a player alone in the arena queue meets the bot after N ms, 0 never
+                    (default: the catalogue's, 3000; env BV_ARENA_BOT_MS)
 The signature salt comes from env BV_SIGNATURE_SALT, the config file's "salt", or the content.`;
 
 function parseArgs(argv) {
@@ -40,6 +42,7 @@ function parseArgs(argv) {
       case '--sandbox-receipts': out.sandboxReceipts = true; break;
       case '--verbose': out.verbose = true; break;
       case '--exit-with-stdin': out.exitWithStdin = true; break;
+      case '--arena-bot-ms': out.arenaBotMs = take(); break;
       case '--help': case '-h': out.help = true; break;
       default: throw new Error(`unknown option ${a}`);
     }
@@ -60,6 +63,13 @@ function parseFlag(name, v) {
   if (v === '1' || v === 'true') return true;
   if (v === '0' || v === 'false') return false;
   throw new Error(`bad ${name} ${v}`);
+}
+
+function parseMs(name, v) {
+  if (v === undefined) return undefined;
+  const n = Number(v);
+  if (!Number.isInteger(n) || n < 0) throw new Error(`bad ${name} ${v}`);
+  return n;
 }
 
 function parsePort(v) {
@@ -92,6 +102,7 @@ function load(argv = process.argv.slice(2), env = process.env) {
     sandboxReceipts: parseFlag('sandboxReceipts', pick(args.sandboxReceipts, 'BV_SANDBOX_RECEIPTS', 'sandboxReceipts', test)),
     verbose: !!(args.verbose || env.BV_SERVER_VERBOSE === '1'),
     exitWithStdin: !!args.exitWithStdin,
+    arenaBotMs: parseMs('arenaBotMs', pick(args.arenaBotMs, 'BV_ARENA_BOT_MS', 'arenaBotMs', undefined)),
   };
 }
 

@@ -177,7 +177,8 @@ test('shop, heroes, research, wheel, purchases', async (t) => {
     const got = await c.request(5, { missionId: 1 });
     assert.strictEqual(got.ec, 0);
     assert.strictEqual(got.addGold, 100);
-    assert.strictEqual((await c.request(5, { missionId: 1 })).ec, 409);
+    // Asked again (a reply lost): the same answer, nothing paid.
+    assert.deepStrictEqual(await c.request(5, { missionId: 1 }), got);
     const ach = await c.request(1, { onlyAward: 1 });
     assert.deepStrictEqual(ach.achievements, []);
   });

@@ -19,7 +19,6 @@ test('HTTP API', async (t) => {
     const again = await s.login('dev-a');
     assert.strictEqual(again.uid, r.uid);
     assert.notStrictEqual(again.session, r.session);
-    assert.strictEqual(again.addGold + again.addGem, 0);
     assert.strictEqual(again.gold, r.gold);
   });
 

@@ -22,10 +22,10 @@ struct PlayRun {
 };
 
 // Runs the program without a display, its writable folder inside the test's own.
-PlayRun play(const std::string& args) {
+PlayRun play(const std::string& command, const std::string& args) {
     std::string home = engine::FileUtils::getInstance()->getWritablePath() + "player";
     std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY BRENNVALE_WRITABLE_DIR='" + home + "' '" + kProgram +
-                      "' --fast --mute " + args + " 2>&1";
+                      "' " + command + " --fast --mute " + args + " 2>&1";
     PlayRun r;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -38,7 +38,7 @@ PlayRun play(const std::string& args) {
 TEST(PlayOffscreen, SavesSnapshotsOfTheDemoScreenAndPrintsTheirPaths) {
     if (::access(kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << kProgram << " is not built";
     std::string dir = engine::FileUtils::getInstance()->getWritablePath() + "shots";
-    PlayRun r = play("--demo --snapshot '" + dir + "' --every 20 --frames 45 --size 480x270");
+    PlayRun r = play("snapshot '" + dir + "'", "--demo --every 20 --frames 45 --size 480x270");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("offscreen 480x270"), std::string::npos) << r.out;
     // Every 20th frame and the last: three of 45.
@@ -59,7 +59,7 @@ TEST(PlayOffscreen, SavesSnapshotsOfTheDemoScreenAndPrintsTheirPaths) {
 
 TEST(PlayOffscreen, AFolderThatCannotBeMadeIsReportedAndTheRunGoesOn) {
     if (::access(kProgram.c_str(), X_OK) != 0) GTEST_SKIP() << kProgram << " is not built";
-    PlayRun r = play("--snapshot /proc/brennvale-no --frames 5 --size 160x90");
+    PlayRun r = play("snapshot /proc/brennvale-no", "--frames 5 --size 160x90");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("snapshot: cannot make the folder /proc/brennvale-no/"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("frames: "), std::string::npos) << r.out;

@@ -10,6 +10,8 @@
 #include "platform/engine/io/Codec.h"
 #include "platform/engine/base/Director.h"
 #include "platform/engine/io/FileUtils.h"
+#include "platform/engine/image/Image.h"
+#include "platform/engine/image/TextureCache.h"
 #include "platform/engine/base/Rand48.h"
 #include "platform/engine/base/Ref.h"
 #include "platform/engine/io/UserDefault.h"
@@ -148,6 +150,36 @@ TEST(FileUtils, WritesAreWholeAndMissingFilesFail) {
     EXPECT_EQ(fu->fullPathForFilename("dir/file.bin"), path);
 }
 
+TEST(FileUtils, RememberedLookUpsAskOnceAndForgetWhenFilesChange) {
+    auto* fu = engine::FileUtils::getInstance();
+    fu->addSearchPath(fu->getWritablePath() + "remembered");
+    const std::string name = "often.plist";
+    EXPECT_EQ(fu->rememberedFullPath(name), "");  // missing: remembered too
+    const long asked = fu->getLookupCount();
+    EXPECT_FALSE(fu->isFileRemembered(name));
+    EXPECT_EQ(fu->getLookupCount(), asked);
+    // Written through the file utilities: the next question looks again and finds it.
+    ASSERT_TRUE(fu->writeStringToFile("x", "remembered/" + name));
+    EXPECT_EQ(fu->rememberedFullPath(name), fu->getWritablePath() + "remembered/" + name);
+    const long found = fu->getLookupCount();
+    EXPECT_TRUE(fu->isFileRemembered(name));
+    EXPECT_EQ(fu->getLookupCount(), found);
+    // A cached picture costs no look-up either.
+    {
+        engine::Image img;
+        std::vector<unsigned char> rgba(4 * 4 * 4, 200);
+        img.initWithRawData(rgba.data(), 4, 4);
+        const std::vector<unsigned char> png = img.encodePng();
+        ASSERT_TRUE(fu->writeDataToFile(png.data(), png.size(), "remembered/dot.png"));
+    }
+    ASSERT_NE(engine::TextureCache::getInstance()->addImage("dot.png"), nullptr);
+    const long cached = fu->getLookupCount();
+    EXPECT_NE(engine::TextureCache::getInstance()->addImage("dot.png"), nullptr);
+    EXPECT_EQ(fu->getLookupCount(), cached);
+    fu->removeFile("remembered/" + name);
+    EXPECT_FALSE(fu->isFileRemembered(name));
+}
+
 TEST(UserDefault, PersistsTypedValuesAndSurvivesACorruptFile) {
     auto* ud = engine::UserDefault::getInstance();
     ud->setBoolForKey("sound", false);
@@ -165,8 +197,11 @@ TEST(UserDefault, PersistsTypedValuesAndSurvivesACorruptFile) {
     auto* fu = engine::FileUtils::getInstance();
     ASSERT_TRUE(fu->writeStringToFile("{not json", ud->getFilePath()));
     ud->reload();
-    EXPECT_TRUE(ud->getBoolForKey("sound", true));
+    EXPECT_FALSE(ud->getBoolForKey("sound", true));  // from the last good copy
     EXPECT_EQ(fu->getStringFromFile(ud->getFilePath()), "{not json");  // nothing overwritten by a read
+    fu->removeFile(ud->getBackupPath());
+    ud->reload();
+    EXPECT_TRUE(ud->getBoolForKey("sound", true));  // no copy: the default
 }
 
 // The settings file is outside data: numbers beyond the int or float range saturate, and

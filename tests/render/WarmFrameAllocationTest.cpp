@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/engine/actions/ActionManager.h"
+#include "platform/engine/actions/Actions.h"
 #include "platform/engine/base/Ref.h"
 #include "platform/engine/image/Image.h"
 #include "platform/engine/image/Texture2D.h"
@@ -47,12 +49,18 @@ long warmFrameAllocations(int sprites) {
     img->initWithRawData(rgba.data(), 16, 16);
     RefPtr<Texture2D> tex = RefPtr<Texture2D>::adopt(new Texture2D(img.get(), "white"));
     RefPtr<Node> root(Node::create());
+    // A quarter of the sprites run a looping action: the manager's update is part of a frame.
+    RefPtr<ActionManager> actions = RefPtr<ActionManager>::adopt(new ActionManager());
     root->addChild(LayerColor::create(Color4B(10, 20, 30, 255), 1920, 1080));
     for (int i = 0; i < sprites; ++i) {
         auto* s = Sprite::createWithTexture(tex.get());
         s->setPosition(float(i * 7 % 1900), float(i * 13 % 1060));
         s->setRotation(float(i % 90));
         root->addChild(s);
+        if (i % 4 == 0) {
+            s->setActionManager(actions.get());
+            s->runAction(RepeatForever::create(RotateBy::create(1, 90)));
+        }
     }
     for (int i = 0; i < 4; ++i) {
         auto* l = Label::createWithSystemFont("Wave " + std::to_string(i), "Arial", 32);
@@ -60,6 +68,7 @@ long warmFrameAllocations(int sprites) {
         root->addChild(l);
     }
     auto frame = [&] {
+        actions->update(1.0f / 60);
         renderer->beginFrame();
         root->visit(*renderer, AffineTransform::IDENTITY, 0);
         renderer->endFrame();

@@ -36,8 +36,10 @@ TEST(BattleRunner, TheFirstLevelIsWonByTheBuiltInDefence) {
     EXPECT_LT(o.coins, 1000);
     EXPECT_NE(o.record.find("\"creep\""), std::string::npos) << o.record;
     EXPECT_FALSE(o.commands.empty());
-    // Speed 3 at 60 frames a second: three fixed steps a frame.
-    EXPECT_EQ(o.fixedSteps, 3LL * o.frames);
+    // Speed 3 at 60 frames a second: three fixed steps a frame until the end-of-battle sweep,
+    // which runs none (3 s of battle at least).
+    EXPECT_EQ(o.fixedSteps % 3, 0);
+    EXPECT_LE(o.fixedSteps, 3LL * o.frames - 3 * 60);
 }
 
 TEST(BattleRunner, TheSameSeedGivesTheSameBattleWithWorkersAndInline) {
@@ -91,13 +93,38 @@ TEST(BattleRunner, PlansAndReplaysThatCannotRunAreRefused) {
         EXPECT_FALSE(BattleRunner::readPlanFile(writeFile("plan.json", c.text), commands, error)) << c.text;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
     }
+    // Replays: each damaged field is named with what it wants; the file is named too.
+    const std::string base = R"("difficulty": 1, "speed": 1, "dt": 0.0166667, "commands": [])";
+    const struct {
+        const char* fields;
+        const char* reason;
+    } replays[] = {
+        {R"("level": "1", "seed": "3", "content": "c")", "\"level\" wants a whole number from 1 to 9, not the text \"1\""},
+        {R"("level": 0, "seed": "3", "content": "c")", "\"level\" wants a whole number from 1 to 9, not 0"},
+        {R"("level": 1.5, "seed": "3", "content": "c")", "\"level\" wants a whole number"},
+        {R"("seed": "3", "content": "c")", "\"level\" wants a whole number from 1 to 9 and is missing"},
+        {R"("level": 1, "seed": "-5", "content": "c")", "\"seed\" wants a text of digits"},
+        {R"("level": 1, "seed": "1e3", "content": "c")", "\"seed\" wants"},
+        {R"("level": 1, "seed": "99999999999999999999999", "content": "c")", "\"seed\" wants"},
+        {R"("level": 1, "seed": 3, "content": "c")", "\"seed\" wants"},
+        {R"("level": 1, "seed": "3", "content": 5)", "\"content\" wants the game data's version as a text"},
+        {R"("level": 1, "seed": "3")", "\"content\" wants"},
+        {R"("level": 1, "seed": "3", "content": "c", "dt": 1e-30)", "\"dt\" wants a number from 0.001 to 0.1"},
+        {R"("level": 1, "seed": "3", "content": "c", "difficulty": 9)", "\"difficulty\" wants a whole number from 1 to 3"},
+    };
     BattleRunner::Setup s;
     std::string expected;
-    for (const char* seed : {"-5", "1e3", "99999999999999999999999"}) {
-        const std::string bad = writeFile("seed.json", std::string(R"({"level": 1, "seed": ")") + seed + R"(", "commands": []})");
-        EXPECT_FALSE(BattleRunner::readReplay(bad, s, expected, error)) << seed;
+    for (const auto& c : replays) {
+        // A field given twice: the case's own value comes last and wins.
+        const std::string path = writeFile("bad.json", "{" + base + ", " + c.fields + "}");
+        error.clear();
+        EXPECT_FALSE(BattleRunner::readReplay(path, s, expected, error)) << c.fields;
+        EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.fields << " -> " << error;
     }
-    const std::string other = writeFile("other.json", R"({"level": 1, "seed": "3", "content": "0000", "commands": []})");
+    EXPECT_FALSE(BattleRunner::readReplay("/nonexistent/replay.json", s, expected, error));
+    EXPECT_NE(error.find("/nonexistent/replay.json cannot be read (no such file)"), std::string::npos) << error;
+    const std::string other = writeFile("other.json", "{" + base + R"(, "level": 1, "seed": "3", "content": "0000"})");
     ASSERT_TRUE(BattleRunner::readReplay(other, s, expected, error)) << error;
     BattleRunner runner;
     BattleRunner::Outcome o = runner.run(s);

@@ -204,8 +204,8 @@ TEST_F(PlayRoutes, EachReplyReachesItsPopupOrTheWorldMapAndOnlyTheSocialLinkGoes
         {36, 500, R"({"msg":"ranks are resting"})", true, {}, {}, "ranks are resting"},
         {42, 0, "{}", true, {"showArena"}, {}, ""},
         {42, 409, R"({"msg":"already in the arena"})", true, {}, {}, "already in the arena"},
-        {43, 0, "{}", true, {"hideArena", "showArenaStart"}, {}, ""},
-        {44, 0, "{}", true, {"hideArenaStart", "showArenaResult"}, {}, ""},
+        {43, 0, "{}", true, {"showArenaStart"}, {}, ""},
+        {44, 0, "{}", true, {}, {}, ""},  // no match of the player's: ignored
         {998, 500, R"({"msg":"link refused"})", false, {}, {}, ""},  // the root screen says it
         {7, 0, "{}", false, {}, {}, ""},
     };

@@ -41,6 +41,7 @@
 #include "ui/SmButton.h"
 #include "screens/GameWorld.h"
 #include "screens/PlayScreen.h"
+#include "screens/SettingPopup.h"
 #include "screens/PlayScreenResults.h"
 #include "screens/StarSelector.h"
 #include "screens/TutorialLayer.h"
@@ -88,6 +89,7 @@ protected:
         if (screen) screen->release();
         screen = nullptr;
         TutorialLayer::destroyInstance();
+        SettingPopup::destroyInstance();
         // The loader is scheduled on the director, which the reset empties.
         SkeletonLoader::destroyInstance();
         director->reset();
@@ -297,6 +299,7 @@ TEST_F(Play, BattlesWhoseOutcomeIsNotTheClientsToReportSendNothing) {
     for (bool pushFirst : {true, false}) {
         SCOPED_TRACE(pushFirst ? "outcome pushed" : "ended by itself");
         sent.clear();
+        screen->joinMatch("g1");
         screen->requestStart(0, true);
         ASSERT_TRUE(runUntil([&] { return screen->isBattleReady(); }));
         EXPECT_EQ(screen->getDifficulty(), 3);
@@ -469,8 +472,6 @@ TEST_F(Play, TheHarderOfferReplaysOrGoesOnAndCanBeTurnedOff) {
 }
 
 TEST_F(Play, ThePauseMenuResumesRestartsOpensSettingsOrQuits) {
-    int settings = 0;
-    screen->setOnSettings([&] { ++settings; });
     startBattle(1, 1);  // the first level's tutorial pauses for its own steps
     GameMap* map = screen->getGameMap();
     ASSERT_FALSE(map->isPaused());
@@ -495,10 +496,16 @@ TEST_F(Play, ThePauseMenuResumesRestartsOpensSettingsOrQuits) {
     EXPECT_FALSE(map->isPaused());
     EXPECT_FALSE(p->isShowing());
 
-    // Settings open over the menu, which stays.
+    // Settings open over the menu, which stays; closing them leaves the battle paused.
     p = pause();
     p->answer(PausePopup::SETTINGS);
-    EXPECT_EQ(settings, 1);
+    ASSERT_NE(SettingPopup::getInstance(), nullptr);
+    EXPECT_TRUE(SettingPopup::getInstance()->isShowing());
+    EXPECT_TRUE(p->isShowing());
+    EXPECT_TRUE(map->isPaused());
+    SettingPopup::getInstance()->goBack();
+    frames(10);
+    EXPECT_FALSE(SettingPopup::getInstance()->isShowing());
     EXPECT_TRUE(p->isShowing());
     EXPECT_TRUE(map->isPaused());
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,9 +31,13 @@
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/text/FreeTypeMetrics.h"
+#include "screens/AchievementDone.h"
+#include "screens/AdsPopup.h"
 #include "screens/CleanAllPopup.h"
 #include "screens/ConfirmPopup.h"
 #include "screens/ConfirmPopup2.h"
+#include "screens/DailyPopup.h"
+#include "screens/EncyPopup.h"
 #include "screens/FinishPopup.h"
 #include "screens/GameBar.h"
 #include "screens/GameBarConfirm.h"
@@ -40,13 +45,21 @@
 #include "screens/MessagePopup.h"
 #include "screens/PausePopup.h"
 #include "screens/PlayScreen.h"
+#include "screens/PvPEnemy.h"
+#include "screens/PvPPopup.h"
+#include "screens/PvPResult.h"
+#include "screens/PvPStart.h"
+#include "screens/RatePopup.h"
+#include "screens/SettingPopup.h"
 #include "screens/SquadPopup.h"
 #include "screens/SquadSelection.h"
 #include "screens/SquadUpgrade.h"
 #include "screens/StarSelector.h"
 #include "screens/SuggestHard.h"
+#include "screens/TaskPopup.h"
 #include "screens/TutorialLayer.h"
 #include "screens/UpgradeDetails.h"
+#include "screens/VideoPopup.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
 #include "ui/SmPopup.h"
@@ -99,6 +112,9 @@ struct Drawn {
 void collect(const Node* n, const Rect* clip, std::vector<Drawn>& out) {
     if (!n->isVisible() || n->getOpacity() == 0) return;
     Rect box = worldBox(n);
+    // A marquee shows its text through its window only.
+    if (auto* l = dynamic_cast<const SmLabel*>(n); l && l->marquee && box.size.width > l->marqueeWindow)
+        box.size.width = l->marqueeWindow;
     Rect inner;
     if (clip) {
         if (!box.intersectsRect(*clip)) return;
@@ -115,6 +131,7 @@ void collect(const Node* n, const Rect* clip, std::vector<Drawn>& out) {
 struct Shown {
     std::vector<Node*> roots;  // what is checked
     SmPopup* popup = nullptr;  // its parts stay inside its bound; the bars stay on the screen
+    bool buttons = true;       // some button takes a tap
 };
 
 class PopupLayout : public ::testing::Test {
@@ -154,7 +171,16 @@ public:
     void TearDown() override {
         SquadPopup::destroyInstance();
         HeroPopup::destroyInstance();
+        DailyPopup::destroyInstance();
+        TaskPopup::destroyInstance();
+        AchievementDone::destroyInstance();
+        PvPPopup::destroyInstance();
+        PvPStart::destroyInstance();
         UpgradeDetails::destroyInstance();
+        SettingPopup::destroyInstance();
+        RatePopup::destroyInstance();
+        VideoPopup::destroyInstance();
+        EncyPopup::destroyInstance();
         screen->release();
         TutorialLayer::destroyInstance();
         SkeletonLoader::destroyInstance();
@@ -168,6 +194,9 @@ public:
     }
     void startBattle() {
         ASSERT_TRUE(screen->openMap(0, 1));
+        waitBattle();
+    }
+    void waitBattle() {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!screen->isBattleReady() && screen->getLoadError().empty() && std::chrono::steady_clock::now() < end) {
             director->mainLoop(1.0f / 60);
@@ -212,6 +241,37 @@ Shown PopupLayout::hud(bool bubble) {
     return {{screen->getHeroBar(), screen->getSkillBar(), screen->getGameBarConfirm()}, nullptr};
 }
 
+// A server reply as the client reads it.
+Obj* reply(const std::string& json) {
+    Obj* o = Obj::create(Obj::Map);
+    EXPECT_TRUE(o->loadFrom(json.data(), int(json.size()))) << json;
+    return o;
+}
+
+const char* const kTasks = R"([
+  {"id": 1, "name": "Win 2 battles", "status": 1, "progress": 2, "goal": 2, "award": 100, "awardType": 1, "objectName": "", "mode": 1, "level": 3},
+  {"id": 2, "name": "Build 6 Archer Towers", "status": 0, "progress": 4, "goal": 6, "award": 120, "awardType": 1, "objectName": "Archer Tower", "mode": 0, "level": 3},
+  {"id": 7, "name": "Cast Meteor 3 times", "status": 2, "progress": 3, "goal": 3, "award": 5, "awardType": 2, "objectName": "Meteor", "mode": 0, "level": 3},
+  {"id": 6, "name": "Daily bonus", "status": 0, "progress": 2, "goal": 3, "award": 10, "awardType": 2, "objectName": "", "mode": 0, "level": 3}])";
+const char* const kAchievements = R"({"onlyAward": 0, "achievements": [
+  {"id": 1, "name": "Conqueror", "desc": "Win 20 battles", "award": "300", "awardType": 1, "progress": 7, "goal": 20, "level": 1, "status": 0},
+  {"id": 2, "name": "Monster Slayer", "desc": "Defeat 300 monsters", "award": "5", "awardType": 2, "progress": 300, "goal": 300, "level": 0, "status": 1},
+  {"id": 3, "name": "Star Collector", "desc": "Earn 10 stars", "award": "10", "awardType": 2, "progress": 4, "goal": 10, "level": 0, "status": 0}]})";
+
+Obj* arenaReply(const char* text) {
+    auto* o = new Obj();
+    o->loadFrom(text, int(std::strlen(text)));
+    o->autorelease();
+    return o;
+}
+
+const char* kArenaInfo = R"({"data":[{"name":"Ann the Unyielding","uid":3,"elo":1412,"avatar":""},{"name":"","uid":7,"elo":1188,"avatar":""},
+    {"name":"Bo","uid":9,"elo":1020,"avatar":""},{"name":"Cyrille","uid":11,"elo":998,"avatar":""},{"name":"Dee","uid":12,"elo":960,"avatar":""},
+    {"name":"Eamon","uid":14,"elo":955,"avatar":""}],"tax":"10","pvpPrice":100,"betRange":[10,20,50]})";
+const char* kArenaQueued = R"({"name":"Me","uid":7,"avatar":"","elo":1188})";
+const char* kArenaFound = R"({"gameId":"g","player1":{"name":"Me","uid":7,"elo":1188,"star":12,"avatar":""},
+    "player2":{"name":"Ann the Unyielding","uid":3,"elo":1412,"star":27,"avatar":""}})";
+
 Info* firstOf(SquadSelection::Index k) {
     auto c = SquadSelection::candidates(k);
     return c.empty() ? nullptr : c.front();
@@ -236,6 +296,26 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
              return popup(UpgradeDetails::getInstance());
          }},
         {"pause", [](PopupLayout&) { return popup(PausePopup::show([](int) {})); }},
+        {"daily-reward", [](PopupLayout&) {
+             Obj* profile = reply(R"({"dailyLogin": 3, "addGold": 200, "addGem": 0, "gold": 1200, "gem": 50, "dailyLoginAwardNew": [
+               {"awardType": 1, "award": 100}, {"awardType": 2, "award": 5}, {"awardType": 1, "award": 200}, {"awardType": 2, "award": 10},
+               {"awardType": 1, "award": 500}, {"awardType": 3, "award": 1, "name": "Wooden Chest"}, {"awardType": 2, "award": 30}]})");
+             GameManager::getInstance()->setDailyReward(profile);
+             DailyPopup::getInstance()->show(false);
+             return popup(DailyPopup::getInstance());
+         }},
+        {"daily-tasks", [](PopupLayout&) {
+             TaskPopup::getInstance()->showDailyTask(reply(kTasks));
+             return popup(TaskPopup::getInstance());
+         }},
+        {"achievements", [](PopupLayout&) {
+             TaskPopup::getInstance()->showAchievement(reply(kAchievements));
+             return popup(TaskPopup::getInstance());
+         }},
+        {"achievement-done", [](PopupLayout&) {
+             AchievementDone::getInstance()->setData(reply(kAchievements)->at("achievements"));
+             return popup(AchievementDone::getInstance());
+         }},
         {"suggest-hard", [](PopupLayout&) { return popup(SuggestHard::show(1, 2, [](int, int) {})); }},
         {"all-clear", [](PopupLayout&) {
              CleanAllPopup* p = CleanAllPopup::create();
@@ -256,6 +336,66 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
         {"difficulty", [](PopupLayout&) { return popup(StarSelector::show(0, 1, "maps/level01.png", [](int) {})); }},
         {"finish-win", [](PopupLayout&) { return popup(FinishPopup::show(2, 3, 1250, [](int) {})); }},
         {"finish-lose", [](PopupLayout&) { return popup(FinishPopup::show(0, 3, 0, [](int) {})); }},
+        {"arena", [](PopupLayout&) {
+             PvPPopup::getInstance()->show(arenaReply(kArenaInfo));
+             PvPPopup::getInstance()->toggleBet(1);
+             return popup(PvPPopup::getInstance());
+         }},
+        {"arena-top10", [](PopupLayout&) {
+             PvPPopup::getInstance()->show(arenaReply(kArenaInfo));
+             PvPPopup::getInstance()->showLayer(PvPPopup::TOP);
+             return popup(PvPPopup::getInstance());
+         }},
+        {"arena-searching", [](PopupLayout&) {
+             PvPStart::getInstance()->show(arenaReply(kArenaQueued));
+             return popup(PvPStart::getInstance());
+         }},
+        {"arena-opponent", [](PopupLayout&) {
+             SuperManager::getInstance()->setUID(7);
+             PvPStart::getInstance()->show(arenaReply(kArenaQueued));
+             PvPStart::getInstance()->onFound(0, arenaReply(kArenaFound));
+             Shown shown = popup(PvPStart::getInstance());
+             shown.buttons = false;  // the match is on: nothing to tap for three seconds
+             return shown;
+         }},
+        {"arena-won", [](PopupLayout&) {
+             PvPResult* p = PvPResult::create();
+             p->show(arenaReply(R"({"isWin":1,"gem":68,"addGem":18,"elo":1204,"addElo":16})"));
+             return popup(p);
+         }},
+        {"arena-lost", [](PopupLayout&) {
+             PvPResult* p = PvPResult::create();
+             p->show(arenaReply(R"({"isWin":0,"gem":30,"addGem":0,"elo":1172,"addElo":-16})"));
+             return popup(p);
+         }},
+        {"battle-arena", [](PopupLayout& t) {
+             SuperManager::getInstance()->setUID(7);
+             t.screen->getEnemy()->setData("Ann the Unyielding of the Northern Marches", 1412);
+             t.screen->requestStart(0, true);
+             t.waitBattle();
+             return Shown{{t.screen->getEnemy(), t.screen->getHeroBar(), t.screen->getSkillBar()}, nullptr};
+         }},
+        {"settings", [](PopupLayout&) { SettingPopup::showSetting(); return popup(SettingPopup::getInstance()); }},
+        {"rate", [](PopupLayout&) { RatePopup::getInstance()->show(); return popup(RatePopup::getInstance()); }},
+        {"walkthrough", [](PopupLayout&) { VideoPopup::getInstance()->show(3); return popup(VideoPopup::getInstance()); }},
+        {"promotion", [](PopupLayout&) {
+             Obj* o = Obj::create(Obj::Map);
+             o->add("title", "WINTER SALE");
+             o->add("buttonText", "TO THE SHOP");
+             o->add("target", "shop_gem");
+             return popup(AdsPopup::show(o));
+         }},
+        {"encyclopedia-heroes", [](PopupLayout&) { EncyPopup::getInstance()->show(); return popup(EncyPopup::getInstance()); }},
+        {"encyclopedia-monsters", [](PopupLayout&) {
+             EncyPopup::getInstance()->show();
+             EncyPopup::getInstance()->showTab(EncyPopup::MONSTERS);
+             return popup(EncyPopup::getInstance());
+         }},
+        {"encyclopedia-buildings", [](PopupLayout&) {
+             EncyPopup::getInstance()->show();
+             EncyPopup::getInstance()->showTab(EncyPopup::BUILDINGS);
+             return popup(EncyPopup::getInstance());
+         }},
         {"battle-bars", [](PopupLayout& t) {
              t.startBattle();
              return t.hud();
@@ -339,7 +479,7 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
             b->setOnDark(nullptr);
             EXPECT_TRUE(pressed) << describe(b, d.box) << " does not take a tap at its centre";
         }
-        EXPECT_GT(buttons, 0);
+        if (shown.buttons) EXPECT_GT(buttons, 0);
         TearDown();
     }
     SetUp();  // the fixture's own TearDown follows

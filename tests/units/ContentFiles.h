@@ -1,9 +1,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "platform/engine/io/FileUtils.h"
+#include "tests/support/ToolRun.h"
 
 // Small content sources the compiler tests write into the writable folder.
 namespace contentfiles {
@@ -31,6 +33,15 @@ inline const char* const kWalker = R"({"bones": [{"name": "root"}], "events": {"
 inline void skeletonFiles(const std::string& root, const std::string& key, const std::string& json) {
     write(root + "/raw/" + key + ".json", json);
     write(root + "/raw/" + key + ".atlas", kAtlas);
+}
+
+// Runs the content compiler on the sources under `root` into the writable folder's `out`,
+// expects it to refuse them naming each of `messages`, and returns what it printed.
+inline std::string expectRefused(const std::string& root, const std::string& out, std::initializer_list<const char*> messages) {
+    testsupport::ToolRun r = testsupport::runTool(testsupport::toolsDir() + "content_compiler --src " + root + " --out " + dir(out));
+    EXPECT_EQ(r.status, 1) << r.output;
+    for (const char* expected : messages) EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+    return r.output;
 }
 
 }  // namespace contentfiles

@@ -14,12 +14,12 @@
 #include "platform/engine/base/Ref.h"
 #include "platform/engine/io/FileUtils.h"
 #include "platform/skeleton/SkeletonAnimation.h"
-#include "tests/support/ToolRun.h"
 #include "tests/units/ContentFiles.h"
 
 namespace {
 
 using contentfiles::dir;
+using contentfiles::expectRefused;
 using contentfiles::kHome;
 using contentfiles::kWalker;
 using contentfiles::skeletonFiles;
@@ -47,19 +47,16 @@ TEST(MonsterContent, TheCompilerChecksWalkers) {
         {"type": "monster", "name": "Ghost", "speed": 2, "hidden": 2}
       ]
     })");
-    testsupport::ToolRun r = testsupport::runTool(testsupport::toolsDir() + "content_compiler --src " + root + " --out " + dir("walkers-out"));
-    EXPECT_EQ(r.status, 1) << r.output;
-    for (const char* expected : {
-             "\"objects[1].speed\": a walker needs a \"speed\" of 1 cell per second or more",
-             "\"objects[2].ground.duration\": a burrow needs a duration above 0",
-             "\"objects[2].ground.delay\": must be a number of seconds, 0 or more",
-             "\"objects[3].swallow\": skeleton \"glutton.json\" has no bone \"gluttonattackexplosion\"",
-             "\"objects[4].effect\": skeleton \"increasespeedskill.json\" is not in",
-             "\"objects[4].effect\": skeleton \"chanter.json\" has no bone \"decreasespeedskill\"",
-             "\"objects[4].effect.range\": an aura needs a range above 0",
-             "\"objects[5].hidden\": must be 0 or 1",
-         })
-        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+    expectRefused(root, "walkers-out", {
+        "\"objects[1].speed\": a walker needs a \"speed\" of 1 cell per second or more",
+        "\"objects[2].ground.duration\": a burrow needs a duration above 0",
+        "\"objects[2].ground.delay\": must be a number of seconds, 0 or more",
+        "\"objects[3].swallow\": skeleton \"glutton.json\" has no bone \"gluttonattackexplosion\"",
+        "\"objects[4].effect\": skeleton \"increasespeedskill.json\" is not in",
+        "\"objects[4].effect\": skeleton \"chanter.json\" has no bone \"decreasespeedskill\"",
+        "\"objects[4].effect.range\": an aura needs a range above 0",
+        "\"objects[5].hidden\": must be 0 or 1",
+    });
 }
 
 TEST(MonsterContent, TheDemoMonsterSetBuildsMonstersWithTheirFeatures) {

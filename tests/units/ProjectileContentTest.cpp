@@ -4,12 +4,12 @@
 #include <string>
 
 #include "platform/engine/io/FileUtils.h"
-#include "tests/support/ToolRun.h"
 #include "tests/units/ContentFiles.h"
 
 namespace {
 
 using contentfiles::dir;
+using contentfiles::expectRefused;
 using contentfiles::kHome;
 using contentfiles::skeletonFiles;
 using contentfiles::write;
@@ -44,22 +44,18 @@ TEST(ProjectileContent, TheCompilerRefusesShootersWithBrokenProjectiles) {
          "bulletParticle": {"wing": {"name": "fine"}, "trail": {"name": "broken"}, "root": {"name": "gone"}}}
       ]
     })");
-    testsupport::ToolRun r =
-        testsupport::runTool(testsupport::toolsDir() + "content_compiler --src " + root + " --out " + dir("shots-out"));
-    EXPECT_EQ(r.status, 1) << r.output;
-    for (const char* expected : {
-             "\"objects[2]\": shoots, but its projectile skeleton is missing: skeleton \"blindbullet.json\"",
-             "\"objects[3].bulletSpeed\": must be a number above 0",
-             "\"objects[3]\": projectile skeleton \"numbbullet\" has no animation \"explosion\"",
-             "\"objects[4]\": ice shard picture \"ice2.png\" is not in",
-             "\"objects[5].bullet\": must be \"\" (an arrow) or \"ice\"",
-             "\"objects[5].bulletParticle.wing\": projectile skeleton \"trailsbullet\" has no bone \"wing\"",
-             "\"objects[5].bulletParticle.trail.name\": particle file \"broken.plist\": \"maxParticles\" is out of range",
-             "\"objects[5].bulletParticle.root.name\": particle file \"gone.plist\" is not in",
-         })
-        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
-    EXPECT_EQ(r.output.find("objects[1]"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("\"ice1.png\" is not in"), std::string::npos) << r.output;
+    const std::string output = expectRefused(root, "shots-out", {
+        "\"objects[2]\": shoots, but its projectile skeleton is missing: skeleton \"blindbullet.json\"",
+        "\"objects[3].bulletSpeed\": must be a number above 0",
+        "\"objects[3]\": projectile skeleton \"numbbullet\" has no animation \"explosion\"",
+        "\"objects[4]\": ice shard picture \"ice2.png\" is not in",
+        "\"objects[5].bullet\": must be \"\" (an arrow) or \"ice\"",
+        "\"objects[5].bulletParticle.wing\": projectile skeleton \"trailsbullet\" has no bone \"wing\"",
+        "\"objects[5].bulletParticle.trail.name\": particle file \"broken.plist\": \"maxParticles\" is out of range",
+        "\"objects[5].bulletParticle.root.name\": particle file \"gone.plist\" is not in",
+    });
+    EXPECT_EQ(output.find("objects[1]"), std::string::npos) << output;
+    EXPECT_EQ(output.find("\"ice1.png\" is not in"), std::string::npos) << output;
 }
 
 }  // namespace

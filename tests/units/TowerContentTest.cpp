@@ -17,12 +17,12 @@
 #include "platform/engine/base/Ref.h"
 #include "platform/engine/io/FileUtils.h"
 #include "platform/skeleton/SkeletonAnimation.h"
-#include "tests/support/ToolRun.h"
 #include "tests/units/ContentFiles.h"
 
 namespace {
 
 using contentfiles::dir;
+using contentfiles::expectRefused;
 using contentfiles::kHome;
 using contentfiles::kWalker;
 using contentfiles::skeletonFiles;
@@ -54,22 +54,19 @@ TEST(TowerContent, TheCompilerChecksBuildings) {
         {"type": "soldier", "name": "Footman", "speed": 2}
       ]
     })");
-    testsupport::ToolRun r = testsupport::runTool(testsupport::toolsDir() + "content_compiler --src " + root + " --out " + dir("buildings-out"));
-    EXPECT_EQ(r.status, 1) << r.output;
-    for (const char* expected : {
-             "\"objects[1]\": animation \"lv2attack\" of \"gate.json\" fires no \"attack\" event",
-             "\"objects[1]\": skeleton \"gatedamage.json\" has no animation \"30per\"",
-             "\"objects[3].spawnCount\": a barracks with no \"spawnCount\" spawns nothing",
-             "\"objects[4].spawnName\": a barracks spawns soldiers; \"Gate\" is a tower",
-             "\"objects[5]\": skeleton \"rangerdamage.json\" is not in",
-             "\"objects[5].actionType\": a tower that neither shoots",
-             "\"objects\": skeleton \"scout.json\" has no animation \"attack\"",
-             "\"objects\": skeleton \"upgrade_nc.json\" is not in",
-             "\"objects\": skeleton \"holylight.json\" is not in",
-         })
-        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
+    const std::string output = expectRefused(root, "buildings-out", {
+        "\"objects[1]\": animation \"lv2attack\" of \"gate.json\" fires no \"attack\" event",
+        "\"objects[1]\": skeleton \"gatedamage.json\" has no animation \"30per\"",
+        "\"objects[3].spawnCount\": a barracks with no \"spawnCount\" spawns nothing",
+        "\"objects[4].spawnName\": a barracks spawns soldiers; \"Gate\" is a tower",
+        "\"objects[5]\": skeleton \"rangerdamage.json\" is not in",
+        "\"objects[5].actionType\": a tower that neither shoots",
+        "\"objects\": skeleton \"scout.json\" has no animation \"attack\"",
+        "\"objects\": skeleton \"upgrade_nc.json\" is not in",
+        "\"objects\": skeleton \"holylight.json\" is not in",
+    });
     // Only levels that exist count: the idler has no level 2.
-    EXPECT_EQ(r.output.find("\"objects[2]\": animation \"lv2attack\""), std::string::npos) << r.output;
+    EXPECT_EQ(output.find("\"objects[2]\": animation \"lv2attack\""), std::string::npos) << output;
 }
 
 TEST(TowerContent, TheDemoBuildingsBuildWithTheirLooks) {

@@ -7,12 +7,12 @@
 #include "platform/engine/io/FileUtils.h"
 #include "platform/skeleton/Atlas.h"
 #include "platform/skeleton/SkeletonData.h"
-#include "tests/support/ToolRun.h"
 #include "tests/units/ContentFiles.h"
 
 namespace {
 
 using contentfiles::dir;
+using contentfiles::expectRefused;
 using contentfiles::skeletonFiles;
 using contentfiles::write;
 
@@ -47,28 +47,25 @@ TEST(UnitContent, TheCompilerRefusesBrokenUnitConfigurations) {
       ],
       "skill": [{"name": "Meteor"}, {"name": "Frostbite"}]
     })");
-    testsupport::ToolRun r = testsupport::runTool(testsupport::toolsDir() + "content_compiler --src " + root + " --out " + dir("units-out"));
-    EXPECT_EQ(r.status, 1) << r.output;
-    for (const char* expected : {
-             "\"objects[0].spawnName\": names no unit",
-             "\"objects[0].upgrade[1].gold\": every upgrade level of a tower needs a price",
-             "\"objects[0].baseUpgrade[0].level\": must be a level from 1 to 3",
-             "\"objects[1].hitSize\": must be [width, height]",
-             "\"objects[1].sound.walk\": is not a sound kind",
-             "\"objects[2].name\": \"Grunt\" is used twice",
-             "\"objects[3]\": animation \"attack\" of \"mute.json\" fires no \"attack\" event",
-             "\"objects[4]\": skeleton \"ghost.json\" is not in",
-             "\"objects[4].rarity\": must be common, rare, epic or legendary",
-             "\"objects[5].type\": must be one of",
-             "\"objects\": needs a Town Center",
-             "\"skill[1]\": skeleton \"frostbite.json\" is not in",
-             "\"heroUpgrade[1].card\": every hero step needs 1 card",
-             "\"heroMax[0]\": must be a level from 1 to 3",
-             "\"objects[0].hp\": is beyond +-16777216",
-             "\"objects[0].baseUpgrade[1].range\": is beyond +-16777216",
-         })
-        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
-    EXPECT_EQ(r.output.find("skill[0]"), std::string::npos) << r.output;
+    const std::string output = expectRefused(root, "units-out", {
+        "\"objects[0].spawnName\": names no unit",
+        "\"objects[0].upgrade[1].gold\": every upgrade level of a tower needs a price",
+        "\"objects[0].baseUpgrade[0].level\": must be a level from 1 to 3",
+        "\"objects[1].hitSize\": must be [width, height]",
+        "\"objects[1].sound.walk\": is not a sound kind",
+        "\"objects[2].name\": \"Grunt\" is used twice",
+        "\"objects[3]\": animation \"attack\" of \"mute.json\" fires no \"attack\" event",
+        "\"objects[4]\": skeleton \"ghost.json\" is not in",
+        "\"objects[4].rarity\": must be common, rare, epic or legendary",
+        "\"objects[5].type\": must be one of",
+        "\"objects\": needs a Town Center",
+        "\"skill[1]\": skeleton \"frostbite.json\" is not in",
+        "\"heroUpgrade[1].card\": every hero step needs 1 card",
+        "\"heroMax[0]\": must be a level from 1 to 3",
+        "\"objects[0].hp\": is beyond +-16777216",
+        "\"objects[0].baseUpgrade[1].range\": is beyond +-16777216",
+    });
+    EXPECT_EQ(output.find("skill[0]"), std::string::npos) << output;
     EXPECT_FALSE(engine::FileUtils::getInstance()->isFileExist(dir("units-out/config.dat")));
 }
 

@@ -9,12 +9,12 @@
 #include "battle/units/UnitCatalogue.h"
 #include "core/Obj.h"
 #include "platform/engine/io/FileUtils.h"
-#include "tests/support/ToolRun.h"
 #include "tests/units/ContentFiles.h"
 
 namespace {
 
 using contentfiles::dir;
+using contentfiles::expectRefused;
 using contentfiles::kHome;
 using contentfiles::kWalker;
 using contentfiles::skeletonFiles;
@@ -50,28 +50,25 @@ TEST(UnitContent, TheCompilerChecksEffectsAttachmentsAndLooks) {
          "attack_effect": "slash"}
       ]
     })");
-    testsupport::ToolRun r = testsupport::runTool(testsupport::toolsDir() + "content_compiler --src " + root + " --out " + dir("looks-out"));
-    EXPECT_EQ(r.status, 1) << r.output;
-    for (const char* expected : {
-             "\"objects[1].effect[0].name\": must be one of critical",
-             "\"objects[1].effect[0].state\": must be one of always",
-             "\"objects[1].effect[1].percent\": an attack effect with no chance never happens",
-             "\"objects[1].effect[2].delay\": a special action needs a delay above 0",
-             "\"objects[1].effect[2].animation\": skeleton \"grunt.json\" has no animation \"dance\"",
-             "\"objects[1].effect[3]\": splits into nothing",
-             "\"objects[1].effect[3].range\": must not be negative",
-             "\"objects[1].miss\": must be a chance from 0 to 1",
-             "\"objects[1].targetCount\": must be 1 or more",
-             "\"objects[1].deadEffect.root\": skeleton \"burst.json\" has no animation \"explosion\"",
-             "\"objects[1].skeleton.root\": skeleton \"totem.json\" has no animation \"float\"",
-             "\"objects[1].particle.hand\": particle file \"sparks.plist\" is not in",
-             "\"objects[1].particle.hand\": skeleton \"grunt.json\" has no bone \"hand\"",
-             "\"objects[1].attack_effect\": skeleton \"slash.json\" is not in",
-             "\"objects\": skeleton \"effect_critical.json\" has no animation \"animation\"",
-             "\"objects\": skeleton \"effect_stun.json\" is not in",
-         })
-        EXPECT_NE(r.output.find(expected), std::string::npos) << expected << "\n" << r.output;
-    EXPECT_EQ(r.output.find("\"objects\": skeleton \"block.json\""), std::string::npos) << r.output;
+    const std::string output = expectRefused(root, "looks-out", {
+        "\"objects[1].effect[0].name\": must be one of critical",
+        "\"objects[1].effect[0].state\": must be one of always",
+        "\"objects[1].effect[1].percent\": an attack effect with no chance never happens",
+        "\"objects[1].effect[2].delay\": a special action needs a delay above 0",
+        "\"objects[1].effect[2].animation\": skeleton \"grunt.json\" has no animation \"dance\"",
+        "\"objects[1].effect[3]\": splits into nothing",
+        "\"objects[1].effect[3].range\": must not be negative",
+        "\"objects[1].miss\": must be a chance from 0 to 1",
+        "\"objects[1].targetCount\": must be 1 or more",
+        "\"objects[1].deadEffect.root\": skeleton \"burst.json\" has no animation \"explosion\"",
+        "\"objects[1].skeleton.root\": skeleton \"totem.json\" has no animation \"float\"",
+        "\"objects[1].particle.hand\": particle file \"sparks.plist\" is not in",
+        "\"objects[1].particle.hand\": skeleton \"grunt.json\" has no bone \"hand\"",
+        "\"objects[1].attack_effect\": skeleton \"slash.json\" is not in",
+        "\"objects\": skeleton \"effect_critical.json\" has no animation \"animation\"",
+        "\"objects\": skeleton \"effect_stun.json\" is not in",
+    });
+    EXPECT_EQ(output.find("\"objects\": skeleton \"block.json\""), std::string::npos) << output;
 }
 
 TEST(UnitContent, TheDemoUnitsUseEveryKeyOfTheBattleUnit) {

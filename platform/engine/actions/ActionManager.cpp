@@ -189,9 +189,14 @@ void ActionManager::update(float dt) {
     --updating_;
     if (updating_ == 0) {
         compact();
-        std::vector<Node*> rel;
-        rel.swap(releaseLater_);
-        for (Node* n : rel) n->release();
+        // Drained by index and cleared, so the list keeps its capacity from frame to frame. A
+        // release may run an update of its own: that one leaves the draining to this loop.
+        if (!draining_) {
+            draining_ = true;
+            for (size_t i = 0; i < releaseLater_.size(); ++i) releaseLater_[i]->release();
+            releaseLater_.clear();
+            draining_ = false;
+        }
     }
 }
 

@@ -14,7 +14,8 @@ TextureCache* TextureCache::getInstance() {
 std::string TextureCache::keyFor(const std::string& path) const {
     // Keys of pictures that never were files must not warn about missing files. (Not by
     // switching the shared warning off: worker threads look files up meanwhile.)
-    std::string full = FileUtils::getInstance()->findFullPath(path);
+    // Remembered: a cached picture (a health bar on every spawn) costs no file-system call.
+    std::string full = FileUtils::getInstance()->rememberedFullPath(path);
     return full.empty() ? path : full;
 }
 
@@ -23,7 +24,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     std::string key = keyFor(path);
     auto it = textures_.find(key);
     if (it != textures_.end()) return it->second;
-    if (!FileUtils::getInstance()->isFileExist(path)) {
+    if (!FileUtils::getInstance()->isFileRemembered(path)) {
         std::fprintf(stderr, "warning: texture '%s' not found\n", path.c_str());
         return nullptr;
     }

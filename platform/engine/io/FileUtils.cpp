@@ -29,11 +29,13 @@ FileUtils::FileUtils() {
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    forgetRemembered();
     searchPaths_.clear();
     for (const auto& p : paths) addSearchPath(p);
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
+    forgetRemembered();
     std::string p = path;
     if (!p.empty() && p.back() != '/') p += '/';
     if (front)
@@ -43,6 +45,7 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
 }
 
 void FileUtils::setDefaultResourceRootPath(const std::string& path) {
+    forgetRemembered();
     resourceRoot_ = path;
     if (!resourceRoot_.empty() && resourceRoot_.back() != '/') resourceRoot_ += '/';
 }
@@ -58,6 +61,7 @@ std::string FileUtils::findFullPath(const std::string& filename) const {
     if (filename.empty()) return "";
     std::error_code ec;
     if (isAbsolutePath(filename)) return filename;
+    ++lookups_;
     for (const auto& dir : searchPaths_) {
         std::string candidate = dir + filename;
         if (fs::is_regular_file(candidate, ec)) return candidate;
@@ -66,6 +70,18 @@ std::string FileUtils::findFullPath(const std::string& filename) const {
     // Relative to the working directory, as the desktop build runs from its build folder.
     if (fs::is_regular_file(filename, ec)) return filename;
     return "";
+}
+
+std::string FileUtils::rememberedFullPath(const std::string& filename) const {
+    std::lock_guard<std::mutex> lock(rememberedLock_);
+    auto it = remembered_.find(filename);
+    if (it == remembered_.end()) it = remembered_.emplace(filename, findFullPath(filename)).first;
+    return it->second;
+}
+
+void FileUtils::forgetRemembered() const {
+    std::lock_guard<std::mutex> lock(rememberedLock_);
+    remembered_.clear();
 }
 
 std::string FileUtils::getWritablePath() const {
@@ -85,6 +101,7 @@ std::string FileUtils::resolveWritable(const std::string& path) const {
 
 bool FileUtils::isFileExist(const std::string& path) const {
     std::error_code ec;
+    ++lookups_;
     if (isAbsolutePath(path)) return fs::is_regular_file(path, ec);
     for (const auto& dir : searchPaths_)
         if (fs::is_regular_file(dir + path, ec)) return true;
@@ -109,6 +126,10 @@ bool FileUtils::getContents(const std::string& path, std::string& out) const {
     out.clear();
     std::string full = isAbsolutePath(path) ? path : fullPathForFilename(path);
     if (full.empty()) return false;
+    // A folder, a device or a pipe is not a file to read whole: a folder "opens" and reports
+    // a nonsense size, a device never ends.
+    std::error_code ec;
+    if (!fs::is_regular_file(full, ec)) return false;
     std::ifstream in(full, std::ios::binary);
     if (!in) return false;
     in.seekg(0, std::ios::end);
@@ -136,6 +157,7 @@ std::vector<unsigned char> FileUtils::getDataFromFile(const std::string& path) c
 }
 
 bool FileUtils::writeDataToFile(const void* data, size_t size, const std::string& path) const {
+    forgetRemembered();
     std::string full = resolveWritable(path);
     std::error_code ec;
     fs::path parent = fs::path(full).parent_path();
@@ -160,6 +182,7 @@ bool FileUtils::writeStringToFile(const std::string& data, const std::string& pa
 }
 
 bool FileUtils::appendStringToFile(const std::string& data, const std::string& path) const {
+    forgetRemembered();
     std::string full = resolveWritable(path);
     std::error_code ec;
     fs::path parent = fs::path(full).parent_path();
@@ -177,17 +200,20 @@ bool FileUtils::createDirectory(const std::string& path) const {
 }
 
 bool FileUtils::removeDirectory(const std::string& path) const {
+    forgetRemembered();
     std::error_code ec;
     fs::remove_all(path, ec);
     return !ec;
 }
 
 bool FileUtils::removeFile(const std::string& path) const {
+    forgetRemembered();
     std::error_code ec;
     return fs::remove(resolveWritable(path), ec);
 }
 
 bool FileUtils::renameFile(const std::string& from, const std::string& to) const {
+    forgetRemembered();
     return std::rename(resolveWritable(from).c_str(), resolveWritable(to).c_str()) == 0;
 }
 

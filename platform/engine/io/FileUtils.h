@@ -1,6 +1,8 @@
 #pragma once
 #include <atomic>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -23,6 +25,14 @@ public:
     std::string fullPathForFilename(const std::string& filename) const;
     // The same look-up without the missing-file warning, for names that may not be files.
     std::string findFullPath(const std::string& filename) const;
+    // findFullPath's answer ("" for a missing file), looked up once per name and remembered
+    // until the search paths, the resource root or a file written, renamed or removed through
+    // this class change it. For names asked for over and over (every shot's particle file,
+    // every spawn's pictures), so that a warm battle frame makes no file-system call.
+    std::string rememberedFullPath(const std::string& filename) const;
+    bool isFileRemembered(const std::string& filename) const { return !rememberedFullPath(filename).empty(); }
+    // How many times a name was looked up along the search paths (tests: a warm frame makes none).
+    long getLookupCount() const { return lookups_.load(); }
 
     // Ends with "/". Created on first use.
     std::string getWritablePath() const;
@@ -33,7 +43,8 @@ public:
     bool isDirectoryExist(const std::string& path) const;
     long getFileSize(const std::string& path) const;  // -1 when missing
 
-    // Whole-file read; false (and `out` emptied) when missing or unreadable.
+    // Whole-file read; false (and `out` emptied) when missing, unreadable or not a regular
+    // file (a folder, a device).
     bool getContents(const std::string& path, std::string& out) const;
     std::string getStringFromFile(const std::string& path) const;
     std::vector<unsigned char> getDataFromFile(const std::string& path) const;
@@ -60,10 +71,15 @@ public:
 private:
     FileUtils();
     std::string resolveWritable(const std::string& path) const;
+    void forgetRemembered() const;
     std::vector<std::string> searchPaths_;
     std::string writablePath_;
     std::string resourceRoot_;
     std::atomic<bool> popupNotify_{true};
+    mutable std::atomic<long> lookups_{0};
+    // Worker threads look files up too.
+    mutable std::mutex rememberedLock_;
+    mutable std::unordered_map<std::string, std::string> remembered_;
 };
 
 }  // namespace engine

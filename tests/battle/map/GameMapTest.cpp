@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <vector>
@@ -323,6 +324,35 @@ TEST_F(Battle, FrameRunsFixedStepsOfASixtiethAndNothingAtSpeedZero) {
     map->update(0.05f, 0);
     EXPECT_EQ(u->actions, 12);
     EXPECT_EQ(map->getGameTime(), t);
+}
+
+TEST(FixedSteps, AFrameIsCutIntoWholeStepsAndOneRestWithACap) {
+    const float k = GameMap::kFixedStep;
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float t;
+        int steps;
+    } cases[] = {
+        {0, 0},      {-1, 0},     {1e-7f, 0},   {k, 1},   {0.05f, 3}, {0.15f, 9}, {k * 1.5f, 2}, {k / 2, 1},
+        // A frame far too long (a stalled device, a bad replay) stops at the cap.
+        {1e30f, GameMap::kMaxFixedSteps}, {inf, GameMap::kMaxFixedSteps}, {std::nanf(""), 0},
+    };
+    for (const auto& c : cases) {
+        const GameMap::FixedSteps s = GameMap::fixedStepsOf(c.t);
+        EXPECT_EQ(s.count(), c.steps) << c.t;
+        EXPECT_LT(s.rest, k) << c.t;
+        if (c.steps > 0 && c.steps < GameMap::kMaxFixedSteps) {
+            EXPECT_NEAR(s.whole * k + s.rest, c.t, 1e-6) << c.t;
+        }
+    }
+}
+
+TEST_F(Battle, AHugeFrameRunsTheCappedStepsAndCountsThem) {
+    auto* u = spawn<Fighter>("Fighter", 10, 10);
+    const long long before = map->getFixedStepCount();
+    map->update(1e30f, 1);
+    EXPECT_EQ(u->actions, GameMap::kMaxFixedSteps);
+    EXPECT_EQ(map->getFixedStepCount() - before, GameMap::kMaxFixedSteps);
 }
 
 namespace {
