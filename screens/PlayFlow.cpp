@@ -403,3 +403,20 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
     screen->setSender(nullptr);
     return allOk;
 }
+
+PlayScreen* reachLevelScreen(std::function<void(const std::string& line)> log, Clock::time_point since) {
+    if (!log) log = [](const std::string&) {};
+    return throughSplash(log, since);
+}
+
+bool runGameUntil(const std::function<bool()>& done, double seconds, bool paced) {
+    if (!paced) return runUntil(done, seconds);
+    auto next = Clock::now();
+    return runUntil(
+        [&] {
+            std::this_thread::sleep_until(next);
+            next += std::chrono::microseconds(static_cast<long>(kDt * 1e6f));
+            return done();
+        },
+        seconds);
+}
