@@ -141,8 +141,8 @@ TEST_F(Channel, EveryPacketKindMakesTheRoundTripAndArrivesOnTheMainThread) {
     empty.setType(8);
     std::string all = bytesOf(plain) + bytesOf(scrambled) + bytesOf(list) + bytesOf(empty);
     ASSERT_TRUE(Client::getInstance()->sendData(all.data(), static_cast<int>(all.size())));
-    // The client never compresses; the peer does.
-    ASSERT_TRUE(peer.waitForPackets(4));
+    // The client never compresses; the peer does, once the echoes are back.
+    ASSERT_TRUE(stepUntil([&] { return screen.got.size() == 5; }));
     ASSERT_TRUE(peer.send(LoopbackPeer::zipped(9, "{\"zip\":[1,2,3]}")));
 
     ASSERT_TRUE(stepUntil([&] { return screen.got.size() == 6; }));
