@@ -21,6 +21,8 @@ SplashScreen* startGame();
 // `log`, and the wall time from `since` to the first battle frame. Leaves the level screen
 // current. `afterFrame` runs after every frame it drives (a snapshot writer). True when every
 // level was played and its result answered by the server.
+// The frame time headless play steps the game with (1/60 s; 0.001 to 0.1 s, else 1/60).
+void setHeadlessFrameTime(float dt);
 bool playGameHeadless(int count, std::function<void(const std::string& line)> log,
                       std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now(),
                       std::function<void()> afterFrame = {});
