@@ -60,7 +60,7 @@ const ReplyCase kReplies[] = {
     {"cards of a purchase announce the hero", 47, R"({"ec":0,"sandbox":1,"gold":1200,"cards":{"knight":1}})", 1200, 100, "",
      0, 0, EventCode::kHeroChanged, false},
     {"buy gold with gems", 6, R"({"ec":0,"gold":2000,"gem":90,"addGold":1000})", 2000, 90, "", 0, 0, 0, false},
-    {"buy gold without balances reads them as 0 (the economy keeps 0)", 6, R"({"ec":0})", 0, 0, "", 0, 0, 0, false},
+    {"buy gold without balances keeps them", 6, R"({"ec":0})", 1000, 100, "", 0, 0, 0, false},
     {"chest bought: server totals at once, popup opened", 27, R"({"ec":0,"gold":700,"addGold":0,"gem":60,"addGem":0})", 700,
      60, "", 0, 1, 0, false},
     {"video gold", 30, R"({"ec":0,"gold":1300,"addGold":300})", 1300, 100, "", 0, 0, 0, false},
@@ -149,9 +149,12 @@ TEST_F(RootScreen, TwoProgressionsShowBothToChooseFrom) {
     EXPECT_NE(c->panelText(0).find("Level 3"), std::string::npos);
     EXPECT_NE(c->panelText(1).find("Level 9"), std::string::npos);
     std::vector<std::pair<int, int>> logins;
-    GameScreen::setSocialLogin([&](int choice, int force) { logins.emplace_back(choice, force); }, nullptr);
+    GameScreen::setSocialLogin([&](int force, int choice) { logins.emplace_back(force, choice); }, nullptr);
     c->choose(2);
     EXPECT_EQ(logins, (std::vector<std::pair<int, int>>{{1, 2}}));
+    // The link request carries the player's decision: forced, keeping this device's progress.
+    EXPECT_EQ(gm->getInt("force", -1), 1);
+    EXPECT_EQ(gm->getInt("choice", -1), 2);
     EXPECT_TRUE(LoadingLayer::getInstance()->isShowing());
 }
 
@@ -196,7 +199,7 @@ TEST_F(RootScreen, AccountInUseHoldsEventsAndAsksTwiceBeforeAReset) {
 
 TEST_F(RootScreen, AccountInUseLoginRelinksKeepingThisDevice) {
     std::vector<std::pair<int, int>> logins;
-    GameScreen::setSocialLogin([&](int choice, int force) { logins.emplace_back(choice, force); }, nullptr);
+    GameScreen::setSocialLogin([&](int force, int choice) { logins.emplace_back(force, choice); }, nullptr);
     reply(998, R"({"ec":498})");
     gm->pushEvent(EventCode::kPurchaseCompleted, R"({"orderId":"kept"})");
     topPopup<ConfirmPopup>()->pressRight();
@@ -398,9 +401,12 @@ TEST_F(RootScreen, SharedDialogsRunTheirActionOnceAndClose) {
     EXPECT_FALSE(c->isShowing());
 
     std::vector<std::pair<int, int>> logins;
-    GameScreen::setSocialLogin([&](int choice, int force) { logins.emplace_back(choice, force); }, nullptr);
+    GameScreen::setSocialLogin([&](int force, int choice) { logins.emplace_back(force, choice); }, nullptr);
     ConnectPopup::getInstance()->show();
     ConnectPopup::getInstance()->connect();
     EXPECT_EQ(logins, (std::vector<std::pair<int, int>>{{0, 1}}));
+    // A first link is not forced: an account that is already someone's asks before it is taken.
+    EXPECT_EQ(gm->getInt("force", -1), 0);
+    EXPECT_EQ(gm->getInt("choice", -1), 1);
     EXPECT_FALSE(ConnectPopup::getInstance()->isShowing());
 }
