@@ -106,9 +106,12 @@ void GameMap::onWaveNotify(GameWave* wave) {
     WayPointGroup* nearest = findWay(wave->getNearestWay());
     wave->setListener(nearest ? getPointer(nearest->getData()) : nullptr);
     refreshPointer();
-    if (phase == RUNNING && host->hasTutorialAction(kTutorialCallEarly) && !pointers.empty()) {
+    // A new player's first wave notice teaches the call, a later one the early call's reward.
+    if (host->hasTutorialAction(kTutorialStartWar) && !shown.empty()) {
+        host->startTutorialAction(kTutorialStartWar, shown.front(), nullptr);
+    } else if (phase == RUNNING && host->hasTutorialAction(kTutorialCallEarly) && !shown.empty()) {
         setPaused(true);
-        host->startTutorialAction(kTutorialCallEarly, pointers.front(), [this] { setPaused(false); });
+        host->startTutorialAction(kTutorialCallEarly, shown.front(), [this] { setPaused(false); });
     }
 }
 
@@ -238,6 +241,8 @@ void GameMap::onPointerClick(GameWavePointer* pointer) {
         return;
     }
     GameWave* wave = startWave();
+    // Any call starts the war (only the tutorial step showing ends).
+    if (wave) host->onTutorialAction(kTutorialStartWar);
     if (!wave || !hasReward()) return;
     const int reward = wave->getReward();
     if (reward > 0) {
@@ -245,7 +250,5 @@ void GameMap::onPointerClick(GameWavePointer* pointer) {
         addMoreCoin(reward, pointer->getPosition() + engine::Vec2(entry::scalef(75), 0));
         SmAudioManager::getInstance()->requestSound("coin_collect");
         host->onTutorialAction(kTutorialCallEarly);
-    } else {
-        host->onTutorialAction(kTutorialStartWar);
     }
 }
