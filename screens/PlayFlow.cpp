@@ -31,7 +31,7 @@
 #include "ui/SmSprite.h"
 
 namespace {
-constexpr float kDt = 1.0f / 60;
+float frameTime = 1.0f / 60;
 constexpr double kSplashSeconds = 90, kLoadSeconds = 60, kBattleSeconds = 300, kReplySeconds = 30, kTapSeconds = 2,
                  kVideoSeconds = 30;
 
@@ -41,7 +41,7 @@ using Clock = std::chrono::steady_clock;
 std::function<void()> afterEachFrame;
 
 void frame() {
-    engine::Director::getInstance()->mainLoop(kDt);
+    engine::Director::getInstance()->mainLoop(frameTime);
     if (afterEachFrame) afterEachFrame();
     std::this_thread::sleep_for(std::chrono::microseconds(200));  // the loaders' and network threads
 }
@@ -243,7 +243,7 @@ StarSelector* tapFlag(PlayScreen* screen, int index, const Log& log) {
 // The scripted defence: towers on free spots as the coins allow, and the first wave called as
 // soon as it is announced (the later ones come on their own timers).
 void defend(GameMap* map) {
-    for (const DefenceCommand& c : autodefence::next(map, false)) autodefence::execute(map, c);
+    for (const BattleCommand& c : autodefence::next(map)) autodefence::execute(map, c);
 }
 
 const char* nextName(int next) {
@@ -256,6 +256,8 @@ const char* nextName(int next) {
     return "the world map";
 }
 }  // namespace
+
+void setHeadlessFrameTime(float dt) { frameTime = dt > 0 && dt <= 0.1f ? dt : 1.0f / 60; }
 
 SplashScreen* startGame() {
     SplashScreen::setNextScreen([] { return static_cast<GameScreen*>(PlayScreen::createNext()); });
@@ -283,14 +285,20 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
         log("results: " + std::to_string(screen->getResults().size()) + " unconfirmed from before, sent first");
 
     const Log* out = &log;
-    screen->setSender([out](int id, Obj* params) {
+    // A result reply counts only as the answer to a result that went out: the server may send
+    // a 21 nobody asked for.
+    bool answered = false, resultOut = false;
+    screen->setSender([out, &resultOut](int id, Obj* params) {
         (*out)("send " + std::to_string(id) + ": " + shorten(params ? params->toString() : "{}"));
+        if (id == PlayScreen::kResultRequest) resultOut = true;
         sendData(id, params);
     });
-    bool answered = false;
-    screen->setReplyObserver([out, &answered](int code, int ec, Obj* reply) {
+    screen->setReplyObserver([out, &answered, &resultOut](int code, int ec, Obj* reply) {
         (*out)("reply " + std::to_string(code) + " (ec " + std::to_string(ec) + "): " + shorten(reply->toString()));
-        if (code == PlayScreen::kResultRequest) answered = true;
+        if (code == PlayScreen::kResultRequest && resultOut) {
+            answered = true;
+            resultOut = false;
+        }
     });
     GameWorld* world = screen->getWorld();
     log(describeWorld(world));
@@ -351,8 +359,9 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
         log(name + ": loaded in " + seconds(chosen) + ", coins " + std::to_string(screen->getCoin()));
         screen->setSpeedUp(true);
         answered = false;
-        GameMap* map = screen->getGameMap();
-        defend(map);
+        // Held: a reply (a social link, an arena outcome) may take the battlefield away mid-battle.
+        engine::RefPtr<GameMap> map(screen->getGameMap());
+        defend(map.get());
         frame();
         if (firstBattle) {
             firstBattle = false;
@@ -361,11 +370,16 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
         const bool decided = runUntil(
             [&] {
                 defend(screen->getGameMap());
-                return screen->getGameMap() != map || map->isFinished();
+                return screen->getGameMap() != map.get() || map->isFinished();
             },
             kBattleSeconds);
         if (!decided) {
             log(name + ": not decided in time");
+            allOk = false;
+            break;
+        }
+        if (screen->getGameMap() != map.get()) {
+            log(name + ": the battle was taken away by a reply (" + (map->isFinished() ? "finished" : "unfinished") + ")");
             allOk = false;
             break;
         }
@@ -402,4 +416,21 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
     screen->setReplyObserver(nullptr);
     screen->setSender(nullptr);
     return allOk;
+}
+
+PlayScreen* reachLevelScreen(std::function<void(const std::string& line)> log, Clock::time_point since) {
+    if (!log) log = [](const std::string&) {};
+    return throughSplash(log, since);
+}
+
+bool runGameUntil(const std::function<bool()>& done, double seconds, bool paced) {
+    if (!paced) return runUntil(done, seconds);
+    auto next = Clock::now();
+    return runUntil(
+        [&] {
+            std::this_thread::sleep_until(next);
+            next += std::chrono::microseconds(static_cast<long>(frameTime * 1e6f));
+            return done();
+        },
+        seconds);
 }

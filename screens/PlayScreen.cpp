@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "battle/map/GameMap.h"
@@ -52,6 +53,14 @@
 #include "ui/SmTouchGroup.h"
 
 namespace {
+// 16 hex digits from the system's random source: a result's identity, not a gameplay random.
+std::string newRequestId() {
+    static std::random_device source;
+    char text[17];
+    std::snprintf(text, sizeof text, "%08x%08x", source(), source());
+    return text;
+}
+
 PlayScreen* g_instance = nullptr;
 
 constexpr int kHudDepth = 10, kMapDepth = 0, kWorldDepth = 20, kMonitorDepth = 64, kDimDepth = 512;
@@ -417,6 +426,7 @@ bool PlayScreen::openMap(int index, int d) {
     hidePending();
     heroBar->load(SquadSelection::getInstance().getSelected(SquadSelection::HERO));
     skillBar->load(SquadSelection::getInstance().getSelected(SquadSelection::SKILL, true));
+    battleSquad = BattleReplay::squadOf(*this);  // as the battle starts, for its replay
     heroBar->setVisible(false);
     skillBar->setVisible(false);
     freezeEvents(kHoldSeconds);
@@ -458,7 +468,7 @@ void PlayScreen::onLoaded(const std::string& error) {
 }
 
 void PlayScreen::onStep(float dt) {
-    if (gameMap && !worldShowing && battleReady) gameMap->update(dt, getSpeed());
+    if (gameMap && !worldShowing && battleReady) gameMap->advance(dt, getSpeed());
     if (online && arenaReported && !serverDecided && (arenaWait += dt) > kArenaOutcomeTimeout) {
         // The outcome never came: the match counts as left, not as a screen to wait on for ever.
         arenaReported = false;
@@ -560,6 +570,9 @@ void PlayScreen::requestStop(bool won, float earned, Obj* record) {
     Obj result(Obj::Map);
     result.add("level", levelIndex + 1);
     result.add("gameId", gameId);
+    // Names this result across resends, so the server pays a repeat once and a battle that
+    // came out the same as the last one again.
+    result.add("requestId", newRequestId());
     result.add("star", sentStar);
     // Coins are a float in the battle; the server counts whole coins.
     const double whole = std::floor(std::max(0.0f, earned));
@@ -568,6 +581,12 @@ void PlayScreen::requestStop(bool won, float earned, Obj* record) {
     if (!task->is(Obj::Map)) task->setObjType(Obj::Map);
     result.add("task", task);
     task->release();
+    if (gameMap) {
+        // Everything the server needs to play the battle again and check this result.
+        Obj* replay = replayOfBattle().toObj();
+        result.add("replay", replay);
+        replay->release();
+    }
     if (online) {
         if (arenaReported) return;  // one report per match
         Obj* params = new Obj(&result);
@@ -580,6 +599,21 @@ void PlayScreen::requestStop(bool won, float earned, Obj* record) {
     waitingForResult = true;
     results->add(&result);
     sendNextResult();
+}
+
+BattleReplay PlayScreen::replayOfBattle() const {
+    BattleReplay r;
+    r.level = levelIndex + 1;
+    r.difficulty = std::max(1, std::min(3, difficulty));
+    r.seed = gameMap->getSeed();
+    r.dt = GameMap::kFrameTime;
+    r.speed = 1;  // a battlefield starts at 1; every change is a command
+    r.content = BattleReplay::contentVersion();
+    r.squad = battleSquad;
+    r.commands = gameMap->getCommands();
+    r.frames = gameMap->getFrame();
+    r.hash = BattleReplay::hex(gameMap->getTraceHash());
+    return r;
 }
 
 void PlayScreen::sendNextResult() {

@@ -240,10 +240,21 @@ void GameMap::onPointerClick(GameWavePointer* pointer) {
         preview->show(pointer);
         return;
     }
+    callWave(pointer);
+}
+
+bool GameMap::callWave(GameWavePointer* pointer) {
+    if (finished || !pointer || !pointer->isVisible()) return false;
+    if (wavePreview) wavePreview->hide();
     GameWave* wave = startWave();
+    if (!wave) return false;
     // Any call starts the war (only the tutorial step showing ends).
-    if (wave) host->onTutorialAction(kTutorialStartWar);
-    if (!wave || !hasReward()) return;
+    host->onTutorialAction(kTutorialStartWar);
+    BattleCommand c;
+    c.kind = BattleCommand::kCall;
+    c.index = static_cast<int>(std::find(pointers.begin(), pointers.end(), pointer) - pointers.begin());
+    recordCommand(c);
+    if (!hasReward()) return true;
     const int reward = wave->getReward();
     if (reward > 0) {
         onWaveEarly();
@@ -251,4 +262,5 @@ void GameMap::onPointerClick(GameWavePointer* pointer) {
         SmAudioManager::getInstance()->requestSound("coin_collect");
         host->onTutorialAction(kTutorialCallEarly);
     }
+    return true;
 }

@@ -4,6 +4,7 @@
 // stars with the next flag open; with the server down the play ends at the splash.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <unistd.h>
 
 #include <string>
@@ -138,3 +139,73 @@ TEST_F(PlayGame, AServerThatIsDownEndsThePlayAtTheSplashWithTheReason) {
     EXPECT_FALSE(has("tap: ")) << all();
     EXPECT_EQ(PlayScreen::getInstance(), nullptr);
 }
+
+// Pushes in the middle of a battle that nobody asked for: an arena outcome, a link reply that
+// is a text, a result reply, then a social-link reply whose profile takes the battlefield away. The driver neither counts the first as the
+// battle's answer nor reads the battlefield after the second freed it.
+TEST_F(PlayGame, RepliesNobodyAskedForMidBattleNeitherFoolNorCrashTheDriver) {
+    bool pushed = false;
+    auto midBattle = [&] {
+        PlayScreen* screen = PlayScreen::getInstance();
+        if (pushed || !screen || !screen->isBattleReady()) return;
+        pushed = true;
+        // An arena outcome outside any match, and a link reply that is no profile: both ignored.
+        ASSERT_TRUE(server.push(PlayScreen::kArenaOutcomePush, R"({"ec":0,"isWin":1,"gem":9,"addGem":9})"));
+        ASSERT_TRUE(server.push(998, R"("x")"));
+        ASSERT_TRUE(server.push(PlayScreen::kResultRequest, R"({"ec":0,"gold":5,"level":1,"addStar":3,"addGold":5})"));
+        ASSERT_TRUE(server.push(998, R"({"ec":0,"session":"other","uid":99,"gold":7,"gem":7,"levelArray":[],
+                                        "hero":{"Knight":"x"},"heroCard":{"Knight":"y"}})"));
+    };
+    EXPECT_FALSE(playGameHeadless(1, [&](const std::string& line) { lines.push_back(line); }, std::chrono::steady_clock::now(),
+                                  midBattle));
+    EXPECT_TRUE(pushed) << all();
+    EXPECT_TRUE(has("reply 21 (ec 0)")) << all();
+    EXPECT_TRUE(has("level 1: the battle was taken away by a reply (unfinished)")) << all();
+    EXPECT_FALSE(has("finish: ")) << "the unasked 21 is no answer:\n" << all();
+}
+
+namespace {
+// Runs the headless runner on a replay; its printed lines.
+std::string replayWithRunner(const std::string& replayJson, int& status) {
+    auto* files = engine::FileUtils::getInstance();
+    const std::string path = files->getWritablePath() + "live-replay.json";
+    files->writeStringToFile(replayJson, path);
+    const std::string program = std::string(BV_ASSETS_DIR) + "/../app/brennvale";
+    FILE* p = ::popen(("'" + program + "' replay '" + path + "' 2>/dev/null").c_str(), "r");
+    std::string out;
+    char buf[4096];
+    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    status = p ? ::pclose(p) : -1;
+    return out;
+}
+
+struct LiveReplay : PlayGame, ::testing::WithParamInterface<int> {};
+}  // namespace
+
+// A battle played live through the screens (path workers threaded), at a display rate, sends
+// its replay with the result; the runner plays it again to the hash the game recorded.
+TEST_P(LiveReplay, ABattleOfTheGameReplaysToItsOwnHash) {
+    const int fps = GetParam();
+    setHeadlessFrameTime(1.0f / fps);
+    const bool ok = playGameHeadless(1, [&](const std::string& line) { lines.push_back(line); });
+    setHeadlessFrameTime(1.0f / 60);
+    ASSERT_TRUE(ok) << all();
+    std::vector<Obj> results = received(server, PlayScreen::kResultRequest);
+    ASSERT_EQ(results.size(), 1u) << server.state();
+    const Obj* replay = results[0].at("replay");
+    ASSERT_NE(replay, nullptr) << results[0].toString();
+    EXPECT_EQ(replay->getInt("level", 0), 1);
+    const Obj* commands = replay->at("commands");
+    ASSERT_TRUE(commands && commands->size() > 0);
+    const std::string hash = replay->getString("hash", "");
+    ASSERT_EQ(hash.size(), 16u);
+
+    int status = -1;
+    const std::string out = replayWithRunner(replay->toString(), status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("hash: " + hash), std::string::npos) << out;
+    EXPECT_NE(out.find("result: won"), std::string::npos) << out;
+    EXPECT_EQ(out.find("refused"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesASecond, LiveReplay, ::testing::Values(30, 60, 144));
