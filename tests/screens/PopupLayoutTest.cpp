@@ -48,6 +48,7 @@
 #include "screens/NewPack.h"
 #include "screens/PausePopup.h"
 #include "screens/PlayScreen.h"
+#include "screens/RewardFlyIn.h"
 #include "screens/ShopPopup.h"
 #include "screens/PvPEnemy.h"
 #include "screens/PvPPopup.h"
@@ -426,6 +427,13 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
              Obj w = wheelData(0, 0);
              WheelPopup::getInstance()->show(&w);
              return popup(WheelPopup::getInstance());
+         }},
+        {"reward-notice", [](PopupLayout& t) {
+             notifyAddGem(120, 0);
+             Shown shown{{}, nullptr, false};
+             for (Node* c : t.screen->getChildren())
+                 if (c->getLocalZOrder() == 4000) shown.roots.push_back(c);  // the notices sit above everything
+             return shown;
          }},
         {"new-pack-one-bought", [](PopupLayout&) {
              Obj list = json(R"([{"id": 41, "name": "Hero Pack", "package": "bv.newpack1", "price": 2.99, "oldPrice": 5.99, "bought": 1},
