@@ -192,6 +192,7 @@ BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
     }
 
     const auto began = std::chrono::steady_clock::now();
+    const long lookups = engine::FileUtils::getInstance()->getLookupCount();
     uint64_t hash = 1469598103934665603ull;
     size_t next = 0;  // the plan's next command
     int frame = 0;
@@ -209,6 +210,7 @@ BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
         director->mainLoop(setup.dt);
     }
     out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    out.frameLookups = engine::FileUtils::getInstance()->getLookupCount() - lookups;
     out.frames = frame;
     out.fixedSteps = map->getFixedStepCount();
     out.ran = true;

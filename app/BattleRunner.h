@@ -43,7 +43,8 @@ public:
         std::string record;  // the battle record as JSON
         int frames = 0;
         long long fixedSteps = 0;
-        double wallSeconds = 0;
+        double wallSeconds = 0;  // the frames, loading left out
+        long frameLookups = 0;   // file look-ups along the search paths during the frames
         uint64_t hash = 0;
         std::vector<Command> commands;  // every command that ran
     };
