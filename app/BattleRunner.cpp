@@ -52,6 +52,10 @@ struct RunnerHost : BattleHost {
     bool won = false;
     float reward = 0;
     std::string record;
+    std::vector<BattleRunner::SquadEntry> squad;
+    GameMap* map = nullptr;
+    uint64_t hash = 0;
+    long long frames = 0;
 
     int getCoin() override { return coins; }
     void setCoin(int c) override { coins = c; }
@@ -60,6 +64,11 @@ struct RunnerHost : BattleHost {
     void setHomeTower(GameObject* h) override { home = h; }
     engine::Vec2 getHomeLocation() override { return home ? home->getPosition() : engine::Vec2(); }
     void requestStop(bool w, float c, Obj* r) override {
+        // As the level screen sends it: the trace up to the frame that hands the result over.
+        if (map) {
+            hash = map->getTraceHash();
+            frames = map->getFrame();
+        }
         stopped = true;
         won = w;
         reward = c;
@@ -70,28 +79,20 @@ struct RunnerHost : BattleHost {
     float getResistScale() override { return m.resist; }
     float getDamageScale() override { return m.damage; }
     std::vector<std::string> getSquad(int kind) override {
-        if (kind != 0) return {};
-        return {"Archer Tower", "Bomb Tower", "Mage Tower", "Barracks"};
+        std::vector<std::string> names;
+        for (const auto& e : squad)
+            if (e.kind == kind) names.push_back(e.name);
+        return names;
+    }
+    int getItemCost(Info* item) override {
+        for (const auto& e : squad)
+            if (item && e.kind == 1 && e.name == item->getName()) return e.cost;
+        return 0;
+    }
+    void onUseItem(Info* item) override {
+        if (item && item->getRemain() > 0) item->use();
     }
 };
-
-void mix(uint64_t& h, uint64_t v) {
-    for (int i = 0; i < 8; ++i) {
-        h ^= (v >> (8 * i)) & 0xff;
-        h *= 1099511628211ull;
-    }
-}
-// One frame: the battlefield's own digest (units in walk order, the battle generator), then
-// the coins and the waves.
-void hashFrame(uint64_t& h, int frame, GameMap* map, const RunnerHost& host) {
-    mix(h, static_cast<uint64_t>(frame));
-    mix(h, map->stateHash());
-    mix(h, static_cast<uint64_t>(static_cast<int64_t>(host.coins)));
-    mix(h, map->getWaiting().size());
-    mix(h, map->getRunning().size());
-    mix(h, static_cast<uint64_t>(map->getPhase()));
-    mix(h, map->isFinished() ? 1 : 0);
-}
 
 Obj* readLevel(int level, std::string& error) {
     Obj list(Obj::Array);
@@ -130,20 +131,14 @@ bool BattleRunner::prepareGame(std::string& error) {
     return true;
 }
 
-std::string BattleRunner::contentVersion() {
-    auto* files = engine::FileUtils::getInstance();
-    std::string bytes;
-    for (const char* name : {"config.dat", kLevelList}) {
-        const auto data = files->getDataFromFile(files->fullPathForFilename(name));
-        bytes.append(data.begin(), data.end());
-    }
-    return engine::md5Hex(bytes);
-}
-
-std::string BattleRunner::hex(uint64_t hash) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
+std::vector<BattleRunner::SquadEntry> BattleRunner::defaultSquad() {
+    std::vector<SquadEntry> squad;
+    // The archer tower researched one step, so towers can be upgraded in battle.
+    for (const char* tower : {"Archer Tower", "Bomb Tower", "Mage Tower", "Barracks"})
+        squad.push_back({0, tower, std::string(tower) == "Archer Tower" ? 1 : 0, 0, 0});
+    squad.push_back({1, "Knight", 0, 0, 0});
+    for (const char* skill : {"Meteor", "Frostbite"}) squad.push_back({2, skill, 0, 2, 0});
+    return squad;
 }
 
 // --- [run] ---
@@ -166,10 +161,18 @@ BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
 
     RunnerHost host;
     host.m = PlayScreen::multipliersFor(setup.difficulty);
+    host.squad = setup.squad.empty() ? defaultSquad() : setup.squad;
+    // The squad's research levels and uses as the battle was fought with, put back afterwards.
+    struct Restore {
+        std::vector<SquadEntry> was;
+        ~Restore() { BattleReplay::applySquad(was); }
+    } restore{BattleReplay::applySquad(host.squad)};
+    out.squad = BattleReplay::squadOf(host);
     GameMap::setSoundLoadingFloor(0);
     GameMap::setPathWorkers(setup.threadedPaths ? 8 : 0);
     engine::RefPtr<GameMap> map(GameMap::create());
     map->setHost(&host);
+    host.map = map.get();
     map->setSeed(setup.seed);
     map->setDeterministic(true);
     scene->addChild(map.get());
@@ -193,31 +196,37 @@ BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
 
     const auto began = std::chrono::steady_clock::now();
     const long lookups = engine::FileUtils::getInstance()->getLookupCount();
-    uint64_t hash = 1469598103934665603ull;
+    map->setSpeedFactor(setup.speed);
     size_t next = 0;  // the plan's next command
+    auto due = [&] {
+        for (; next < setup.commands.size() && setup.commands[next].frame <= map->getFrame(); ++next)
+            if (!map->runCommand(setup.commands[next])) ++out.refused;
+    };
     int frame = 0;
     for (; frame < setup.maxFrames && !host.stopped; ++frame) {
-        std::vector<Command> due;
-        while (next < setup.commands.size() && setup.commands[next].frame <= frame) due.push_back(setup.commands[next++]);
         if (setup.builtInPlan)
-            for (const DefenceCommand& d : autodefence::next(map.get(), false)) due.push_back({d, frame});
-        for (Command c : due) {
-            c.frame = frame;
-            if (autodefence::execute(map.get(), c)) out.commands.push_back(c);
-        }
-        map->update(setup.dt, setup.speed);
-        hashFrame(hash, frame, map.get(), host);
+            for (const Command& c : autodefence::next(map.get())) autodefence::execute(map.get(), c);
+        map->advance(setup.dt, map->getSpeedFactor(), due);
         director->mainLoop(setup.dt);
     }
     out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     out.frameLookups = engine::FileUtils::getInstance()->getLookupCount() - lookups;
     out.frames = frame;
+    out.battleFrames = host.stopped ? host.frames : map->getFrame();
     out.fixedSteps = map->getFixedStepCount();
     out.ran = true;
     out.won = host.stopped && host.won;
+    out.stars = out.won ? setup.difficulty : 0;
     out.coins = host.reward;
     out.record = host.stopped ? host.record : "{}";
-    out.hash = hash;
+    out.hash = host.stopped ? host.hash : map->getTraceHash();
+    out.commands = map->getCommands();
+    {
+        Obj record(Obj::Map);
+        record.loadFrom(out.record.data(), static_cast<int>(out.record.size()));
+        if (const Obj* creep = record.at("creep"))
+            for (const auto& kv : creep->getMap()) out.kills += kv.second ? kv.second->getInt() : 0;
+    }
     if (!host.stopped) out.error = "the battle was not decided within " + std::to_string(setup.maxFrames) + " frames";
     scene->removeAllChildren();
     director->mainLoop(0);
@@ -225,52 +234,6 @@ BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
 }
 
 // --- [files] ---
-
-bool BattleRunner::readCommands(const Obj* list, std::vector<Command>& out, std::string& error) {
-    if (!list || !list->is(Obj::Array)) {
-        error = "\"commands\" is not a list";
-        return false;
-    }
-    for (int i = 0; i < list->size(); ++i) {
-        const Obj* c = list->at(i);
-        const std::string where = "command " + std::to_string(i);
-        if (!c || !c->is(Obj::Map)) {
-            error = where + " is not a map";
-            return false;
-        }
-        Command cmd;
-        cmd.frame = c->getInt("frame", -1);
-        if (cmd.frame < 0) {
-            error = where + " has no \"frame\" of 0 or more";
-            return false;
-        }
-        if (c->contain("build")) {
-            cmd.kind = "build";
-            cmd.index = c->getInt("build", -1);
-            cmd.tower = c->getString("tower", autodefence::kDefaultTower);
-            if (!UnitCatalogue::getInfo(cmd.tower)) {
-                error = where + " builds \"" + cmd.tower + "\", which the game does not have";
-                return false;
-            }
-        } else if (c->contain("call")) {
-            cmd.kind = "call";
-            cmd.index = c->getInt("call", -1);
-        } else {
-            error = where + " names no command the battle knows (\"build\" or \"call\")";
-            return false;
-        }
-        if (cmd.index < 0) {
-            error = where + " names a negative spot or pointer";
-            return false;
-        }
-        if (!out.empty() && cmd.frame < out.back().frame) {
-            error = where + " comes before the one above it";
-            return false;
-        }
-        out.push_back(cmd);
-    }
-    return true;
-}
 
 namespace {
 engine::RefPtr<Obj> readJsonFile(const std::string& path, std::string& error) {
@@ -292,102 +255,75 @@ engine::RefPtr<Obj> readJsonFile(const std::string& path, std::string& error) {
     return o;
 }
 
-bool isNumber(const Obj* o) { return o && (o->is(Obj::Int) || o->is(Obj::Int64) || o->is(Obj::Double)); }
-
-// A replay's number field: present, a JSON number (not a text), whole when asked, in range.
-bool numberField(const Obj& r, const char* key, double lo, double hi, bool whole, double& out, std::string& error) {
-    const Obj* v = r.at(key);
-    const double d = isNumber(v) ? v->getDouble() : 0;
-    if (!isNumber(v) || !std::isfinite(d) || d < lo || d > hi || (whole && d != std::floor(d))) {
-        char range[96];
-        std::snprintf(range, sizeof range, "%s from %g to %g", whole ? "a whole number" : "a number", lo, hi);
-        char number[48];
-        std::snprintf(number, sizeof number, ", not %g", d);
-        const std::string was = !v                      ? " and is missing"
-                                : v->is(Obj::String) ? ", not the text \"" + v->getString() + "\""
-                                : isNumber(v)        ? std::string(number)
-                                                     : ", not " + v->toString();
-        error = std::string("\"") + key + "\" wants " + range + was;
-        return false;
-    }
-    out = d;
-    return true;
-}
 }  // namespace
 
 bool BattleRunner::readPlanFile(const std::string& path, std::vector<Command>& out, std::string& error) {
     engine::RefPtr<Obj> plan = readJsonFile(path, error);
     if (!plan) return false;
     if (!prepareGame(error)) return false;
-    if (readCommands(plan->at("commands"), out, error)) return true;
-    error = path + ": " + error;
-    return false;
+    std::vector<Command> commands;
+    if (!BattleCommand::listFromObj(plan->at("commands"), commands, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    for (size_t i = 0; i < commands.size(); ++i) {
+        Command& c = commands[i];
+        if (c.kind == BattleCommand::kBuild && c.name.empty()) c.name = autodefence::kDefaultTower;
+        Info* known = c.kind == BattleCommand::kSkill ? UnitCatalogue::getSkill(c.name) : UnitCatalogue::getInfo(c.name);
+        if (!c.name.empty() && !known) {
+            error = path + ": command " + std::to_string(i) + " names \"" + c.name + "\", which the game does not have";
+            return false;
+        }
+    }
+    out.insert(out.end(), commands.begin(), commands.end());
+    return true;
+}
+
+BattleReplay BattleRunner::replayOf(const Setup& s, const Outcome& o) {
+    BattleReplay r;
+    r.level = s.level;
+    r.difficulty = s.difficulty;
+    r.seed = s.seed;
+    r.dt = s.dt;
+    r.speed = s.speed;
+    r.content = contentVersion();
+    r.squad = o.squad;
+    r.commands = o.commands;
+    r.frames = o.battleFrames;
+    r.hash = hex(o.hash);
+    return r;
 }
 
 std::string BattleRunner::replayJson(const Setup& s, const Outcome& o) {
-    Obj replay(Obj::Map);
-    replay.add("level", s.level);
-    replay.add("difficulty", s.difficulty);
-    replay.add("speed", static_cast<double>(s.speed));
-    replay.add("seed", std::to_string(s.seed));
-    replay.add("dt", static_cast<double>(s.dt));
-    replay.add("content", contentVersion());
-    Obj* squad = new Obj(Obj::Array);
-    RunnerHost host;
-    for (const std::string& name : host.getSquad(0)) squad->add(name);
-    replay.add("squad", squad);
-    squad->release();
-    Obj* commands = new Obj(Obj::Array);
-    for (const Command& c : o.commands) {
-        Obj* entry = new Obj(Obj::Map);
-        entry->add("frame", c.frame);
-        entry->add(c.kind, c.index);
-        if (c.kind == "build") entry->add("tower", c.tower);
-        commands->add(entry);
-        entry->release();
-    }
-    replay.add("commands", commands);
-    commands->release();
-    replay.add("hash", hex(o.hash));
-    return replay.toString();
+    engine::RefPtr<Obj> r = engine::RefPtr<Obj>::adopt(replayOf(s, o).toObj());
+    return r->toString();
+}
+
+BattleRunner::Setup BattleRunner::setupOf(const BattleReplay& r) {
+    Setup s;
+    s.level = r.level;
+    s.difficulty = r.difficulty;
+    s.seed = r.seed;
+    s.dt = r.dt;
+    s.speed = r.speed;
+    s.content = r.content;
+    s.squad = r.squad;
+    s.commands = r.commands;
+    s.builtInPlan = false;
+    return s;
 }
 
 bool BattleRunner::readReplay(const std::string& path, Setup& s, std::string& expectedHash, std::string& error) {
     engine::RefPtr<Obj> r = readJsonFile(path, error);
     if (!r) return false;
     if (!prepareGame(error)) return false;
-    auto fail = [&](const std::string& why) {
-        error = path + ": " + why;
+    BattleReplay replay;
+    if (!BattleReplay::fromObj(r.get(), replay, levelCount(), error)) {
+        error = path + ": " + error;
         return false;
-    };
-    const int levels = levelCount();
-    double level = 0, difficulty = 0, speed = 0, dt = 0;
-    if (!numberField(*r, "level", 1, std::max(1, levels), true, level, error) ||
-        !numberField(*r, "difficulty", 1, 3, true, difficulty, error) ||
-        !numberField(*r, "speed", kMinSpeed, kMaxSpeed, false, speed, error) ||
-        !numberField(*r, "dt", kMinFrameTime, kMaxFrameTime, false, dt, error))
-        return fail(error);
-    const Obj* seed = r->at("seed");
-    const std::string seedText = seed && seed->is(Obj::String) ? seed->getString() : "";
-    char* end = nullptr;
-    errno = 0;
-    s.seed = std::strtoull(seedText.c_str(), &end, 10);
-    if (seedText.empty() || seedText.find_first_not_of("0123456789") != std::string::npos || errno == ERANGE)
-        return fail("\"seed\" wants a text of digits (a whole number below 2^64)");
-    const Obj* content = r->at("content");
-    if (!content || !content->is(Obj::String) || content->getStringRef().empty())
-        return fail("\"content\" wants the game data's version as a text");
-    const Obj* hash = r->at("hash");
-    if (hash && !hash->is(Obj::String)) return fail("\"hash\" wants a text");
-    s.level = static_cast<int>(level);
-    s.difficulty = static_cast<int>(difficulty);
-    s.speed = static_cast<float>(speed);
-    s.dt = static_cast<float>(dt);
-    s.content = content->getString();
-    s.builtInPlan = false;
-    expectedHash = hash ? hash->getString() : "";
-    s.commands.clear();
-    if (!readCommands(r->at("commands"), s.commands, error)) return fail(error);
+    }
+    s = setupOf(replay);
+    expectedHash = replay.hash;
     return true;
 }
 
@@ -399,13 +335,18 @@ void BattleRunner::print(const Setup& s, const Outcome& o) {
     std::printf("result: %s\n", o.won ? "won" : "lost");
     std::printf("coins: %.2f\n", o.coins);
     std::printf("record: %s\n", o.record.c_str());
-    std::printf("commands: %zu\n", o.commands.size());
-    std::printf("frames: %d\n", o.frames);
+    std::printf("stars: %d\n", o.stars);
+    std::printf("kills: %d\n", o.kills);
+    std::printf("commands: %zu", o.commands.size());
+    if (o.refused > 0) std::printf(" (%d refused)", o.refused);
+    std::printf("\n");
+    std::printf("frames: %d (%lld battle frames)\n", o.frames, o.battleFrames);
     std::printf("fixed steps: %lld\n", o.fixedSteps);
     const double played = o.frames * s.dt * s.speed;
     std::printf("wall time: %.3f s (%.0fx real time)\n", o.wallSeconds, o.wallSeconds > 0 ? played / o.wallSeconds : 0.0);
     if (!o.error.empty()) std::printf("note: %s\n", o.error.c_str());
     std::printf("hash: %s\n", hex(o.hash).c_str());
+    std::fflush(stdout);
 }
 
 int BattleRunner::levelCount() {

@@ -28,6 +28,7 @@ DailyItem* DailyItem::create(Obj* entry, int today) {
 int DailyItem::iconImage(int awardType, const std::string& chestName) {
     if (awardType == 1) return kGoldIcon;
     if (awardType == 2) return kGemIcon;
+    if (awardType != 3) return -1;  // a kind this game does not know: no picture
     return chestName == "Wooden Chest" ? kWoodenChest : kMetalChest;
 }
 
@@ -41,10 +42,12 @@ void DailyItem::init(Obj* entry, int todayNumber) {
     entry::addLabelSTF(this, entry::formatString("DAY %d", d), "", entry::scalef(30), at(95, 27), kDayColour, kCentre);
     if (today) entry::addSprite(this, worldMapImage(kTodayMark), at(95, 120), kCentre);
     const int type = entry ? entry->getInt("awardType", 0) : 0;
-    icon = entry::addSprite(this, worldMapImage(iconImage(type, entry ? entry->getString("name", "") : "")), at(95, 120), kCentre);
+    const int picture = iconImage(type, entry ? entry->getString("name", "") : "");
+    if (picture >= 0) icon = entry::addSprite(this, worldMapImage(picture), at(95, 120), kCentre);
     const long long award = entry ? entry->getInt64("award", 0) : 0;
     if (award > 1)
         amount = entry::addLabelSTF(this, entry::formatString("%lld", award), "", entry::scalef(27), at(125, 80),
                                     type == 2 ? kGemColour : kGoldColour, kCentre);
     if (d < todayNumber) claimed = entry::addSprite(this, worldMapImage(kClaimedMark), at(95, 100), kCentre);
+    if (amount) amount->setLocalZOrder(1);  // the amount stays readable over the taken mark
 }

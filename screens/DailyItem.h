@@ -22,10 +22,11 @@ public:
     bool isClaimed() const { return claimed != nullptr; }
     // The amount shown, or null for a reward of one.
     SmLabel* getAmount() const { return amount; }
+    // Null for a reward kind not known.
     SmSprite* getIcon() const { return icon; }
 
     // The picture index of a day's reward: 1 gold, 2 gems, 3 by chest name (a third kind, or
-    // any other name, shows the second chest).
+    // any other name, shows the second chest); -1 for a kind not known.
     static int iconImage(int awardType, const std::string& chestName);
 
 private:

@@ -57,6 +57,7 @@ void DailyPopup::loadUI() {
     grid->setItemPad(entry::scalef(25), entry::scalef(15));
     grid->setCanOut(false);
     grid->setClipable(true);
+    grid->setCenterGroup(true);  // a short cycle sits in the middle of the panel
     entry::addNode(this, grid, Vec2(0, -entry::scalef(50)), kCentre);
 }
 

@@ -22,11 +22,13 @@
 #include "platform/engine/io/UserDefault.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/skeleton/SkeletonAnimation.h"
+#include "screens/ChestPopup.h"
 #include "screens/ConfirmPopup.h"
 #include "screens/ConnectConfict.h"
 #include "screens/GameScreenPurchases.h"
 #include "screens/Hint.h"
 #include "screens/LoadingLayer.h"
+#include "screens/RewardFlyIn.h"
 #include "screens/SplashScreen.h"
 #include "screens/TutorialLayer.h"
 #include "screens/VideoAds.h"
@@ -346,6 +348,12 @@ int GameScreen::onGlobalEvent(SmEvent* event) {
     }
     if (code == EventCode::kPurchaseCompleted) {
         Obj paid = parseObject(event->getText());
+        // The store's own refusal (cancelled by the player, or failed): nothing was paid.
+        if (const int storeEc = paid.getInt("ec", 0); storeEc != 0) {
+            LoadingLayer::getInstance()->hide(false);
+            showHint(storeEc == 2 ? "Purchase cancelled" : "The purchase failed, nothing was charged");
+            return 1;
+        }
         const std::string orderId = paid.getString("orderId", "");
         const std::string name = paid.getString("name", "");
         const int type = paid.getInt("type", 0);
@@ -439,6 +447,10 @@ void GameScreen::onLoginData(Obj* reply) {
 }
 
 void GameScreen::resendPurchases() { GameScreenPurchases::resendAll(); }
+
+void GameScreen::notifyAddGold(long long amount, float delay) { ::notifyAddGold(amount, delay); }
+void GameScreen::notifyAddGem(long long amount, float delay) { ::notifyAddGem(amount, delay); }
+void GameScreen::openChest(Obj* chest) { ChestPopup::create()->openChest(chest); }
 
 // --- notices ---
 

@@ -44,11 +44,11 @@ public:
     // Makes `next` the current screen on a new scene; returns it.
     GameScreen* startTransition(GameScreen* next);
 
-    // Hooks of other screens' services; the defaults do nothing visible.
-    virtual void notifyAddGold(long long amount, float delay) {}
-    virtual void notifyAddGem(long long amount, float delay) {}
+    // The shop's reward notices and chest result (tests replace them).
+    virtual void notifyAddGold(long long amount, float delay);
+    virtual void notifyAddGem(long long amount, float delay);
     // The chest result popup of a purchase or chest reply.
-    virtual void openChest(Obj* chest) {}
+    virtual void openChest(Obj* chest);
     // True while a live arena match plays: push notifications wait.
     virtual bool isPlayingOnline() { return false; }
 

@@ -2,13 +2,16 @@
 // reach them.
 #include "screens/AchievementDone.h"
 #include "screens/DailyPopup.h"
+#include "screens/LoadingLayer.h"
 #include "screens/MetaPopups.h"
 #include "screens/TaskPopup.h"
 
 bool MetaPopups::dailyButton(GameWorld::Button button, Obj*) {
     switch (button) {
         case GameWorld::TASKS:
-            return true;  // the world map asked for the task list; its reply opens the popup
+            // The world map asked for the task list; its reply opens the popup.
+            LoadingLayer::getInstance()->show(0, false, false);
+            return true;
         case GameWorld::DAILY:
             DailyPopup::getInstance()->show(false);
             return true;

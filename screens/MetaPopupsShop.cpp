@@ -1,7 +1,33 @@
 // The shop, chests, packs and the lucky wheel as the level screen and the world map reach them.
+#include "battle/units/Manager.h"
+#include "screens/GameScreen.h"
+#include "screens/LoadingLayer.h"
 #include "screens/MetaPopups.h"
+#include "screens/NewPack.h"
+#include "screens/ShopPopup.h"
+#include "screens/WheelPopup.h"
 
-bool MetaPopups::shopButton(GameWorld::Button, Obj*) { return false; }
+namespace {
+constexpr int kVideoForEnergy = 1, kVideoForGold = 3;
+}  // namespace
 
-void MetaPopups::onShopListing(Obj*) {}
-void MetaPopups::showWheel(Obj*) {}
+bool MetaPopups::shopButton(GameWorld::Button button, Obj* data) {
+    switch (button) {
+        case GameWorld::SHOP: case GameWorld::PROMOTION: ShopPopup::getInstance()->wantToShow(ShopPopup::SPECIAL); return true;
+        case GameWorld::GEM: ShopPopup::getInstance()->wantToShow(ShopPopup::GEM); return true;
+        case GameWorld::GOLD: ShopPopup::getInstance()->wantToShow(ShopPopup::GOLD); return true;
+        case GameWorld::NEW_PACK: NewPack::getInstance()->show(data); return true;
+        // The world map has sent request 38; the loading layer waits with the player for it.
+        case GameWorld::WHEEL: LoadingLayer::getInstance()->show(0, false, false); return true;
+        case GameWorld::ENERGY_VIDEO:
+            if (Manager::getInstance()->getEnergy() < Manager::kEnergyMax) GameScreen::requestVideoReward(kVideoForEnergy, "");
+            return true;
+        case GameWorld::ENERGY_FULL: GameScreen::showHintOnCurrent("Energy is full!"); return true;
+        case GameWorld::REWARD_VIDEO: GameScreen::requestVideoReward(kVideoForGold, ""); return true;
+        default: return false;
+    }
+}
+
+void MetaPopups::onShopListing(Obj* reply) { ShopPopup::getInstance()->onListing(reply); }
+
+void MetaPopups::showWheel(Obj* reply) { WheelPopup::getInstance()->show(reply); }

@@ -31,7 +31,7 @@
 #include "ui/SmSprite.h"
 
 namespace {
-constexpr float kDt = 1.0f / 60;
+float frameTime = 1.0f / 60;
 constexpr double kSplashSeconds = 90, kLoadSeconds = 60, kBattleSeconds = 300, kReplySeconds = 30, kTapSeconds = 2,
                  kVideoSeconds = 30;
 
@@ -41,7 +41,7 @@ using Clock = std::chrono::steady_clock;
 std::function<void()> afterEachFrame;
 
 void frame() {
-    engine::Director::getInstance()->mainLoop(kDt);
+    engine::Director::getInstance()->mainLoop(frameTime);
     if (afterEachFrame) afterEachFrame();
     std::this_thread::sleep_for(std::chrono::microseconds(200));  // the loaders' and network threads
 }
@@ -243,7 +243,7 @@ StarSelector* tapFlag(PlayScreen* screen, int index, const Log& log) {
 // The scripted defence: towers on free spots as the coins allow, and the first wave called as
 // soon as it is announced (the later ones come on their own timers).
 void defend(GameMap* map) {
-    for (const DefenceCommand& c : autodefence::next(map, false)) autodefence::execute(map, c);
+    for (const BattleCommand& c : autodefence::next(map)) autodefence::execute(map, c);
 }
 
 const char* nextName(int next) {
@@ -256,6 +256,8 @@ const char* nextName(int next) {
     return "the world map";
 }
 }  // namespace
+
+void setHeadlessFrameTime(float dt) { frameTime = dt > 0 && dt <= 0.1f ? dt : 1.0f / 60; }
 
 SplashScreen* startGame() {
     SplashScreen::setNextScreen([] { return static_cast<GameScreen*>(PlayScreen::createNext()); });
@@ -402,4 +404,21 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
     screen->setReplyObserver(nullptr);
     screen->setSender(nullptr);
     return allOk;
+}
+
+PlayScreen* reachLevelScreen(std::function<void(const std::string& line)> log, Clock::time_point since) {
+    if (!log) log = [](const std::string&) {};
+    return throughSplash(log, since);
+}
+
+bool runGameUntil(const std::function<bool()>& done, double seconds, bool paced) {
+    if (!paced) return runUntil(done, seconds);
+    auto next = Clock::now();
+    return runUntil(
+        [&] {
+            std::this_thread::sleep_until(next);
+            next += std::chrono::microseconds(static_cast<long>(kDt * 1e6f));
+            return done();
+        },
+        seconds);
 }

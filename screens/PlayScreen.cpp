@@ -416,6 +416,7 @@ bool PlayScreen::openMap(int index, int d) {
     hidePending();
     heroBar->load(SquadSelection::getInstance().getSelected(SquadSelection::HERO));
     skillBar->load(SquadSelection::getInstance().getSelected(SquadSelection::SKILL, true));
+    battleSquad = BattleReplay::squadOf(*this);  // as the battle starts, for its replay
     heroBar->setVisible(false);
     skillBar->setVisible(false);
     freezeEvents(kHoldSeconds);
@@ -456,7 +457,7 @@ void PlayScreen::onLoaded(const std::string& error) {
 }
 
 void PlayScreen::onStep(float dt) {
-    if (gameMap && !worldShowing && battleReady) gameMap->update(dt, getSpeed());
+    if (gameMap && !worldShowing && battleReady) gameMap->advance(dt, getSpeed());
     if (online && arenaReported && !serverDecided && (arenaWait += dt) > kArenaOutcomeTimeout) {
         // The outcome never came: the match counts as left, not as a screen to wait on for ever.
         arenaReported = false;
@@ -566,6 +567,12 @@ void PlayScreen::requestStop(bool won, float earned, Obj* record) {
     if (!task->is(Obj::Map)) task->setObjType(Obj::Map);
     result.add("task", task);
     task->release();
+    if (gameMap) {
+        // Everything the server needs to play the battle again and check this result.
+        Obj* replay = replayOfBattle().toObj();
+        result.add("replay", replay);
+        replay->release();
+    }
     if (online) {
         if (arenaReported) return;  // one report per match
         Obj* params = new Obj(&result);
@@ -578,6 +585,21 @@ void PlayScreen::requestStop(bool won, float earned, Obj* record) {
     waitingForResult = true;
     results->add(&result);
     sendNextResult();
+}
+
+BattleReplay PlayScreen::replayOfBattle() const {
+    BattleReplay r;
+    r.level = levelIndex + 1;
+    r.difficulty = std::max(1, std::min(3, difficulty));
+    r.seed = gameMap->getSeed();
+    r.dt = GameMap::kFrameTime;
+    r.speed = 1;  // a battlefield starts at 1; every change is a command
+    r.content = BattleReplay::contentVersion();
+    r.squad = battleSquad;
+    r.commands = gameMap->getCommands();
+    r.frames = gameMap->getFrame();
+    r.hash = BattleReplay::hex(gameMap->getTraceHash());
+    return r;
 }
 
 void PlayScreen::sendNextResult() {

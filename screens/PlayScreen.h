@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/map/BattleHost.h"
+#include "battle/map/BattleReplay.h"
 #include "battle/map/GameRecorder.h"
 #include "battle/units/GameObject.h"
 #include "core/Obj.h"
@@ -200,6 +201,9 @@ public:
     GameMap* getGameMap() const { return gameMap.get(); }
     int getLevelIndex() const { return levelIndex; }
     int getDifficulty() const { return difficulty; }
+    void onSpeedCommand(float speed) override { setSpeedUp(speed > 1); }
+    // The battle now as a replay: level, difficulty, seed, game data, squad, commands, hash.
+    BattleReplay replayOfBattle() const;
     const std::string& getGameId() const { return gameId; }
     void setGameId(const std::string& id) { gameId = id; }
     // The arena found a match: its id goes with the battle's result, and its outcome is awaited.
@@ -305,6 +309,7 @@ private:
     Multipliers scales;
     GameRecorder kills;  // the daily-task counter of this battle
     std::string gameId, loadError;
+    std::vector<BattleReplay::SquadEntry> battleSquad;
     int levelIndex = 0, difficulty = 1, coins = 0, waveValue = 0, waveTotal = 0;
     int shownStars = -1, lastNext = -1;
     // The star value and outcome of the battle whose result is out (a reply's defaults).

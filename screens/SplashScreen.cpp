@@ -210,7 +210,7 @@ std::vector<std::string> SplashScreen::preloadNames(std::vector<std::string>* so
                           "effect_stun", "effect_critical"})
         addUnique(names, n);
     if (sounds)
-        for (int i = 1; i <= 5; ++i) sounds->push_back(entry::formatString("burnning_%02d", i));
+        for (int i = 1; i <= 5; ++i) sounds->push_back(entry::formatString("burnning_0%d", i));  // the names the towers play
     return names;
 }
 

@@ -8,7 +8,7 @@ shift || true
 
 packages=(g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   rapidjson-dev libtinyxml2-dev libssl-dev libcurl4-openssl-dev libpng-dev libjpeg-dev
-  libfreetype-dev fonts-dejavu-core zlib1g-dev libboost-dev libsdl2-dev libvorbis-dev
+  libfreetype-dev fonts-dejavu-core zlib1g-dev libboost-dev libsdl2-dev libvorbis-dev librsvg2-dev
   clang libclang-rt-14-dev nodejs sqlite3 openssl xvfb)
 missing=()
 for p in "${packages[@]}"; do

@@ -19,6 +19,8 @@
 #include "platform/engine/io/FileUtils.h"
 #include "platform/engine/base/Rand48.h"
 #include "tools/LevelCompiler.h"
+#include "tools/RequiredAssets.h"
+#include "tools/audio/SoundCompiler.h"
 #include "tools/art/ArtCompiler.h"
 #include "tools/LevelRecord.h"
 
@@ -293,6 +295,7 @@ bool compileLevels(const Options& o, const fs::path& levels, const fs::path& out
         log.push_back(levels.string() + ": cannot write " + (out / "map.dat").string());
         return false;
     }
+    noteGenerated("map.dat");
     log.push_back("container map.dat <- " + std::to_string(list.size()) + " levels");
     return true;
 }
@@ -370,6 +373,7 @@ bool compileAll(const Options& o, std::vector<std::string>& log) {
             for (const auto& e : report.errors()) log.push_back(e);
             continue;
         }
+        noteGenerated(asset);
         log.push_back("container " + asset + " <- " + p.string());
     }
     const fs::path raw = src / "raw";
@@ -381,8 +385,13 @@ bool compileAll(const Options& o, std::vector<std::string>& log) {
             ok = false;
             continue;
         }
+        noteGenerated(rel.generic_string());
         log.push_back("raw " + rel.generic_string());
     }
+    ok = compileSounds(o, log) && ok;
+    // The content check: a full content (with its list of names the code asks for) must hold
+    // every picture, sound and sheet the game asks for.
+    if (ok && fs::exists(src / "required.json")) ok = checkRequiredAssets(o, log);
     return ok;
 }
 

@@ -349,7 +349,7 @@ void SmLabelHtml::layoutIfDirty() {
                 const engine::Size own = sprite->getContentSize();
                 if (img->width >= 0 && own.width > 0) sprite->setScale(img->width / own.width);
                 else if (img->height >= 0 && own.height > 0) sprite->setScaleY(img->height / own.height);
-                sprite->setColor(img->colour);
+                // A picture keeps its own colours; only the run's opacity applies to it.
                 sprite->setOpacity(img->opacity);
                 handleNode(sprite);
                 break;
@@ -377,6 +377,8 @@ void SmLabelHtml::addToLine(engine::Node* node) { lines.back().push_back(node); 
 void SmLabelHtml::handleNode(engine::Node* node) {
     const float w = scaledSize(node).width;
     leftSpace -= w;
+    // A picture wider than the bounds takes an empty line whole (it overflows it) instead of
+    // leaving a blank line before it.
     if (leftSpace < 0 && !lines.back().empty()) {
         newLine();
         leftSpace -= w;

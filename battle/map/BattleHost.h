@@ -58,6 +58,9 @@ public:
     virtual int getItemCost(Info* item) { return 0; }
     virtual void onUseItem(Info* item) {}
     virtual void hideConfirm() {}
+    // A replayed or scripted speed command: the speed button follows (the level screen passes
+    // its speed to every frame).
+    virtual void onSpeedCommand(float speed) {}
 
     // --- tutorial ---
     virtual bool hasTutorialAction(int action) { return false; }

@@ -38,6 +38,9 @@ GameMap::GameMap() : host(&BattleHost::none()) {
     normalActions = new engine::ActionManager();
     fixedActions = new engine::ActionManager();
     setSeed(1);
+    // Path results are handed over in request order at a battle frame, waiting for a late
+    // worker: a battle plays the same from its seed and commands, live or replayed.
+    setDeterministic(true);
     setClock([this] { return gameTime; });
     setRandom(&lookRandom);
     setCascadeOpacityEnabled(true);

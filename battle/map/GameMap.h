@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "battle/map/BattleCommand.h"
 #include "battle/map/CrowdGrid.h"
 #include "battle/map/GameWaveManager.h"
 #include "battle/map/MapRecorder.h"
@@ -298,8 +299,36 @@ public:
     void checkOutcome();
     // Each frame once finished: the ring, the timer and, once, the result.
     void stepFinished(float t);
-    void setPaused(bool p) { paused = p; }
+    // Recorded as a command when it changes.
+    void setPaused(bool p);
     bool isPaused() const { return paused; }
+
+    // --- the battle clock and the command record (GameMapRecord.cpp) ---
+    // The battle runs in frames of kFrameTime (times the speed factor): whatever the display's
+    // frame rate, the same commands before the same battle frames give the same battle.
+    static constexpr float kFrameTime = 1.0f / 60;
+    // A display frame runs at most this many battle frames (0.1 s); a longer stall is dropped.
+    static constexpr int kMaxFramesPerAdvance = 6;
+    // The level screen's call each display frame: dt of wall time becomes whole battle frames
+    // (update (kFrameTime, speed)), the rest kept for the next call; `beforeFrame` runs before
+    // each (a replay's commands). A speed other than the last one is recorded first.
+    void advance(float dt, float speed, const std::function<void()>& beforeFrame = {});
+    void setSpeedFactor(float speed);
+    float getSpeedFactor() const { return speedFactor; }
+    // Battle frames run (every update that advanced the battle).
+    long long getFrame() const { return battleFrames; }
+    // A digest of every battle frame so far: its number, stateHash, the coins, the waves
+    // waiting and running, the phase and whether the battle is finished.
+    uint64_t getTraceHash() const { return traceHash; }
+    // Every command the battle accepted, in order, each stamped with its battle frame.
+    const std::vector<BattleCommand>& getCommands() const { return commandRecord; }
+    // Plays a recorded command through the same functions the taps reach; false, and nothing
+    // changed, when the battle refuses it now.
+    bool runCommand(const BattleCommand& command);
+    // The spot a tower stands on, counted in level order; -1 for none.
+    int spotIndexOf(GameObject* tower) const;
+    // The hero on the map with this definition name, or null.
+    GameObject* heroNamed(const std::string& name);
 
     // --- the outcome (GameMapOutcome.cpp) ---
     // Ends the battle: the winners stop, the losing monsters die at once, the player's losing
@@ -357,6 +386,15 @@ protected:
     void moveHero(GameObject* hero, const engine::Vec2& point);
     bool moveRallyPoint(GameObject* barracks, const engine::Vec2& point);
     bool repairTower(GameObject* tower);
+    // The build selector's tower commands and a selected hero's walk, each paid and recorded.
+    bool sellTower(GameObject* tower);
+    bool upgradeTower(GameObject* tower);
+    bool repairPaid(GameObject* tower);
+    bool walkHero(GameObject* hero, const engine::Vec2& point);
+    // A wave pointer's second tap: the wave starts early (its reward paid).
+    bool callWave(GameWavePointer* pointer);
+    void recordCommand(BattleCommand command);
+    void endFrame();
     void attachToSpot(GameObject* tower, TowerHolder* spot);
     engine::Node* redFlash = nullptr;
     const Obj* waveRecords = nullptr;              // the level's "wave" array (not owned)
@@ -384,6 +422,12 @@ protected:
     uint64_t nextSerial = 1;
     float gameTime = 0;
     long long fixedStepCount = 0;
+    long long battleFrames = 0;
+    float frameClock = 0;      // wall time not yet run as a battle frame
+    float speedFactor = 1;
+    uint64_t traceHash = 1469598103934665603ull;
+    std::vector<BattleCommand> commandRecord;
+    bool replaying = false;    // runCommand is running: the command is recorded once, by it
     int rewardBase = 0;
     bool paused = false;
     bool levelLoaded = false;

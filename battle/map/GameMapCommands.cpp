@@ -140,14 +140,7 @@ void GameMap::onClick(const engine::Vec2& point) {
         if (unit->getGroup() == Info::kBuilding) {
             doMove(unit, point);
         } else if (isHero(unit)) {
-            engine::Vec2 p = point;
-            if (findBestPoint(p)) {
-                notifyPoint(p, true);
-                moveHero(unit, p);
-                pushSound(unit->getInfo(), Info::kMove, unit->getLevel());
-            } else {
-                notifyPoint(point, false);
-            }
+            walkHero(unit, point);
         }
     }
     clearPending();
@@ -163,28 +156,12 @@ void GameMap::onControlClicked(int code) {
     }
     GameObject* t = selected && selected->isOnMap() && selected->isLiving() ? selected : nullptr;
     engine::RefPtr<GameObject> keep(t);
-    const int coins = host->getCoin();
     switch (code) {
         case GameSelector::SELL:
-            if (t) {
-                const int refund = t->getSellCost();
-                host->changeCoin(refund);
-                onCoin(refund);
-                onSell(t->getInfo());
-                t->kill();
-            }
+            sellTower(t);
             break;
         case GameSelector::UPGRADE:
-            if (t && t->canUpgrade()) {
-                // A price of 0 means the data has no further level.
-                const int cost = t->getUpgradeCost();
-                if (cost > 0 && coins >= cost) {
-                    const float length = t->doUpgrade();
-                    ring->reopenAfter(t, length + kReopenMargin);
-                    host->changeCoin(-cost);
-                    hideOptions();
-                }
-            }
+            upgradeTower(t);
             break;
         case GameSelector::MOVE:
             if (t && ring->getItem(GameSelector::MOVE)->isEnable()) {
@@ -193,13 +170,7 @@ void GameMap::onControlClicked(int code) {
             }
             break;
         case GameSelector::REPAIR:
-            if (t) {
-                const int cost = ring->getItem(GameSelector::REPAIR)->getCost();
-                if (cost > 0 && coins >= cost && repairTower(t)) {
-                    host->changeCoin(-cost);
-                    hideOptions();
-                }
-            }
+            if (t && repairPaid(t)) hideOptions();
             break;
         default:
             if (code >= GameSelector::BUILD_FIRST && code <= GameSelector::BUILD_LAST) {
@@ -210,6 +181,48 @@ void GameMap::onControlClicked(int code) {
             break;
     }
     ring->hide();
+}
+
+bool GameMap::sellTower(GameObject* t) {
+    if (finished || !t || !t->isOnMap() || !t->isLiving() || t->getGroup() != Info::kBuilding) return false;
+    BattleCommand c;
+    c.kind = BattleCommand::kSell;
+    c.index = spotIndexOf(t);
+    const int refund = t->getSellCost();
+    host->changeCoin(refund);
+    onCoin(refund);
+    onSell(t->getInfo());
+    t->kill();
+    recordCommand(c);
+    return true;
+}
+
+bool GameMap::upgradeTower(GameObject* t) {
+    if (finished || !t || !t->isOnMap() || !t->isLiving() || !t->canUpgrade()) return false;
+    // A price of 0 means the data has no further level.
+    const int cost = t->getUpgradeCost();
+    if (cost <= 0 || host->getCoin() < cost) return false;
+    BattleCommand c;
+    c.kind = BattleCommand::kUpgrade;
+    c.index = spotIndexOf(t);
+    const float length = t->doUpgrade();
+    getSelector()->reopenAfter(t, length + kReopenMargin);
+    host->changeCoin(-cost);
+    hideOptions();
+    recordCommand(c);
+    return true;
+}
+
+bool GameMap::repairPaid(GameObject* t) {
+    if (finished || !t || !t->isOnMap() || !t->isLiving()) return false;
+    const int cost = t->getRepairCost();
+    if (cost <= 0 || host->getCoin() < cost || !repairTower(t)) return false;
+    host->changeCoin(-cost);
+    BattleCommand c;
+    c.kind = BattleCommand::kRepair;
+    c.index = spotIndexOf(t);
+    recordCommand(c);
+    return true;
 }
 
 GameObject* GameMap::buildTower(TowerHolder* spot, Info* definition) {
@@ -228,6 +241,11 @@ GameObject* GameMap::buildTower(TowerHolder* spot, Info* definition) {
     host->recordBuild(definition->getIndex());
     pushSound(definition, Info::kUnit, 1);
     onBuild(definition);
+    BattleCommand c;
+    c.kind = BattleCommand::kBuild;
+    c.index = spotIndexOf(tower);
+    c.name = definition->getName();
+    recordCommand(c);
     if (host->hasTutorialAction(kBuiltBarracks)) {
         engine::RefPtr<GameObject> built(tower);
         BattleHost* h = host;
@@ -312,6 +330,11 @@ bool GameMap::doMove(GameObject* tower, const engine::Vec2& point) {
     if (findBestPoint(p, tower->getPosition(), reach) && moveRallyPoint(tower, p)) {
         notifyPoint(p, true);
         pushSound(tower->getInfo(), Info::kMove, tower->getLevel());
+        BattleCommand c;
+        c.kind = BattleCommand::kRally;
+        c.index = spotIndexOf(tower);
+        c.point = point;
+        recordCommand(c);
         return true;
     }
     notifyPoint(point, false);
@@ -339,6 +362,29 @@ bool GameMap::deployHero(Info* item, const engine::Vec2& point) {
     host->changeCoin(-cost);
     pushSound(item, Info::kUnit, hero->getLevel());
     onHeroDeploy();
+    BattleCommand c;
+    c.kind = BattleCommand::kHero;
+    c.name = item->getName();
+    c.point = point;
+    recordCommand(c);
+    return true;
+}
+
+bool GameMap::walkHero(GameObject* hero, const engine::Vec2& point) {
+    if (finished || !hero || !hero->isOnMap() || !hero->isLiving() || !isHero(hero)) return false;
+    engine::Vec2 p = point;
+    if (!findBestPoint(p)) {
+        notifyPoint(point, false);
+        return false;
+    }
+    notifyPoint(p, true);
+    moveHero(hero, p);
+    pushSound(hero->getInfo(), Info::kMove, hero->getLevel());
+    BattleCommand c;
+    c.kind = BattleCommand::kHeroMove;
+    c.name = hero->getInfo()->getName();
+    c.point = point;
+    recordCommand(c);
     return true;
 }
 
@@ -358,6 +404,11 @@ void GameMap::onSkill(Info* skill, const engine::Vec2& point) {
     pushSound(skill, Info::kAttack, 1);
     clearPending();
     onUseSkill(skill);
+    BattleCommand c;
+    c.kind = BattleCommand::kSkill;
+    c.name = name;
+    c.point = point;
+    recordCommand(c);
 }
 
 void GameMap::strikeMeteor(const engine::Vec2& target, float range, int kind, int damage) {

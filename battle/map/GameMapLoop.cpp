@@ -33,7 +33,10 @@ void GameMap::update(float dt, float speed) {
     const float t = dt * speed;
     gameTime += t;
     RPGMap::update(t);  // the camera's glide
-    if (paused) return;
+    if (paused) {
+        endFrame();
+        return;
+    }
     updateFrame(t);
     if (finished) {
         stepFinished(t);
@@ -46,6 +49,7 @@ void GameMap::update(float dt, float speed) {
         checkOutcome();
     }
     popSound();
+    endFrame();
 }
 
 void GameMap::updateFrame(float t) {

@@ -237,8 +237,19 @@ void GameMap::onPointerClick(GameWavePointer* pointer) {
         preview->show(pointer);
         return;
     }
+    callWave(pointer);
+}
+
+bool GameMap::callWave(GameWavePointer* pointer) {
+    if (finished || !pointer || !pointer->isVisible()) return false;
+    if (wavePreview) wavePreview->hide();
     GameWave* wave = startWave();
-    if (!wave || !hasReward()) return;
+    if (!wave) return false;
+    BattleCommand c;
+    c.kind = BattleCommand::kCall;
+    c.index = static_cast<int>(std::find(pointers.begin(), pointers.end(), pointer) - pointers.begin());
+    recordCommand(c);
+    if (!hasReward()) return true;
     const int reward = wave->getReward();
     if (reward > 0) {
         onWaveEarly();
@@ -248,4 +259,5 @@ void GameMap::onPointerClick(GameWavePointer* pointer) {
     } else {
         host->onTutorialAction(kTutorialStartWar);
     }
+    return true;
 }

@@ -78,7 +78,7 @@ void WavePreview::show(GameWavePointer* p) {
         const int column = k % g.columns;
         const engine::Vec2 at(w / 2 - entry::scalef(15) + (column - inRow / 2.0f + 0.5f) * cw,
                               entry::scalef(35) + (row + 0.5f) * ch);
-        SmSprite* icon = entry::addSprite(icons, kind.first->name + "_icon.png", at, engine::Vec2::ANCHOR_MIDDLE);
+        SmSprite* icon = entry::addSprite(icons, kind.first->getKey() + "_icon.png", at, engine::Vec2::ANCHOR_MIDDLE);
         icon->setScale(0.5f);
         entry::addLabel(icons, "x" + std::to_string(kind.second), "", entry::scalef(22),
                         at + engine::Vec2(entry::scalef(40), 0), kTextColour, engine::Vec2(0, 0.5f));

@@ -159,6 +159,11 @@ void DesktopHost::setPurchasesCancelled(bool cancelled) {
     purchasesCancelled_ = cancelled;
 }
 
+void DesktopHost::setPurchaseOutcome(const std::string& product, PurchaseOutcome outcome) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    outcomes_[product] = outcome;
+}
+
 void DesktopHost::fromCpp(int code, const std::string& text) {
     switch (code) {
     case kVideo: {
@@ -218,8 +223,8 @@ void DesktopHost::fromCpp(int code, const std::string& text) {
     }
 }
 
-// The sandbox store: every purchase succeeds (unless cancelled) with a test receipt after a
-// short delay. The receipt is made up here and never written anywhere.
+// The sandbox store: a purchase ends as configured for its product, by default with a test
+// receipt, after a short delay. The receipt is made up here and never written anywhere.
 void DesktopHost::startPurchase(const std::string& text) {
     rapidjson::Document req;
     if (!parseObject(text, req)) return;
@@ -228,14 +233,31 @@ void DesktopHost::startPurchase(const std::string& text) {
     if (packageId.empty()) return;
     std::chrono::milliseconds delay;
     std::string orderId;
+    PurchaseOutcome outcome = PurchaseOutcome::Complete;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (purchasesCancelled_ || !network_) return;
+        if (purchasesCancelled_) return;
+        if (auto it = outcomes_.find(packageId); it != outcomes_.end()) outcome = it->second;
+        // Without a network the store cannot reach its own server: the purchase fails.
+        if (!network_) outcome = PurchaseOutcome::Failed;
+        if (outcome == PurchaseOutcome::NoAnswer) return;
         delay = purchaseDelay_;
         orderId = "SANDBOX." + std::to_string(++orderSerial_) + "." + randomHex(4);
     }
     rapidjson::Document out(rapidjson::kObjectType);
     auto& a = out.GetAllocator();
+    if (outcome != PurchaseOutcome::Complete) {
+        // The store's refusal names the product and the shop page; no order, nothing charged.
+        out.AddMember("ec", rapidjson::Value(outcome == PurchaseOutcome::Cancelled ? 2 : 1), a);
+        out.AddMember("packageId", rapidjson::Value(packageId.c_str(), a), a);
+        if (req.HasMember("type") && req["type"].IsNumber()) out.AddMember("type", rapidjson::Value(req["type"].GetInt()), a);
+        rapidjson::StringBuffer sb;
+        rapidjson::Writer<rapidjson::StringBuffer> w(sb);
+        out.Accept(w);
+        std::string answer = sb.GetString();
+        post(delay, [answer] { NativeUtil::fromNative(kPurchase, answer); });
+        return;
+    }
     std::string receipt = "sandbox-receipt:" + orderId + ":" + packageId;
     out.AddMember("receipt", rapidjson::Value(receipt.c_str(), a), a);
     out.AddMember("signature", rapidjson::Value("sandbox", a), a);

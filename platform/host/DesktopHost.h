@@ -53,8 +53,12 @@ public:
     // How long the store and a video take to answer (defaults 0.3 s and 1 s).
     void setPurchaseDelay(std::chrono::milliseconds d);
     void setVideoDelay(std::chrono::milliseconds d);
-    // The next purchases are cancelled by the player: no completion arrives.
+    // The next purchases never end: no answer arrives (the store app killed mid-purchase).
     void setPurchasesCancelled(bool cancelled);
+    // How the store ends a purchase of `product` (a store product id): completed with a sandbox
+    // receipt (the default), cancelled by the player ({"ec": 2}), failed ({"ec": 1}), or never.
+    enum class PurchaseOutcome { Complete, Cancelled, Failed, NoAnswer };
+    void setPurchaseOutcome(const std::string& product, PurchaseOutcome outcome);
 
     // The host app's own push: the player opened a notification carrying `text`.
     void openPushNotification(const std::string& text);
@@ -96,6 +100,7 @@ private:
     std::chrono::milliseconds purchaseDelay_{300};
     std::chrono::milliseconds videoDelay_{1000};
     bool purchasesCancelled_ = false;
+    std::map<std::string, PurchaseOutcome> outcomes_;
     int orderSerial_ = 0;
     std::vector<Notification> notifications_;
     std::vector<std::string> finishedOrders_;

@@ -2,9 +2,8 @@
 // Socket "api" requests by id. Each handler gets {player, params, catalog, now, rng} inside one
 // transaction, changes player.data and returns the reply ("ec" 0 is added when missing).
 // Every price, balance and battle result is checked here, never taken from the client.
-const { EC, ApiError, fail } = require('./errors');
+const { EC, fail } = require('./errors');
 const profile = require('./profile');
-const { openChest, between } = require('./rewards');
 const { tasks } = require('./daily');
 
 const ID = {
@@ -17,7 +16,7 @@ const ID = {
   ARENA_INFO: 42, ARENA_FOUND: 43, ARENA_END: 44, ARENA_FIGHT: 45, ARENA_RESULT: 46, CLAIM_GIFT: 47,
 };
 
-const { isObj, int, text, packageId, pay, currencyOf, findPack } = require('./params');
+const { int, text, pay } = require('./params');
 
 // ---- battle result ----
 function monstersOf(catalog, level) {
@@ -79,109 +78,6 @@ function levelResult({ player, params, catalog, now }) {
   const reply = { ec: EC.OK, gold: d.gold, level, addStar: star, addGold: coins };
   d.lastResult = { key, reply, doubled: false };
   return reply;
-}
-
-// ---- shop ----
-function shopListing({ catalog, now }) {
-  const s = catalog.shop;
-  const period = s.promotionSeconds;
-  const remainTime = period > 0 ? period - (Math.floor(now / 1000) % period) : 0;
-  const special = s.special && s.special.length ? { ...s.special[0], remainTime } : undefined;
-  const out = {
-    chest: s.chest.map(({ id, name, price, priceType }) => ({ id, name, price, priceType })),
-    gem: s.gem,
-    gold: s.gold,
-    skill: s.skill,
-    remainTime,
-  };
-  if (special) out.special = special;
-  return out;
-}
-
-function buyGold({ player, params, catalog }) {
-  const d = player.data;
-  const pack = findPack(catalog.shop.gold, packageId(params));
-  pay(d, pack.gem, 'gem');
-  d.gold += pack.gold;
-  return { gold: d.gold, gem: d.gem, addGold: pack.gold };
-}
-
-function buySkill({ player, params, catalog }) {
-  const d = player.data;
-  const pack = findPack(catalog.shop.skill, packageId(params));
-  pay(d, pack.price, currencyOf(pack));
-  d.skill[pack.name] = (d.skill[pack.name] || 0) + (pack.quantity || 1);
-  return { gold: d.gold, gem: d.gem, skill: d.skill, name: pack.name };
-}
-
-function buyChest({ player, params, catalog, rng }) {
-  const d = player.data;
-  const pack = findPack(catalog.shop.chest, packageId(params));
-  pay(d, pack.price, currencyOf(pack));
-  return openChest(d, catalog, pack.name, rng);
-}
-
-function newPacks({ player, catalog }) {
-  const bought = player.data.boughtPacks || {};
-  return catalog.newPacks.map(({ id, name, package: pkg, price, oldPrice }) =>
-    ({ id, name, package: pkg, price, oldPrice, bought: bought[id] ? 1 : 0 }));
-}
-
-// In-app purchase reports (8, 10, 28). The dev server knows only the desktop sandbox store,
-// whose receipt is "sandbox-receipt:<orderId>:<product id>"; anything else is refused, and so
-// is every receipt unless the server accepts sandbox receipts (a setting, on in test mode). The
-// report names the pack by its store product id ("package") or by its shop id. One credit per
-// order id: a resent report gets the first reply again.
-const SANDBOX_RECEIPT = 'sandbox-receipt:';
-
-// A refusal names the order it refuses, so the client can settle that order (and stop sending
-// it) instead of keeping it for ever.
-function purchase(kind) {
-  const credit = purchaseCredit(kind);
-  return (ctx) => {
-    const data = isObj(ctx.params.data) ? ctx.params.data : {};
-    const orderId = typeof data.orderId === 'string' && data.orderId ? data.orderId
-      : typeof ctx.params.orderId === 'string' ? ctx.params.orderId : '';
-    try {
-      return credit(ctx);
-    } catch (e) {
-      if (e instanceof ApiError && orderId && !e.extra.orderId) e.extra = { ...e.extra, orderId };
-      throw e;
-    }
-  };
-}
-
-function purchaseCredit(kind) {
-  return ({ player, params, catalog, store, sandboxReceipts }) => {
-    const d = player.data;
-    const data = isObj(params.data) ? params.data : {};
-    const orderId = typeof data.orderId === 'string' && data.orderId ? data.orderId : text(params, 'orderId');
-    const prior = store.order(orderId);
-    if (prior && prior.uid !== player.uid) fail(EC.NOT_ALLOWED, 'order belongs to another player');
-    if (prior) return prior.reply;
-    const receipt = text(params, 'receipt', 65536);
-    const product = params.packageId;
-    if (typeof product !== 'string' && typeof product !== 'number') fail(EC.BAD_REQUEST, 'missing "packageId"');
-    if (!sandboxReceipts || receipt !== `${SANDBOX_RECEIPT}${orderId}:${product}`) fail(EC.BAD_REQUEST, 'receipt refused');
-    const lists = { gem: catalog.shop.gem, special: catalog.shop.special, newPack: catalog.newPacks }[kind];
-    const pack = (lists || []).find((x) => x.package === String(product) || String(x.id) === String(product));
-    if (!pack) fail(EC.BAD_REQUEST, 'no such package');
-    const addGem = Number(pack.gem) || 0;
-    let addGold = 0;
-    if (Array.isArray(pack.gold)) addGold = pack.gold.reduce((a, b) => a + (Number(b) || 0), 0);
-    else addGold = Number(pack.gold) || 0;
-    d.gem += addGem;
-    d.gold += addGold;
-    if (kind === 'gem') d.buyGem = 1;
-    if (kind === 'newPack') (d.boughtPacks || (d.boughtPacks = {}))[pack.id] = 1;
-    const reply = {
-      ec: EC.OK, orderId, name: pack.name, addGem, addGold, gem: d.gem, gold: d.gold,
-      hero: d.hero, heroCard: d.heroCard, cards: {}, sandbox: 1, currency: 'USD',
-      money: Number(pack.price) || 0, buyGem: d.buyGem,
-    };
-    store.addOrder(orderId, player.uid, reply);
-    return reply;
-  };
 }
 
 // ---- heroes and research ----
@@ -277,51 +173,10 @@ function videoGold({ player, catalog, now }) {
   return { gold: d.gold, addGold: catalog.videoGold, waitAds: catalog.videoWaitSeconds };
 }
 
-// ---- lucky wheel ----
-function wheelState(d, catalog, now) {
-  const day = profile.dayOf(now);
-  if (!d.wheel || d.wheel.day !== day) d.wheel = { day, free: catalog.wheel.freeSpins, ads: catalog.wheel.adsSpins };
-  return d.wheel;
-}
-
-function wheel({ player, catalog, now }) {
-  const w = wheelState(player.data, catalog, now);
-  return { list: catalog.wheel.list, spinRemain: w.free, adsSpinCount: w.ads, buyPrice: catalog.wheel.buyPrice };
-}
-
-function spin(mode) {
-  return ({ player, catalog, now, rng }) => {
-    const d = player.data;
-    const w = wheelState(d, catalog, now);
-    if (mode === 'free') {
-      if (w.free < 1) fail(EC.NOT_ENOUGH, 'no free spin left');
-      w.free -= 1;
-    } else if (mode === 'ads') {
-      if (w.ads < 1) fail(EC.NOT_ENOUGH, 'no video spin left');
-      w.ads -= 1;
-    } else {
-      pay(d, catalog.wheel.buyPrice, 'gem');
-    }
-    const list = catalog.wheel.list;
-    const index = Math.floor(rng() * list.length);
-    const slot = list[index];
-    const base = { index, type: slot.type, name: slot.name, addGold: 0, addGem: 0, addEnergy: 0 };
-    if (slot.type === 'gold') d.gold += (base.addGold = slot.value);
-    else if (slot.type === 'gem') d.gem += (base.addGem = slot.value);
-    else if (slot.type === 'energy') base.addEnergy = slot.value;
-    else Object.assign(base, openChest(d, catalog, slot.name, rng), { type: slot.type, index });
-    return { hero: d.hero, heroCard: d.heroCard, gold: d.gold, gem: d.gem, ...base };
-  };
-}
-
 // ---- social and arena listings (nothing to show on a dev server) ----
 const ranking = () => ({ name: 'Season 1', status: 1, remainTime: 7 * 24 * 3600, data: [] });
 
 const HANDLERS = {
-  [ID.BUY_GOLD]: buyGold,
-  [ID.IAP_GEM]: purchase('gem'),
-  [ID.IAP_NEW_PACK]: purchase('newPack'),
-  [ID.NEW_PACKS]: newPacks,
   [ID.MAP_FRIENDS]: () => ({}),
   [ID.FRIEND_LIST]: () => ({ friends: [], current: 0, goal: 5 }),
   [ID.INVITES]: ({ player }) => ({ gold: player.data.gold, addGold: 0, gem: player.data.gem, addGem: 0, current: 0, goal: 5 }),
@@ -329,10 +184,6 @@ const HANDLERS = {
   [ID.RESEARCH_GOLD]: researchGold,
   [ID.RESEARCH_VIDEO]: researchVideo,
   [ID.RESEARCH_GEM]: researchGem,
-  [ID.SHOP]: shopListing,
-  [ID.BUY_SKILL]: buySkill,
-  [ID.BUY_CHEST]: buyChest,
-  [ID.IAP_OTHER]: purchase('special'),
   [ID.DOUBLE_GOLD]: doubleGold,
   [ID.VIDEO_GOLD]: videoGold,
   [ID.SEASON_RANK]: ranking,
@@ -340,10 +191,6 @@ const HANDLERS = {
   [ID.EVENT_RANK]: ranking,
   [ID.EVENT_REWARDS]: ranking,
   [ID.HERO_UP]: heroUp,
-  [ID.WHEEL]: wheel,
-  [ID.SPIN_VIDEO]: spin('ads'),
-  [ID.SPIN_GEM]: spin('gem'),
-  [ID.SPIN_FREE]: spin('free'),
   [ID.ARENA_INFO]: (ctx) => ctx.arena.info(ctx),
   [ID.ARENA_FIGHT]: (ctx) => ctx.arena.fight(ctx),
   [ID.ARENA_RESULT]: (ctx) => ctx.arena.result(ctx),

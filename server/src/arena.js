@@ -267,7 +267,8 @@ class Arena {
       return;
     }
     const m = this.matches.get(gameId);
-    if (m && Date.now() < m.startAt) this.voidMatch(gameId, 'The other player left before the battle: your entry is given back.');
+    // A report says the battle was played, however early it came.
+    if (m && m.reports.size === 0 && Date.now() < m.startAt) this.voidMatch(gameId, 'The other player left before the battle: your entry is given back.');
     else this.report(gameId, uid, NO_REPORT);
   }
 

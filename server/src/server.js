@@ -4,7 +4,7 @@
 const http = require('http');
 const express = require('express');
 const { Server } = require('socket.io');
-const { Store } = require('./store');
+const { Store, ELO_START } = require('./store');
 const { Accounts } = require('./accounts');
 const { HANDLERS } = require('./api');
 const { EC, ApiError } = require('./errors');
@@ -116,9 +116,12 @@ function createServer(settings, options = {}) {
           case 'disconnectAll': io.disconnectSockets(true); break;
           case 'arena': return res.json({ ok: true, ...arena.counts(), entries: store.arenaEntries() });
           case 'player': {
-            const player = store.byDevice(String(b.deviceId));
+            const player = b.uid !== undefined ? store.byUid(Number(b.uid)) : store.byDevice(String(b.deviceId));
             if (!player) return res.status(404).json({ ok: false, error: 'no such player' });
-            return res.json({ ok: true, uid: player.uid, fbId: player.fbId, ...require('./profile').view(player, catalog, now()) });
+            return res.json({
+              ok: true, uid: player.uid, fbId: player.fbId, elo: Number.isInteger(player.data.elo) ? player.data.elo : ELO_START,
+              arenaEntry: store.arenaEntry(player.uid), ...require('./profile').view(player, catalog, now()),
+            });
           }
           default: faults.add(b);
         }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -112,6 +114,25 @@ TEST_F(BridgeFixture, BadOrCancelledPurchasesSendNothing) {
     entry::fromCpp(entry::kHostPurchase, "{\"type\":2}");
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     EXPECT_EQ(SuperManager::getInstance()->eventCount(), 0u);
+}
+
+TEST_F(BridgeFixture, EachProductEndsAsConfigured) {
+    using Outcome = host::DesktopHost::PurchaseOutcome;
+    hostApp.setPurchaseOutcome("p.cancel", Outcome::Cancelled);
+    hostApp.setPurchaseOutcome("p.fail", Outcome::Failed);
+    hostApp.setPurchaseOutcome("p.never", Outcome::NoAnswer);
+    for (const char* p : {"p.cancel", "p.fail", "p.never"})
+        entry::fromCpp(entry::kHostPurchase, std::string("{\"id\":\"") + p + "\",\"type\":2}");
+    ASSERT_TRUE(waitEvents(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_EQ(SuperManager::getInstance()->eventCount(), 2u);
+    std::map<std::string, int> ec;
+    for (int i = 0; i < 2; ++i) {
+        auto d = parse(eventAt(i)->getText());
+        EXPECT_FALSE(d.HasMember("orderId") || d.HasMember("receipt"));
+        ec[d["packageId"].GetString()] = d["ec"].GetInt();
+    }
+    EXPECT_EQ(ec, (std::map<std::string, int>{{"p.cancel", 2}, {"p.fail", 1}}));
 }
 
 TEST_F(BridgeFixture, RewardedVideoFinishesAfterADelay) {

@@ -9,7 +9,10 @@
 
 #include "core/EntryCrypto.h"
 #include "core/Obj.h"
+#include "platform/engine/audio/AudioEngine.h"
 #include "platform/engine/image/Image.h"
+#include "platform/engine/image/SpriteFrame.h"
+#include "platform/engine/image/SpriteFrameCache.h"
 #include "platform/engine/io/FileUtils.h"
 #include "tests/support/ToolRun.h"
 
@@ -89,6 +92,51 @@ TEST(PlaceholderArt, TheWholeContentBuildIsByteIdentical) {
         ++files;
     }
     EXPECT_GT(files, 600);
+}
+
+// A content holding a picture under another case than the one asked for, and a sheet that does
+// not read: the build fails and names both, the case difference included.
+TEST(ContentCheck, AMissingOrMiscasedNameOrAnUnreadableSheetFailsTheBuild) {
+    const std::string dir = engine::FileUtils::getInstance()->getWritablePath() + "check/";
+    fs::remove_all(dir);
+    auto write = [&](const std::string& rel, const std::string& text) {
+        fs::create_directories(fs::path(dir + rel).parent_path());
+        engine::FileUtils::getInstance()->writeStringToFile(text, dir + rel);
+    };
+    write("containers/BRENNVALE.json", R"({"order": ["en"], "en": [], "name": [], "lower": {"$base64": ""}, "upper": {"$base64": ""},
+              "text": ["t", "v", "http://127.0.0.1:1/", "http://127.0.0.1:1", "salt"],
+              "img": ["Goblin_icon.png"], "plist": ["sheets/bad.plist"], "sound": ["pop"]})");
+    write("raw/goblin_icon.png", readFile(kAssets + "/goblin_icon.png"));
+    write("raw/sheets/bad.plist", "<plist><dict><key>frames</key>");
+    write("sounds.json", R"({"sounds": {"pop": {"layers": [{"wave": "sine", "from": 600, "length": 0.1}]}}})");
+    write("required.json", R"({"sounds": ["boom"]})");
+    const std::string cmd = testsupport::toolsDir() + "content_compiler --quiet --src " + dir + " --out " + dir + "out";
+    testsupport::ToolRun run = testsupport::runTool(cmd);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("\"Goblin_icon.png\": asked for by BRENNVALE img[0], but the content holds \"goblin_icon.png\" (case differs)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("\"boom.ogg\": asked for by the code, but the content does not hold it"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\"sheets/bad.plist\": the sprite sheet does not read"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("pop.ogg"), std::string::npos) << run.output;  // synthesised from its recipe
+}
+
+// The demo's sheets read with their frames named like the pictures' files, and the synthesised
+// sounds are short Ogg Vorbis files whose length the audio engine reads.
+TEST(ContentCheck, SheetsHoldTheirPicturesAndSoundsAreShortVorbis) {
+    auto* frames = engine::SpriteFrameCache::getInstance();
+    ASSERT_TRUE(frames->addSpriteFramesWithFile(kAssets + "/sheets/sheet_09.plist"));
+    engine::SpriteFrame* logo = frames->getSpriteFrameByName("images/img_101.png");
+    ASSERT_NE(logo, nullptr);
+    engine::Image file;
+    ASSERT_TRUE(decodes(kAssets + "/images/img_101.png", file));
+    EXPECT_EQ(logo->getOriginalSize().width, file.getWidth());
+    for (const char* name : {"arrow_1.ogg", "meteor_fall.ogg", "gold_add.ogg", "burnning_01.ogg"}) {
+        float seconds = engine::AudioEngine::durationFromBytes(readFile(kAssets + "/" + name));
+        EXPECT_GT(seconds, 0.02f) << name;
+        EXPECT_LT(seconds, 2.5f) << name;
+    }
+    EXPECT_GT(engine::AudioEngine::durationFromBytes(readFile(kAssets + "/background1.mp3")), 5.0f);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "screens/Dot.h"
 #include "screens/FinishPopup.h"
 #include "screens/GameWorld.h"
+#include "screens/LoadingLayer.h"
 #include "screens/MetaPopups.h"
 #include "screens/PlayScreen.h"
 #include "screens/TaskPopup.h"
@@ -235,14 +236,23 @@ TEST_F(DailyOnline, BattlesFinishATaskAndAnAchievementStepAndEachRewardIsPaidOnc
 
     const long long before = stored()->getInt64("gold", -1);
     const int badge = TaskPopup::getInstance()->getNotifyCount();
+    // The collect's reply is lost: the server paid, the client learns it from its next login.
+    ASSERT_TRUE(server.dropNext(5));
     row->act(row->getButton()->getCode());
-    ASSERT_TRUE(runUntil([&] { return taskRow(1) && taskRow(1)->getCaption() == DailyTaskItem::COMPLETED; }, 10));
-    EXPECT_EQ(stored()->getInt64("gold", -1), before + 100);
+    ASSERT_TRUE(runUntil([&] { return stored()->getInt64("gold", -1) == before + 100; }, 10));
+    EXPECT_EQ(login()->getInt64("gold", -1), before + 100);
     EXPECT_EQ(Manager::getInstance()->getGold(), before + 100);
+    runUntil([] { return false; }, 0.5);  // the dropped request fails on the closed socket
+    TaskPopup::getInstance()->hide();
+    screen->hideAllPopup();
+    tasksButton->onClickCallback();
+    ASSERT_TRUE(runUntil([&] { return TaskPopup::getInstance()->isShowing() && taskRow(1) && taskRow(1)->getCaption() == DailyTaskItem::COMPLETED; }, 10));
     EXPECT_EQ(TaskPopup::getInstance()->getNotifyCount(), badge - 1);
-    // The same collect again (a resend): answered, not paid.
+    EXPECT_EQ(world->getTaskDot()->isVisible(), badge > 1);
+    // The same collect sent again: answered as the first, not paid.
     taskRow(1)->act(-1);
-    runUntil([] { return false; }, 1);
+    ASSERT_TRUE(runUntil([&] { return !LoadingLayer::getInstance()->isShowing(); }, 10));
+    runUntil([] { return false; }, 0.5);
     EXPECT_EQ(stored()->getInt64("gold", -1), before + 100);
     EXPECT_EQ(Manager::getInstance()->getGold(), before + 100);
     TaskPopup::getInstance()->hide();

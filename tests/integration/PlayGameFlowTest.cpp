@@ -4,6 +4,7 @@
 // stars with the next flag open; with the server down the play ends at the splash.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <unistd.h>
 
 #include <string>
@@ -138,3 +139,49 @@ TEST_F(PlayGame, AServerThatIsDownEndsThePlayAtTheSplashWithTheReason) {
     EXPECT_FALSE(has("tap: ")) << all();
     EXPECT_EQ(PlayScreen::getInstance(), nullptr);
 }
+
+namespace {
+// Runs the headless runner on a replay; its printed lines.
+std::string replayWithRunner(const std::string& replayJson, int& status) {
+    auto* files = engine::FileUtils::getInstance();
+    const std::string path = files->getWritablePath() + "live-replay.json";
+    files->writeStringToFile(replayJson, path);
+    const std::string program = std::string(BV_ASSETS_DIR) + "/../app/brennvale";
+    FILE* p = ::popen(("'" + program + "' replay '" + path + "' 2>/dev/null").c_str(), "r");
+    std::string out;
+    char buf[4096];
+    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+    status = p ? ::pclose(p) : -1;
+    return out;
+}
+
+struct LiveReplay : PlayGame, ::testing::WithParamInterface<int> {};
+}  // namespace
+
+// A battle played live through the screens (path workers threaded), at a display rate, sends
+// its replay with the result; the runner plays it again to the hash the game recorded.
+TEST_P(LiveReplay, ABattleOfTheGameReplaysToItsOwnHash) {
+    const int fps = GetParam();
+    setHeadlessFrameTime(1.0f / fps);
+    const bool ok = playGameHeadless(1, [&](const std::string& line) { lines.push_back(line); });
+    setHeadlessFrameTime(1.0f / 60);
+    ASSERT_TRUE(ok) << all();
+    std::vector<Obj> results = received(server, PlayScreen::kResultRequest);
+    ASSERT_EQ(results.size(), 1u) << server.state();
+    const Obj* replay = results[0].at("replay");
+    ASSERT_NE(replay, nullptr) << results[0].toString();
+    EXPECT_EQ(replay->getInt("level", 0), 1);
+    const Obj* commands = replay->at("commands");
+    ASSERT_TRUE(commands && commands->size() > 0);
+    const std::string hash = replay->getString("hash", "");
+    ASSERT_EQ(hash.size(), 16u);
+
+    int status = -1;
+    const std::string out = replayWithRunner(replay->toString(), status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("hash: " + hash), std::string::npos) << out;
+    EXPECT_NE(out.find("result: won"), std::string::npos) << out;
+    EXPECT_EQ(out.find("refused"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesASecond, LiveReplay, ::testing::Values(30, 60, 144));

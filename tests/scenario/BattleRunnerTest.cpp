@@ -3,6 +3,7 @@
 // workers and inline, a replay reproducing its hash, and plans and replays that are refused.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "app/BattleRunner.h"
@@ -35,11 +36,32 @@ TEST(BattleRunner, TheFirstLevelIsWonByTheBuiltInDefence) {
     EXPECT_GE(o.coins, 100);
     EXPECT_LT(o.coins, 1000);
     EXPECT_NE(o.record.find("\"creep\""), std::string::npos) << o.record;
+    EXPECT_EQ(o.stars, 1);
+    EXPECT_GT(o.kills, 0);
     EXPECT_FALSE(o.commands.empty());
-    // Speed 3 at 60 frames a second: three fixed steps a frame until the end-of-battle sweep,
-    // which runs none (3 s of battle at least).
-    EXPECT_EQ(o.fixedSteps % 3, 0);
-    EXPECT_LE(o.fixedSteps, 3LL * o.frames - 3 * 60);
+    // One battle frame per display frame at 60 a second, the result handed over in the last;
+    // speed 1 or 3 a frame's fixed steps, none in the end-of-battle sweep (3 s of battle at least).
+    EXPECT_EQ(o.battleFrames + 1, o.frames);
+    EXPECT_GT(o.fixedSteps, o.battleFrames - 3 * 60 * 3);
+    EXPECT_LE(o.fixedSteps, 3LL * o.battleFrames - 3 * 60);
+}
+
+TEST(BattleRunner, TheScriptedDefencePlaysEveryCommandKindAndEachBattleReplaysToItsHash) {
+    BattleRunner runner;
+    std::set<int> kinds;
+    for (int level : {1, 9}) {
+        BattleRunner::Setup s = quick(level, 1);
+        s.speed = level == 1 ? 3 : 1;  // the defence's speed button then goes both ways
+        BattleRunner::Outcome first = runner.run(s);
+        ASSERT_TRUE(first.ran) << first.error;
+        for (const auto& c : first.commands) kinds.insert(c.kind);
+        BattleRunner::Outcome again = runner.run(BattleRunner::setupOf(BattleRunner::replayOf(s, first)));
+        EXPECT_EQ(again.hash, first.hash) << "level " << level;
+        EXPECT_EQ(again.refused, 0);
+        EXPECT_TRUE(again.commands == first.commands) << "a replay records the same commands again";
+        EXPECT_EQ(again.coins, first.coins);
+    }
+    EXPECT_EQ(kinds.size(), 11u) << "command kinds the defence used";
 }
 
 TEST(BattleRunner, TheSameSeedGivesTheSameBattleWithWorkersAndInline) {
@@ -94,7 +116,7 @@ TEST(BattleRunner, PlansAndReplaysThatCannotRunAreRefused) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.text << " -> " << error;
     }
     // Replays: each damaged field is named with what it wants; the file is named too.
-    const std::string base = R"("difficulty": 1, "speed": 1, "dt": 0.0166667, "commands": [])";
+    const std::string base = R"("format": 2, "difficulty": 1, "speed": 1, "dt": 0.0166667, "commands": [])";
     const struct {
         const char* fields;
         const char* reason;
@@ -111,6 +133,13 @@ TEST(BattleRunner, PlansAndReplaysThatCannotRunAreRefused) {
         {R"("level": 1, "seed": "3")", "\"content\" wants"},
         {R"("level": 1, "seed": "3", "content": "c", "dt": 1e-30)", "\"dt\" wants a number from 0.001 to 0.1"},
         {R"("level": 1, "seed": "3", "content": "c", "difficulty": 9)", "\"difficulty\" wants a whole number from 1 to 3"},
+        {R"("level": 1, "seed": "3", "content": "c", "format": 1)", "the replay has format 1; this game plays format 2"},
+        {R"("level": 1, "seed": "3", "content": "c", "squad": [{"kind": 2, "name": "Castle", "research": 0, "remain": 1}])",
+         "squad entry 0 names \"Castle\", which the game does not have"},
+        {R"("level": 1, "seed": "3", "content": "c", "commands": [{"frame": 2, "skill": "Meteor", "x": 1}])",
+         "command 0 \"skill\" wants a point"},
+        {R"("level": 1, "seed": "3", "content": "c", "commands": [{"frame": 2, "pause": 2}])", "\"pause\" wants 1 (paused) or 0"},
+        {R"("level": 1, "seed": "3", "content": "c", "commands": [{"frame": 2, "sell": 1, "call": 0}])", "names two commands"},
     };
     BattleRunner::Setup s;
     std::string expected;
@@ -144,6 +173,7 @@ TEST(BattleRunner, ALosableLevelIsLostAndTheResultComesOnce) {
     files->setSearchPaths(paths);
     ASSERT_TRUE(o.ran) << o.error;
     EXPECT_FALSE(o.won);
-    EXPECT_EQ(o.coins, 0);
+    EXPECT_EQ(o.stars, 0);
+    EXPECT_EQ(o.coins, o.kills) << "a lost battle pays a coin a kill and no win bonus";
     EXPECT_TRUE(o.error.empty()) << o.error;
 }

@@ -49,7 +49,7 @@ void dropDailyPopups() {
 std::string week(int today, const std::string& extra = "") {
     return R"({"dailyLogin": )" + std::to_string(today) + extra + R"(, "dailyLoginAwardNew": [
       {"awardType": 1, "award": 100}, {"awardType": 2, "award": 1}, {"awardType": 3, "award": 1, "name": "Wooden Chest"},
-      {"awardType": 3, "award": 1, "name": "Magical Chest"}, 7, {"awardType": 1, "award": 500}]})";
+      {"awardType": 3, "award": 1, "name": "Magical Chest"}, 7, {"awardType": 1, "award": 500}, {"awardType": 9, "award": 4}]})";
 }
 
 // --- the login calendar, over a screen that records the fly-ins and chests ---
@@ -126,14 +126,15 @@ TEST_F(DailyCalendar, TodaysRewardIsShownOncePerLoginReplyAndOnlyNewRewardsOpenI
 TEST_F(DailyCalendar, DaysShowTodayTheDaysTakenTheirRewardAndSkipWhatIsNotADay) {
     ASSERT_TRUE(show(week(3), false));
     DailyPopup* p = DailyPopup::getInstance();
-    ASSERT_EQ(p->getItemCount(), 5);  // the entry that is not a day is left out
+    ASSERT_EQ(p->getItemCount(), 6);  // the entry that is not a day is left out
     struct Row {
         bool today, claimed;
         const char* amount;  // null: no amount shown
         int icon;
     };
-    const Row rows[] = {{false, true, "100", 32}, {false, true, nullptr, 30}, {true, false, nullptr, 26}, {false, false, nullptr, 27}, {false, false, "500", 32}};
-    for (int i = 0; i < 5; ++i) {
+    const Row rows[] = {{false, true, "100", 32}, {false, true, nullptr, 30}, {true, false, nullptr, 26},
+                        {false, false, nullptr, 27}, {false, false, "500", 32}, {false, false, "4", -1}};
+    for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
         DailyItem* item = p->itemAt(i);
         EXPECT_EQ(item->isToday(), rows[i].today);
@@ -145,6 +146,7 @@ TEST_F(DailyCalendar, DaysShowTodayTheDaysTakenTheirRewardAndSkipWhatIsNotADay) 
             EXPECT_EQ(item->getAmount(), nullptr);
         }
         EXPECT_EQ(DailyItem::iconImage(item->getData()->getInt("awardType", 0), item->getData()->getString("name", "")), rows[i].icon);
+        EXPECT_EQ(item->getIcon() != nullptr, rows[i].icon >= 0);
         EXPECT_FALSE(item->isEnable());
     }
 
@@ -338,6 +340,18 @@ TEST_F(DailyOnLevelScreen, TheBonusOpensWhenAllThreeAreDoneTheBadgeCountsWaiting
     sent.clear();
     TaskPopup::getInstance()->getDailyTask()->getBonusButton()->onClickCallback();
     EXPECT_EQ(sent, std::vector<std::string>{R"(5 {"missionId":6})"});
+}
+
+TEST_F(DailyOnLevelScreen, TheMapsDailyButtonOpensTheCalendarAndItsTaskButtonWaitsForTheList) {
+    gm->setDailyReward(parse(week(2)).get());
+    EXPECT_TRUE(MetaPopups::onWorldButton(GameWorld::DAILY, nullptr));
+    EXPECT_TRUE(DailyPopup::getInstance()->isShowing());
+    EXPECT_TRUE(MetaPopups::onWorldButton(GameWorld::TASKS, nullptr));
+    EXPECT_TRUE(LoadingLayer::getInstance()->isShowing());
+    EXPECT_FALSE(TaskPopup::getInstance()->isShowing());
+    deliver(3, "[" + task(1, 0, 2, 0) + "]");
+    EXPECT_FALSE(LoadingLayer::getInstance()->isShowing());
+    EXPECT_TRUE(TaskPopup::getInstance()->isShowing());
 }
 
 std::string achievement(int id, long long progress, long long goal, int level, int status) {

@@ -32,6 +32,8 @@
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/text/FreeTypeMetrics.h"
 #include "screens/AchievementDone.h"
+#include "screens/ChestInfo.h"
+#include "screens/ChestPopup.h"
 #include "screens/AdsPopup.h"
 #include "screens/CleanAllPopup.h"
 #include "screens/ConfirmPopup.h"
@@ -43,8 +45,10 @@
 #include "screens/GameBarConfirm.h"
 #include "screens/HeroPopup.h"
 #include "screens/MessagePopup.h"
+#include "screens/NewPack.h"
 #include "screens/PausePopup.h"
 #include "screens/PlayScreen.h"
+#include "screens/ShopPopup.h"
 #include "screens/PvPEnemy.h"
 #include "screens/PvPPopup.h"
 #include "screens/PvPResult.h"
@@ -59,10 +63,12 @@
 #include "screens/TaskPopup.h"
 #include "screens/TutorialLayer.h"
 #include "screens/UpgradeDetails.h"
+#include "screens/WheelPopup.h"
 #include "screens/VideoPopup.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
 #include "ui/SmPopup.h"
+#include "ui/SmScreen.h"
 #include "ui/SmScrollView.h"
 
 namespace {
@@ -177,6 +183,9 @@ public:
         PvPPopup::destroyInstance();
         PvPStart::destroyInstance();
         UpgradeDetails::destroyInstance();
+        ShopPopup::destroyInstance();
+        WheelPopup::destroyInstance();
+        NewPack::destroyInstance();
         SettingPopup::destroyInstance();
         RatePopup::destroyInstance();
         VideoPopup::destroyInstance();
@@ -277,6 +286,48 @@ Info* firstOf(SquadSelection::Index k) {
     return c.empty() ? nullptr : c.front();
 }
 
+Obj json(const std::string& text) {
+    Obj o;
+    o.loadFrom(text.data(), int(text.size()));
+    return o;
+}
+
+// A listing with every page, as the dev server sends it.
+Obj shopListing() {
+    Info* skill = firstOf(SquadSelection::SKILL);
+    const std::string key = skill ? skill->getKey() : "meteor";
+    return json(R"({"special": {"id": 1, "name": "Starter Pack", "package": "bv.special1", "price": 4.99, "cross": "$9.99",
+        "chest": [{"name": "Wooden Chest", "count": 1}], "gold": [5000], "gem": [100], "hero": [], "remainTime": 3600},
+      "chest": [{"id": 11, "name": "Wooden Chest", "price": 500, "priceType": 1},
+                {"id": 12, "name": "Metallic Chest", "price": 60, "priceType": 2},
+                {"id": 13, "name": "Magical Chest", "price": 180, "priceType": 2}],
+      "gem": [{"id": 21, "name": "Handful of Gems", "package": "bv.gem1", "price": 0.99, "gem": 100},
+              {"id": 22, "name": "Bag of Gems", "package": "bv.gem2", "price": 4.99, "gem": 550},
+              {"id": 23, "name": "Chest of Gems", "package": "bv.gem3", "price": 9.99, "gem": 1200}],
+      "gold": [{"id": 31, "name": "Pile of Gold", "gem": 10, "gold": 1000}, {"id": 32, "name": "Sack of Gold", "gem": 45, "gold": 5000},
+               {"id": 33, "name": "Cart of Gold", "gem": 80, "gold": 10000}],
+      "skill": [{"id": 51, "name": ")" + key + R"(", "price": 20, "priceType": 2, "quantity": 3}]})");
+}
+
+SmPopup* shopOn(ShopPopup::Type page, bool boughtGems = true) {
+    GameManager::getInstance()->setBuyGem(boughtGems);
+    Obj listing = shopListing();
+    ShopPopup* shop = ShopPopup::getInstance();
+    shop->setPreferTab(page);
+    shop->onListing(&listing);
+    return shop;
+}
+
+Obj wheelData(int free, int ads) {
+    Obj w = json(R"({"list": [{"type": "gold", "name": "gold", "value": 100}, {"type": "energy", "name": "energy", "value": 5},
+        {"type": "gem", "name": "gem", "value": 5}, {"type": "chest", "name": "Wooden Chest", "value": 1},
+        {"type": "gold", "name": "gold", "value": 300}, {"type": "energy", "name": "energy", "value": 10},
+        {"type": "gem", "name": "gem", "value": 20}, {"type": "chest", "name": "Metallic Chest", "value": 1}], "buyPrice": 20})");
+    w.add("spinRemain", free);
+    w.add("adsSpinCount", ads);
+    return w;
+}
+
 TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAtTheirCentres) {
     struct Case {
         const char* name;
@@ -336,6 +387,55 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
         {"difficulty", [](PopupLayout&) { return popup(StarSelector::show(0, 1, "maps/level01.png", [](int) {})); }},
         {"finish-win", [](PopupLayout&) { return popup(FinishPopup::show(2, 3, 1250, [](int) {})); }},
         {"finish-lose", [](PopupLayout&) { return popup(FinishPopup::show(0, 3, 0, [](int) {})); }},
+        {"shop-special", [](PopupLayout&) { return popup(shopOn(ShopPopup::SPECIAL)); }},
+        {"shop-chests", [](PopupLayout&) { return popup(shopOn(ShopPopup::CHEST)); }},
+        {"shop-gems-first-purchase", [](PopupLayout&) { return popup(shopOn(ShopPopup::GEM, false)); }},
+        {"shop-gems", [](PopupLayout&) { return popup(shopOn(ShopPopup::GEM)); }},
+        {"shop-gold", [](PopupLayout&) { return popup(shopOn(ShopPopup::GOLD)); }},
+        {"shop-skills", [](PopupLayout&) { return popup(shopOn(ShopPopup::SKILL)); }},
+        {"shop-buy-question", [](PopupLayout&) {
+             shopOn(ShopPopup::GOLD);
+             Manager::getInstance()->setGem(500);
+             ShopPopup::getInstance()->requestBuy(ShopPopup::getInstance()->getPacks(ShopPopup::GOLD)[1].get(), ShopPopup::GOLD, "#f7e56f");
+             return popup(SmScreen::current()->getPopups().back());
+         }},
+        {"chest-info", [](PopupLayout&) {
+             Obj pack = json(R"({"name": "Metallic Chest", "addGold": 500, "addGem": 15, "addHero": 3})");
+             return popup(ChestInfo::show(&pack));
+         }},
+        {"chest-result", [](PopupLayout&) {
+             Info* hero = firstOf(SquadSelection::HERO);
+             Obj reply = json(R"({"chestName": "Magical Chest", "addGem": 12, "addGold": 640, "gem": 60, "gold": 2000})");
+             Obj* cards = new Obj();
+             cards->add(hero ? hero->getNameID() : "Knight", 2);
+             cards->add("nobody", 1);
+             reply.add("cards", cards);
+             cards->release();
+             ChestPopup* chest = ChestPopup::create();
+             chest->openChest(&reply);
+             return popup(chest);
+         }},
+        {"wheel-free", [](PopupLayout&) {
+             Obj w = wheelData(1, 3);
+             WheelPopup::getInstance()->show(&w);
+             return popup(WheelPopup::getInstance());
+         }},
+        {"wheel-video", [](PopupLayout&) {
+             Obj w = wheelData(0, 2);
+             WheelPopup::getInstance()->show(&w);
+             return popup(WheelPopup::getInstance());
+         }},
+        {"wheel-paid", [](PopupLayout&) {
+             Obj w = wheelData(0, 0);
+             WheelPopup::getInstance()->show(&w);
+             return popup(WheelPopup::getInstance());
+         }},
+        {"new-pack-one-bought", [](PopupLayout&) {
+             Obj list = json(R"([{"id": 41, "name": "Hero Pack", "package": "bv.newpack1", "price": 2.99, "oldPrice": 5.99, "bought": 1},
+                                 {"id": 42, "name": "Gold Pack", "package": "bv.newpack2", "price": 1.99, "oldPrice": 3.99, "bought": 0}])");
+             NewPack::getInstance()->show(&list);
+             return popup(NewPack::getInstance());
+         }},
         {"arena", [](PopupLayout&) {
              PvPPopup::getInstance()->show(arenaReply(kArenaInfo));
              PvPPopup::getInstance()->toggleBet(1);

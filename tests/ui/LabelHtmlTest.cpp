@@ -164,6 +164,16 @@ TEST_F(UiTest, RichTextPicturesTakeTheirGivenWidthAndWrapLikeText) {
     ASSERT_EQ(lines[1].size(), 1u);
     EXPECT_FLOAT_EQ(lines[1][0]->getScaleX(), 30.f / 40);
     EXPECT_FLOAT_EQ(lines[1][0]->getScaleY(), 30.f / 40);
+    // A picture keeps its own colours inside a coloured run.
+    auto* red = SmLabelHtml::create("<font color='#ff0000'>x<img src='" + star + "'/></font>", "", kSize, "#ffffff", Size());
+    ASSERT_EQ(red->getAllItem().at(0).size(), 2u);
+    const engine::Color3B c = red->getAllItem()[0][1]->getColor();
+    EXPECT_EQ(int(c.r) * 65536 + c.g * 256 + c.b, 0xFFFFFF);
+    // Wider than the bounds: whole, on its own line, with no blank line before it.
+    auto* wide = SmLabelHtml::create("<img src='" + star + "'/>ab", "", kSize, "#ffffff", Size(30, 0));
+    ASSERT_GE(wide->getAllItem().size(), 2u);
+    ASSERT_EQ(wide->getAllItem()[0].size(), 1u);
+    EXPECT_FLOAT_EQ(wide->getAllItem()[0][0]->getContentSize().width * wide->getAllItem()[0][0]->getScaleX(), 40);
     // A name that matches nothing is skipped.
     EXPECT_EQ(SmLabelHtml::create("<img src='nothing.png'/>", "", kSize, "#ffffff", Size())->getItemCount(), 1);
     EXPECT_TRUE(SmLabelHtml::create("<img src='nothing.png'/>", "", kSize, "#ffffff", Size())->getAllItem()[0].empty());

@@ -3,18 +3,27 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 #include "core/Obj.h"
+#include "platform/engine/image/Image.h"
 #include "tests/support/JpegEncode.h"
 #include "tools/ContentCompiler.h"
 #include "tools/art/Canvas.h"
-#include "tools/art/Figures.h"
+#include "tools/art/SheetPacker.h"
+#include "tools/art/SvgLibrary.h"
 
 namespace fs = std::filesystem;
 
 namespace content {
 
 namespace {
+
+// How one picture is drawn: the SVG source (`shape`, a template of art/svg) and its colour.
+struct Style {
+    std::string shape = "effect";
+    Colour colour = Colour(200, 120, 60);
+};
 
 // Reads a JSON source of art/ or raw/ into `out`; a missing file is not an error.
 bool readJson(const fs::path& p, Obj& out, Report& report, bool required) {
@@ -26,36 +35,47 @@ bool readJson(const fs::path& p, Obj& out, Report& report, bool required) {
     return readSourceFile(p.string(), text) && parseSource(text, out, report);
 }
 
-Style styleFrom(const Obj* o, Style s, const std::string& key, Report& report) {
+Style styleFrom(const SvgLibrary& lib, const Obj* o, Style s, const std::string& key, Report& report) {
     if (!o || !o->is(Obj::Map)) return s;
     s.shape = o->getString("shape", s.shape);
-    if (const Obj* c = o->at("colour"); c && !parseColour(c->getString(), s.colour))
-        report.error(childKey(key, "colour"), "must be \"#rrggbb\" or \"#rrggbbaa\"");
-    s.label = o->getString("label", s.label);
+    if (const Obj* c = o->at("colour"); c && !lib.colour(c->getString(), s.colour))
+        report.error(childKey(key, "colour"), "must be a palette name, \"#rrggbb\" or \"#rrggbbaa\"");
     return s;
 }
 
 // The style of a skeleton: its own entry, else the first "*suffix" or "prefix*" entry that
 // matches, else a burst in a colour of its own name.
-Style styleOf(const Obj* styles, const std::string& name, Report& report) {
+Style styleOf(const SvgLibrary& lib, const Obj* styles, const std::string& name, Report& report) {
     Style s;
     unsigned h = 7;
     for (unsigned char ch : name) h = h * 31 + ch;
     s.colour = Colour(80 + h % 150, 80 + (h / 150) % 150, 80 + (h / 22500) % 150);
-    std::string upper;
-    for (char ch : name.substr(0, 4)) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    s.label = upper;
     if (!styles || !styles->is(Obj::Map)) return s;
-    if (const Obj* own = styles->at(name)) return styleFrom(own, s, childKey("styles", name), report);
+    if (const Obj* own = styles->at(name)) return styleFrom(lib, own, s, childKey("styles", name), report);
     for (const auto& kv : styles->getMap()) {
         const std::string& p = kv.first;
         if (p.size() < 2) continue;
         bool match = p.front() == '*' ? name.size() >= p.size() - 1 && name.compare(name.size() - (p.size() - 1), p.size() - 1, p, 1) == 0
                    : p.back() == '*' ? name.compare(0, p.size() - 1, p, 0, p.size() - 1) == 0
                                      : false;
-        if (match) return styleFrom(kv.second, s, childKey("styles", p), report);
+        if (match) return styleFrom(lib, kv.second, s, childKey("styles", p), report);
     }
     return s;
+}
+
+// Draws `style` in `pose` into a box of the canvas; a shape without a source is an error.
+bool drawStyle(const SvgLibrary& lib, Canvas& c, int x, int y, int w, int h, const Style& style, const std::string& pose,
+               const std::string& key, Report& report) {
+    std::string name = lib.find(style.shape, pose), error;
+    if (name.empty()) {
+        report.error(childKey(key, "shape"), "has no SVG source art/svg/" + style.shape + ".svg");
+        return false;
+    }
+    if (!lib.draw(c, x, y, w, h, name, style.colour, error)) {
+        report.error(key, error);
+        return false;
+    }
+    return true;
 }
 
 bool sizeOf(const Obj* o, int& w, int& h) {
@@ -110,8 +130,8 @@ int worldPageOf(const std::string& name) {
 }
 
 // Atlas pages missing from raw/: each region in its pose.
-void drawAtlasPages(const fs::path& raw, const fs::path& out, const Obj* styles, const Obj* levels, Report& styleReport,
-                    std::vector<std::string>& log, bool& ok) {
+void drawAtlasPages(const SvgLibrary& lib, const fs::path& raw, const fs::path& out, const Obj* styles, const Obj* levels,
+                    Report& styleReport, std::vector<std::string>& log, bool& ok) {
     std::error_code ec;
     if (!fs::is_directory(raw, ec)) return;
     std::vector<fs::path> atlases;
@@ -124,7 +144,7 @@ void drawAtlasPages(const fs::path& raw, const fs::path& out, const Obj* styles,
         if (!readJson(a, atlas, report, true) || !atlas.at("pages") || !atlas.at("pages")->is(Obj::Array)) {
             report.error("pages", "an atlas needs a list of pages");
         } else {
-            Style style = styleOf(styles, a.stem().string(), styleReport);
+            Style style = styleOf(lib, styles, a.stem().string(), styleReport);
             const Obj* pages = atlas.at("pages");
             for (int i = 0; i < pages->size(); ++i) {
                 const Obj* page = pages->at(i);
@@ -145,7 +165,8 @@ void drawAtlasPages(const fs::path& raw, const fs::path& out, const Obj* styles,
                             paintWorldPage(canvas, r->getInt(0), r->getInt(1), r->getInt(2), r->getInt(3),
                                            std::max(0, worldPageOf(a.stem().string())), levels, false);
                         else
-                            drawFigure(canvas, r->getInt(0), r->getInt(1), r->getInt(2), r->getInt(3), style, kv.first);
+                            drawStyle(lib, canvas, r->getInt(0), r->getInt(1), r->getInt(2), r->getInt(3), style, kv.first,
+                                      childKey(k, kv.first), report);
                     }
                 if (writePicture(out, rel.generic_string(), canvas.png(), report)) log.push_back("art " + rel.generic_string());
             }
@@ -157,67 +178,121 @@ void drawAtlasPages(const fs::path& raw, const fs::path& out, const Obj* styles,
     }
 }
 
+// The sheets of the configuration's "plist" table: the pictures ui.json's "sheets" lists for a
+// sheet (image indices and file names), and for every sheet it does not list an equal share of
+// the image table in index order. Frames are named like the pictures' files. A sheet raw/
+// holds is the artist's own.
+void packSheets(const Obj* plist, const Obj* img, const Obj* lists, const std::map<std::string, Canvas>& drawn,
+                const fs::path& raw, const fs::path& out, Report& report, std::vector<std::string>& log) {
+    if (!plist || !plist->is(Obj::Array) || plist->size() == 0) return;
+    const int sheets = plist->size(), images = img && img->is(Obj::Array) ? img->size() : 0;
+    std::map<std::string, Canvas> decoded;  // pictures of raw/ a sheet takes in
+    auto pictureOf = [&](const std::string& name) -> const Canvas* {
+        if (auto it = drawn.find(name); it != drawn.end()) return &it->second;
+        if (auto it = decoded.find(name); it != decoded.end()) return &it->second;
+        std::string bytes;
+        engine::Image image;
+        if (!readSourceFile((raw / name).string(), bytes) || !image.initWithImageData(bytes)) return nullptr;
+        Canvas c(image.getWidth(), image.getHeight());
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x) {
+                auto p = image.pixel(x, y);
+                c.set(x, y, Colour(p.r, p.g, p.b, p.a));
+            }
+        return &decoded.emplace(name, std::move(c)).first->second;
+    };
+    for (int s = 0; s < sheets; ++s) {
+        const std::string sheet = plist->getString(s);
+        if (sheet.empty() || fs::exists(raw / sheet)) continue;
+        const std::string key = childKey("sheets", sheet);
+        std::vector<std::string> names;
+        if (const Obj* list = lists ? lists->at(sheet) : nullptr) {
+            if (!list->is(Obj::Array)) report.error(key, "must be a list of image indices and file names");
+            for (int i = 0; list->is(Obj::Array) && i < list->size(); ++i) {
+                const Obj* e = list->at(i);
+                if (e->is(Obj::String)) names.push_back(e->getString());
+                else if (int index = e->getInt(); index >= 0 && index < images) names.push_back(img->getString(index));
+                else report.error(childKey(key, i), "is not an index of the image table");
+            }
+        } else {
+            for (int i = s * images / sheets; i < (s + 1) * images / sheets; ++i) names.push_back(img->getString(i));
+        }
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        std::vector<SheetFrame> frames;
+        // A picture the content lacks is left to the content check, which names who asks for it.
+        for (const std::string& name : names)
+            if (const Canvas* c = pictureOf(name)) frames.push_back({name, c});
+        fs::path plistPath(sheet);
+        const std::string texture = plistPath.stem().string() + ".png";
+        PackedSheet packed = packSheet(frames, texture);
+        const std::string pageRel = (plistPath.parent_path() / texture).generic_string();
+        writePicture(out, pageRel, packed.page.png(), report);
+        if (!writeBytes((out / sheet).string(), std::vector<unsigned char>(packed.plist.begin(), packed.plist.end())))
+            report.error(key, "cannot write " + (out / sheet).string());
+        else noteGenerated(sheet);
+    }
+    log.push_back("art " + std::to_string(sheets) + " sprite sheets");
+}
+
 }  // namespace
 
 bool compileArt(const Options& o, const Obj* levels, std::vector<std::string>& log) {
     const fs::path src(o.sourceDir), out(o.outputDir), art = src / "art", raw = src / "raw";
     bool ok = true;
-    Report unitReport((art / "units.json").string()), uiReport((art / "ui.json").string());
+    Report unitReport((art / "units.json").string()), uiReport((art / "ui.json").string()),
+        libReport((art / "svg").string());
+    SvgLibrary lib;
+    if (fs::is_directory(art)) lib.load(art, libReport);
     Obj units(Obj::Map), ui(Obj::Map);
     readJson(art / "units.json", units, unitReport, false);
     readJson(art / "ui.json", ui, uiReport, false);
     const Obj* styles = units.at("styles");
-    drawAtlasPages(raw, out, styles, levels, unitReport, log, ok);
+    drawAtlasPages(lib, raw, out, styles, levels, unitReport, log, ok);
 
-    // Pictures by name: the configuration's image table, then the extra files.
-    Style base = styleFrom(ui.at("default"), Style(), "default", uiReport);
+    // Pictures by name: the configuration's image table, then the extra files. Each is kept for
+    // the sprite sheets.
+    std::map<std::string, Canvas> drawn;
+    Style base = styleFrom(lib, ui.at("default"), Style(), "default", uiReport);
     int baseW = 96, baseH = 96;
     if (!sizeOf(ui.at("default"), baseW, baseH)) uiReport.error("default.size", "must be [width, height], 1 to 4096");
     auto draw = [&](const std::string& name, const Obj* entry, Style s, const std::string& key) {
-        if (name.empty() || fs::exists(raw / name)) return;
-        s = styleFrom(entry, s, key, uiReport);
+        if (name.empty() || fs::exists(raw / name) || drawn.count(name)) return;
+        s = styleFrom(lib, entry, s, key, uiReport);
         int w = baseW, h = baseH;
         if (!sizeOf(entry, w, h)) {
             uiReport.error(childKey(key, "size"), "must be [width, height], 1 to 4096");
             return;
         }
         Canvas canvas(w, h);
-        if (entry && entry->getInt("figure", 0) != 0 && s.shape != "icon") {
-            // The unit itself standing on a tile of its colour: cards tell units apart at a glance.
-            Style tile = s;
-            tile.shape = "icon";
-            tile.colour = s.colour.scaled(0.45f);
-            tile.label.clear();
-            drawFigure(canvas, 0, 0, w, h, tile, "body");
-            drawFigure(canvas, w / 8, h / 10, w * 3 / 4, h * 3 / 4, s, "body");
+        if (const std::string tile = entry ? entry->getString("tile", "") : ""; !tile.empty()) {
+            // The unit itself on a tile of its colour: cards and icons tell units apart at a glance.
+            Style back = s;
+            back.shape = tile;
+            drawStyle(lib, canvas, 0, 0, w, h, back, "body", key, uiReport);
+            drawStyle(lib, canvas, w / 8, h / 8, w * 3 / 4, h * 3 / 4, s, "body", key, uiReport);
         } else {
-            drawFigure(canvas, 0, 0, w, h, s, "body");
+            drawStyle(lib, canvas, 0, 0, w, h, s, "body", key, uiReport);
         }
         writePicture(out, name, canvas.png(), uiReport);
+        drawn.emplace(name, std::move(canvas));
     };
     Obj config(Obj::Map);
     Report configReport((src / "containers" / "BRENNVALE.json").string());
-    int drawn = 0;
-    if (fs::exists(art / "ui.json") && readJson(src / "containers" / "BRENNVALE.json", config, configReport, false)) {
+    readJson(src / "containers" / "BRENNVALE.json", config, configReport, false);
+    const Obj* img = config.at("img");
+    if (fs::exists(art / "ui.json")) {
         const Obj* images = ui.at("images");
-        if (const Obj* img = config.at("img"); img && img->is(Obj::Array))
+        if (img && img->is(Obj::Array))
             for (int i = 0; i < img->size(); ++i) {
-                Style s = base;
-                s.label = std::to_string(i);
                 std::string index = std::to_string(i);
-                draw(img->getString(i), images ? images->at(index) : nullptr, s, childKey("images", index));
-                ++drawn;
+                draw(img->getString(i), images ? images->at(index) : nullptr, base, childKey("images", index));
             }
+        if (const Obj* files = ui.at("files"); files && files->is(Obj::Map))
+            for (const auto& kv : files->getMap()) draw(kv.first, kv.second, base, childKey("files", kv.first));
     }
-    if (const Obj* files = ui.at("files"); files && files->is(Obj::Map))
-        for (const auto& kv : files->getMap()) {
-            Style s = base;
-            s.label = "";
-            draw(kv.first, kv.second, s, childKey("files", kv.first));
-            ++drawn;
-        }
     // Per-unit pictures ("game_%s.png" and the like) for every unit and skill of the unit
-    // configuration, in the unit's colours.
+    // configuration, in the unit's style.
     std::vector<std::string> keys;
     Obj unitConfig(Obj::Map);
     Report unitConfigReport((src / "containers" / "config.dat.json").string());
@@ -234,12 +309,10 @@ bool compileArt(const Options& o, const Obj* levels, std::vector<std::string>& l
                 size_t at = name.find("%s");
                 if (key.empty() || at == std::string::npos) continue;
                 name.replace(at, 2, key);
-                Style s = styleOf(styles, key, unitReport);
-                if (kv.second->getInt("figure", 0) == 0) s.shape = "icon";
-                draw(name, kv.second, s, childKey("unitFiles", kv.first));
-                ++drawn;
+                draw(name, kv.second, styleOf(lib, styles, key, unitReport), childKey("unitFiles", kv.first));
             }
-    if (drawn) log.push_back("art " + std::to_string(drawn) + " pictures by name");
+    if (!drawn.empty()) log.push_back("art " + std::to_string(drawn.size()) + " pictures by name");
+    packSheets(config.at("plist"), img, ui.at("sheets"), drawn, raw, out, uiReport, log);
 
     // World page thumbnails with the flags of their levels.
     Obj world(Obj::Array);
@@ -254,7 +327,7 @@ bool compileArt(const Options& o, const Obj* levels, std::vector<std::string>& l
             if (writePicture(out, name, encodeJpeg(c.pixels().data(), tw, th, 85), worldReport)) log.push_back(std::string("art ") + name);
         }
     }
-    for (Report* r : {&unitReport, &uiReport, &configReport, &worldReport})
+    for (Report* r : {&libReport, &unitReport, &uiReport, &configReport, &worldReport})
         if (!r->ok()) {
             ok = false;
             for (const auto& e : r->errors()) log.push_back(e);

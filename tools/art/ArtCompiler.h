@@ -4,12 +4,13 @@
 
 class Obj;
 
-// Placeholder art: every picture the game names that content/raw does not hold is drawn from
-// the styles in content/art/ (plain shapes, colours per kind, a readable label), so a fresh
-// build has a picture behind every name. What is drawn:
+// The demo art: every picture the game names that content/raw does not hold is rendered from the
+// SVG sources of content/art/svg (shared palette and shapes, see SvgLibrary) in the styles of
+// content/art/units.json and ui.json, so a fresh build has a designed picture behind every name:
 //   - each atlas page under raw/ whose picture is missing: every region in the pose its name
 //     says ("body" standing, "attack" striking, "weapon", ...), facing right;
 //   - every image of the configuration's "img" table, and the extra files of art/ui.json;
+//   - the sprite sheets of ui.json's "sheets": listed pictures packed into one page each;
 //   - the world pages' thumbnails "world_map_bg_NN_thumb.jpg", with the level flags of "map.dat".
 namespace content {
 

@@ -1,0 +1,150 @@
+#include "screens/ArenaFlow.h"
+
+#include "battle/map/AutoDefence.h"
+#include "battle/map/GameMap.h"
+#include "battle/units/GameObject.h"
+#include "battle/units/Manager.h"
+#include "core/Obj.h"
+#include "core/SuperManager.h"
+#include "net/SIOManager.h"
+#include "screens/GameWorld.h"
+#include "screens/MetaPopups.h"
+#include "screens/PlayFlow.h"
+#include "screens/PlayScreen.h"
+#include "screens/PvPPlayer.h"
+#include "screens/PvPPopup.h"
+#include "screens/PvPResult.h"
+#include "screens/PvPStart.h"
+#include "screens/TutorialLayer.h"
+#include "ui/SmButton.h"
+
+namespace {
+constexpr double kReplySeconds = 30, kLoadSeconds = 60, kBattleSeconds = 600, kOutcomeSeconds = 200;
+constexpr int kGiveUpFrames = 120;  // a battle given up: the Town Center falls after two seconds
+
+using Log = std::function<void(const std::string&)>;
+
+std::string balances() {
+    Manager* m = Manager::getInstance();
+    return "gold " + std::to_string(m->getGold()) + ", gems " + std::to_string(m->getGem());
+}
+
+PvPResult* shownResult(PlayScreen* screen) {
+    for (SmPopup* p : screen->getPopups())
+        if (auto* r = dynamic_cast<PvPResult*>(p); r && r->isShowing()) return r;
+    return nullptr;
+}
+
+// Waits for the arena popup (reply 42) and prints what it offers.
+bool arenaShows(const Log& log) {
+    PvPPopup* arena = PvPPopup::getInstance();
+    if (!runGameUntil([&] { return arena->isShowing(); }, kReplySeconds)) {
+        log("arena: the arena did not open");
+        return false;
+    }
+    log("arena: open, price " + std::to_string(arena->getPvpPrice()) + " gold, bets " +
+        std::to_string(arena->getBetAmount(0)) + "/" + std::to_string(arena->getBetAmount(1)) + "/" +
+        std::to_string(arena->getBetAmount(2)) + ", tax " + arena->getTaxText() + "; player " + balances());
+    return true;
+}
+}  // namespace
+
+bool playArenaHeadless(const ArenaPlan& plan, std::function<void(const std::string& line)> log) {
+    if (!log) log = [](const std::string&) {};
+    PlayScreen* screen = reachLevelScreen(log);
+    if (!screen) return false;
+    engine::RefPtr<PlayScreen> hold(screen);
+    runGameUntil([] { return true; }, 1);
+    if (!TutorialLayer::getInstance()->getPending().empty()) TutorialLayer::getInstance()->skip();
+    auto stopHere = [&](const char* stage) {
+        if (plan.stopAt != stage) return false;
+        log(std::string("arena: stopping at ") + stage);
+        return true;
+    };
+    bool reported = false;
+    screen->setSender([&reported](int id, Obj* params) {
+        if (id == PlayScreen::kArenaResultRequest) reported = true;
+        sendData(id, params);
+    });
+    struct Restore {
+        PlayScreen* screen;
+        ~Restore() { screen->setSender(nullptr); }
+    } restore{screen};
+    log("arena: player uid " + std::to_string(SuperManager::getInstance()->getUID()));
+    // The ARENA button of the world map.
+    if (!MetaPopups::onWorldButton(GameWorld::ARENA, nullptr) || !arenaShows(log)) return false;
+    PvPPopup* arena = PvPPopup::getInstance();
+    if (plan.bet > 0) {
+        for (int i = 0; i < 3; ++i)
+            if (arena->getBetAmount(i) == plan.bet) arena->toggleBet(i);
+        if (arena->getBet() != plan.bet) {
+            log("arena: no bet of " + std::to_string(plan.bet) + " on offer");
+            return false;
+        }
+    }
+    log("arena: FIGHT with a bet of " + std::to_string(arena->getBet()));
+    arena->fight();
+    PvPStart* start = PvPStart::getInstance();
+    if (!runGameUntil([&] { return !arena->isPending(); }, kReplySeconds) || start->getPhase() != PvPStart::SEARCHING) {
+        log("arena: not queued; player " + balances());
+        return false;
+    }
+    log("arena: searching; player " + balances());
+    if (stopHere("searching")) return true;
+    if (!runGameUntil([&] { return start->getPhase() != PvPStart::SEARCHING; }, plan.searchSeconds) ||
+        start->getPhase() != PvPStart::FOUND) {
+        log("arena: no opponent");
+        return false;
+    }
+    PvPPlayer* them = start->getOpponentCard();
+    log("arena: opponent " + them->getNameText() + ", " + them->getEloText() + ", match " + screen->getGameId() +
+        "; my " + start->getPlayerCard()->getEloText());
+    if (stopHere("opponent")) return true;
+
+    // The battle starts by itself three seconds later (of the wall clock, as the server counts
+    // them); a match voided meanwhile goes back.
+    runGameUntil([&] { return !start->inMatchmaking(); }, kLoadSeconds, true);
+    if (!runGameUntil([&] { return screen->isBattleReady() || (!start->inMatchmaking() && !screen->getOnline()); },
+                      kLoadSeconds) ||
+        !screen->isBattleReady()) {
+        log("arena: no battle; player " + balances());
+        return false;
+    }
+    log("arena: battle on level " + std::to_string(screen->getLevelIndex() + 1) + " at difficulty " +
+        std::to_string(screen->getDifficulty()));
+    if (stopHere("battle")) return true;
+    GameMap* map = screen->getGameMap();
+    int frames = 0;
+    const bool ended = runGameUntil(
+        [&] {
+            if (screen->getGameMap() != map || !screen->getOnline() || map->isFinished()) return true;
+            if (!plan.lose) {
+                for (const DefenceCommand& c : autodefence::next(map, false)) autodefence::execute(map, c);
+            } else if (++frames == kGiveUpFrames && screen->getHomeTower()) {
+                screen->getHomeTower()->kill();
+            }
+            return false;
+        },
+        kBattleSeconds);
+    if (!ended) {
+        log("arena: the battle did not end");
+        return false;
+    }
+    if (screen->getGameMap() == map && map->isFinished())
+        log(std::string("arena: battle ") + (map->isWon() ? "won" : "lost") + ", coins " + std::to_string(screen->getCoin()));
+    // The report goes out after the end-of-battle sweep.
+    if (runGameUntil([&] { return reported || shownResult(screen) || !screen->getOnline(); }, 15) && reported)
+        log("arena: reported");
+    if (stopHere("reported")) return true;
+    PvPResult* result = nullptr;
+    if (!runGameUntil([&] { return (result = shownResult(screen)) != nullptr || !screen->getOnline(); }, kOutcomeSeconds) ||
+        !result) {
+        log("arena: no result, the match was left; player " + balances());
+        return false;
+    }
+    log(std::string("arena: result ") + (result->isWin() ? "won" : "lost") + ", elo " + result->getEloText() + " " +
+        result->getChangeText() + ", gems won " + result->getGemText() + "; player " + balances());
+    result->pressContinue();
+    if (!arenaShows(log)) return false;
+    return true;
+}
