@@ -119,7 +119,7 @@ bool playArenaHeadless(const ArenaPlan& plan, std::function<void(const std::stri
         [&] {
             if (screen->getGameMap() != map || !screen->getOnline() || map->isFinished()) return true;
             if (!plan.lose) {
-                for (const DefenceCommand& c : autodefence::next(map, false)) autodefence::execute(map, c);
+                for (const BattleCommand& c : autodefence::next(map)) autodefence::execute(map, c);
             } else if (++frames == kGiveUpFrames && screen->getHomeTower()) {
                 screen->getHomeTower()->kill();
             }

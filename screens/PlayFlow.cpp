@@ -417,7 +417,7 @@ bool runGameUntil(const std::function<bool()>& done, double seconds, bool paced)
     return runUntil(
         [&] {
             std::this_thread::sleep_until(next);
-            next += std::chrono::microseconds(static_cast<long>(kDt * 1e6f));
+            next += std::chrono::microseconds(static_cast<long>(frameTime * 1e6f));
             return done();
         },
         seconds);
