@@ -24,5 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (asString && bytes.find('\0') == std::string::npos && back.data.find("\xEF\xBF\xBD") == std::string::npos &&
         back.data != bytes && !(bytes.size() >= 2 && bytes.front() == '"'))
         __builtin_trap();
+    // Any name, as the decoder read it or as a caller gave it, goes out as a frame the decoder
+    // reads back to the same name (the life-cycle names aside, which it refuses from a peer).
+    for (const std::string& name : {bytes, SocketIOPacket::decode("42[" + bytes + "]").name}) {
+        SocketIOPacket named = SocketIOPacket::decode(SocketIOPacket::encodeEvent(name, "{}"));
+        if (named.kind == SocketIOPacket::Kind::Malformed && named.data.rfind("reserved", 0) == 0) continue;
+        SocketIOPacket again = SocketIOPacket::decode(SocketIOPacket::encodeEvent(named.name, "{}"));
+        if (named.kind != SocketIOPacket::Kind::Event || again.kind != named.kind || again.name != named.name)
+            __builtin_trap();
+    }
     return 0;
 }

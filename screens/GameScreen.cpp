@@ -53,6 +53,11 @@ enum Code {
     kUpgradeHero = 34, kClaimRankIap = 37, kClaimGift = 47, kLogin = 997, kLinkSocial = 998, kReset = 999
 };
 
+constexpr int kDailyTasks = 3, kNewPacks = 11;
+constexpr int kMalformedReply = -1;  // as a transport failure: the request did not get an answer
+
+bool isListReply(int code) { return code == kDailyTasks || code == kNewPacks; }
+
 bool isPurchase(int code) {
     return code == kIapGem || code == kIapNewPack || code == kIapOther || code == kClaimRank || code == kClaimRankIap ||
            code == kClaimGift;
@@ -105,11 +110,17 @@ void GameScreen::processEvent(SmEvent* event) {
         onGlobalEvent(event);
         return;
     }
-    // A reply without a payload is read as an empty one; a list (new packs, daily tasks) is a
-    // success and reaches the handlers as it came.
-    Obj empty;
+    // Every handler reads a map, and the two list replies (daily tasks, new packs) a list or an
+    // error map. Any other shape (none, a text, a list where a map belongs) is this request's
+    // failure, so no handler reads a field that is not there, and what it keeps lives on.
     Obj* payload = event->getObj();
-    Obj* reply = payload && (payload->is(Obj::Map) || payload->is(Obj::Array)) ? payload : &empty;
+    RefPtr<Obj> refused;
+    const bool shaped = payload && (payload->is(Obj::Map) || (payload->is(Obj::Array) && isListReply(code)));
+    if (!shaped) {
+        refused = RefPtr<Obj>::adopt(new Obj(Obj::Map));
+        refused->add("ec", kMalformedReply);
+    }
+    Obj* reply = shaped ? payload : refused.get();
     const int ec = reply->getInt("ec", 0);
     if (ec != 0) {
         std::string name = entry::formatString("Error-%s-%d", manager->getJsonName(code).c_str(), ec);
@@ -195,8 +206,9 @@ int GameScreen::onGlobalNetworkEvent(int ec, int code, Obj* reply) {
     switch (code) {
         case kBuyGold:
             entry::logAction("BuyGold", 1);
-            economy->setGold(reply->getInt64("gold", 0));
-            economy->setGem(reply->getInt64("gem", 0));
+            // A reply without a total leaves that balance alone (-1 is ignored).
+            economy->setGold(reply->getInt64("gold", -1));
+            economy->setGem(reply->getInt64("gem", -1));
             notifyAddGold(reply->getInt64("addGold", 0), 0);
             break;
         case kUpgradeGold: case kUpgradeVideo: case kUpgradeGem:
@@ -229,7 +241,8 @@ int GameScreen::onGlobalNetworkEvent(int ec, int code, Obj* reply) {
             break;
         case kLinkSocial:
             entry::logAction("ConnectFB", 1);
-            onLoginData(reply);
+            if (isProfile(reply)) onLoginData(reply);
+            else notify(nullptr, true);
             break;
     }
     return 1;
@@ -425,6 +438,10 @@ int GameScreen::onGlobalEvent(SmEvent* event) {
         return 1;
     }
     return 0;
+}
+
+bool GameScreen::isProfile(Obj* reply) {
+    return reply && reply->is(Obj::Map) && !reply->getString("session", "").empty();
 }
 
 void GameScreen::onLoginData(Obj* reply) {

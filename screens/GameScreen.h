@@ -32,6 +32,8 @@ public:
     // Installs a login (or social link) reply into the manager and the economy, then sends
     // again every purchase report still waiting for a final reply.
     virtual void onLoginData(Obj* reply);
+    // A login or link reply that can be installed: a map with a session.
+    static bool isProfile(Obj* reply);
     // reply."msg" as a hint; without one client string 0 when useDefault; null: client string 0.
     void notify(Obj* reply, bool useDefault);
     void showHint(const std::string& text);

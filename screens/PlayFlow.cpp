@@ -285,14 +285,20 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
         log("results: " + std::to_string(screen->getResults().size()) + " unconfirmed from before, sent first");
 
     const Log* out = &log;
-    screen->setSender([out](int id, Obj* params) {
+    // A result reply counts only as the answer to a result that went out: the server may send
+    // a 21 nobody asked for.
+    bool answered = false, resultOut = false;
+    screen->setSender([out, &resultOut](int id, Obj* params) {
         (*out)("send " + std::to_string(id) + ": " + shorten(params ? params->toString() : "{}"));
+        if (id == PlayScreen::kResultRequest) resultOut = true;
         sendData(id, params);
     });
-    bool answered = false;
-    screen->setReplyObserver([out, &answered](int code, int ec, Obj* reply) {
+    screen->setReplyObserver([out, &answered, &resultOut](int code, int ec, Obj* reply) {
         (*out)("reply " + std::to_string(code) + " (ec " + std::to_string(ec) + "): " + shorten(reply->toString()));
-        if (code == PlayScreen::kResultRequest) answered = true;
+        if (code == PlayScreen::kResultRequest && resultOut) {
+            answered = true;
+            resultOut = false;
+        }
     });
     GameWorld* world = screen->getWorld();
     log(describeWorld(world));
@@ -353,8 +359,9 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
         log(name + ": loaded in " + seconds(chosen) + ", coins " + std::to_string(screen->getCoin()));
         screen->setSpeedUp(true);
         answered = false;
-        GameMap* map = screen->getGameMap();
-        defend(map);
+        // Held: a reply (a social link, an arena outcome) may take the battlefield away mid-battle.
+        engine::RefPtr<GameMap> map(screen->getGameMap());
+        defend(map.get());
         frame();
         if (firstBattle) {
             firstBattle = false;
@@ -363,11 +370,16 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
         const bool decided = runUntil(
             [&] {
                 defend(screen->getGameMap());
-                return screen->getGameMap() != map || map->isFinished();
+                return screen->getGameMap() != map.get() || map->isFinished();
             },
             kBattleSeconds);
         if (!decided) {
             log(name + ": not decided in time");
+            allOk = false;
+            break;
+        }
+        if (screen->getGameMap() != map.get()) {
+            log(name + ": the battle was taken away by a reply (" + (map->isFinished() ? "finished" : "unfinished") + ")");
             allOk = false;
             break;
         }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "battle/map/GameMap.h"
@@ -51,6 +52,14 @@
 #include "ui/SmTouchGroup.h"
 
 namespace {
+// 16 hex digits from the system's random source: a result's identity, not a gameplay random.
+std::string newRequestId() {
+    static std::random_device source;
+    char text[17];
+    std::snprintf(text, sizeof text, "%08x%08x", source(), source());
+    return text;
+}
+
 PlayScreen* g_instance = nullptr;
 
 constexpr int kHudDepth = 10, kMapDepth = 0, kWorldDepth = 20, kMonitorDepth = 64, kDimDepth = 512;
@@ -559,6 +568,9 @@ void PlayScreen::requestStop(bool won, float earned, Obj* record) {
     Obj result(Obj::Map);
     result.add("level", levelIndex + 1);
     result.add("gameId", gameId);
+    // Names this result across resends, so the server pays a repeat once and a battle that
+    // came out the same as the last one again.
+    result.add("requestId", newRequestId());
     result.add("star", sentStar);
     // Coins are a float in the battle; the server counts whole coins.
     const double whole = std::floor(std::max(0.0f, earned));

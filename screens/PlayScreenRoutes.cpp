@@ -181,7 +181,7 @@ bool PlayScreen::onNetworkEvent(int ec, int code, Obj* reply) {
             return true;
         case kSocialLink:
             // The root screen installs the linked profile after this, and shows a failure.
-            if (ec == 0) onSocialLinked(reply);
+            if (ec == 0 && isProfile(reply)) onSocialLinked(reply);
             return false;
         default:
             return false;

@@ -16,6 +16,7 @@
 #include "screens/PvPItem.h"
 #include "screens/PvPPlayer.h"
 #include "screens/PvPStart.h"
+#include "screens/ShopGuards.h"
 #include "screens/SquadPopup.h"
 #include "ui/EntryWidgets.h"
 #include "ui/SmAvatar.h"
@@ -86,12 +87,6 @@ void send(int id, Obj* params) {
     else sendData(id, params);
 }
 
-// The guards before spending: a question (or a hint) and nothing sent when the player cannot pay.
-bool cannotPay(long long amount, long long have, const char* what) {
-    if (have >= amount) return false;
-    GameScreen::showHintOnCurrent(what);
-    return true;
-}
 }  // namespace
 
 PvPPopup* PvPPopup::instance_ = nullptr;
@@ -244,10 +239,10 @@ int PvPPopup::getBet() const {
 
 void PvPPopup::fight() {
     if (pending) return;  // the first FIGHT's reply is still to come
-    Manager* economy = Manager::getInstance();
-    if (cannotPay(pvpPrice, economy->getGold(), "Not enough gold!")) return;
+    // Short of gold or gems: the shop's question, and nothing is sent.
+    if (requireBuyGold(pvpPrice)) return;
     const int bet = getBet();
-    if (cannotPay(bet, economy->getGem(), "Not enough gems!")) return;
+    if (requireBuyGem(bet)) return;
     pending = true;
     fightButton->setState(false);
     LoadingLayer::getInstance()->show(0, false, false);

@@ -347,10 +347,13 @@ bool ShopPopup::onNetworkEvent(int ec, int code, Obj* reply) {
 
 bool ShopPopup::onEvent(SmEvent* event) {
     if (event->getCode() == EventCode::kPurchaseCompleted) {
-        // The store answered; a completed purchase waits on for the server's reply.
+        // The store's refusal ends the purchase; a completed one waits on for the server's reply.
+        Obj answer;
+        const std::string& text = event->getText();
+        if (answer.loadFrom(text.data(), int(text.size())) && answer.is(Obj::Map) && answer.getInt("ec", 0) != 0) pending = false;
         refreshItems();
     }
-    return false;
+    return false;  // the root screen reports a completed purchase or shows the refusal
 }
 
 void ShopPopup::onShow() {

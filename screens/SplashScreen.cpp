@@ -157,7 +157,7 @@ bool SplashScreen::onNetworkEvent(int ec, int code, Obj* reply) {
         return true;
     }
     // A reply that carries no session cannot start the game: ask to try again.
-    if (!reply || reply->empty() || reply->getString("session", "").empty()) {
+    if (!isProfile(reply)) {
         retry(code);
         return true;
     }

@@ -14,6 +14,7 @@
 #include "screens/GameScreen.h"
 #include "screens/HeroPopup.h"
 #include "screens/Research.h"
+#include "screens/ShopPopup.h"
 #include "screens/SquadCard.h"
 #include "screens/SquadSelection.h"
 #include "screens/UpgradeDetails.h"
@@ -176,6 +177,7 @@ void SquadUpgrade::tapCard(SquadCard* card) {
     if (kind == SquadSelection::SKILL && info->getRemain() == 0) {
         ConfirmPopup::create()->showConfirm(kNoSkillText, [this, info] {
             if (onBuySkill) onBuySkill(info);
+            else ShopPopup::getInstance()->wantToShow(ShopPopup::SKILL);
         });
         return;
     }

@@ -251,6 +251,7 @@ void WheelPopup::start(Obj* reply) {
     // An index outside the wheel is read modulo its slots rather than trusted.
     long long index = reply->getInt64("index", 0) % kSlots;
     if (index < 0) index += kSlots;
+    lastIndex = int(index);
     spinning = true;
     updateButton();
     SmAudioManager::getInstance()->playSound("spin");

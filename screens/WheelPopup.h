@@ -36,6 +36,8 @@ public:
     Mode getMode() const { return mode; }
     bool isBusy() const { return pending || spinning || waitingVideo; }
     bool isSpinning() const { return spinning; }
+    // The slot of the last spin reply (-1 before the first).
+    int getLastIndex() const { return lastIndex; }
     long long getSpinRemain() const { return spinRemain; }
     long long getAdsSpinCount() const { return adsSpinCount; }
     long long getBuyPrice() const { return buyPrice; }
@@ -65,6 +67,7 @@ private:
     std::vector<std::string> kinds;
     long long spinRemain = 0, adsSpinCount = 0, buyPrice = 0;
     Mode mode = FREE, sentMode = FREE;
+    int lastIndex = -1;
     bool pending = false, spinning = false, waitingVideo = false;
     engine::Node* wheel = nullptr;
     SmButton* button = nullptr;

@@ -1,6 +1,7 @@
 #include "battle/units/Info.h"
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -263,12 +264,17 @@ std::string Info::getSound(int kind, int level) {
 
 // --- research and prices ---
 
+int Info::getStepCount() const { return steps->size(); }
+
+int Info::clampLevel(int n) const { return std::clamp(n, 0, steps->size() > 0 ? steps->size() : INT_MAX); }
+
 void Info::setUpgradeLevel(int n) {
     if (n == upgradeLevel) return;
     sounds.clear();
     upgradeLevel = n;
     maxLevel = 1;
-    for (int i = std::min(n, steps->size()) - 1; i >= 0; --i) {
+    // Clamped before the subtraction: any level may come from outside.
+    for (int i = std::clamp(n, 0, steps->size()) - 1; i >= 0; --i) {
         Obj* step = steps->at(i);
         if (step && step->contain("level")) {
             maxLevel = step->getInt("level", 1);

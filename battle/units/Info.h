@@ -85,6 +85,11 @@ public:
 
     // --- research and prices ---
     void setUpgradeLevel(int n);
+    // Research steps the definition has: the highest research level it can reach.
+    int getStepCount() const;
+    // A research level from the server within what the definition has (any level when it has
+    // no steps of its own), never below 0.
+    int clampLevel(int n) const;
     // Applies a finished research first.
     int getUpgradeLevel();
     // Seconds until the running research completes (negative once past).

@@ -153,9 +153,9 @@ void Manager::setData(Obj* profile) {
         for (int i = 0; i < levels->size(); ++i) stars[i + 1] = levels->getInt(i);
 
     setUpgrade(mapAt(profile, "objects"));
-    // Negative totals are ignored, as the setters ignore them.
-    if (int64_t g = profile->getInt64("gold", 0); g >= 0) gold = g;
-    if (int64_t g = profile->getInt64("gem", 0); g >= 0) gem = g;
+    // Negative or missing totals are ignored, as the setters ignore them.
+    if (int64_t g = profile->getInt64("gold", -1); g >= 0) gold = g;
+    if (int64_t g = profile->getInt64("gem", -1); g >= 0) gem = g;
     heroSlot = profile->getInt("heroSlot", 0);
 }
 
@@ -178,8 +178,8 @@ void Manager::setHeroBought(Obj* hero, Obj* heroCard) {
         Info* info = UnitCatalogue::getHeroInfo(kv.first);
         if (!info) continue;
         int level = kv.second->getInt();
-        // A level of 0 would leave a research level of -1 behind (and level - 1 must not overflow).
-        info->setUpgradeLevel(level > 1 ? level - 1 : 0);
+        // The server's level within what the definition has (and level - 1 must not overflow).
+        info->setUpgradeLevel(level > 1 ? info->clampLevel(level - 1) : 0);
         // A level-1 hero is owned only with a card.
         info->setBought(level > 1 || info->getRemain() != 0);
     }
@@ -198,7 +198,8 @@ void Manager::setUpgrade(Obj* objects) {
         Info* info = UnitCatalogue::getInfo(kv.first);
         if (!info) continue;
         Obj* v = kv.second;
-        info->setUpgradeLevel(v->getInt("level", 0));
+        // The server's level within the definition's steps: any number may arrive.
+        info->setUpgradeLevel(info->clampLevel(v->getInt("level", 0)));
         info->setRemainTime(v->getInt64("completeTime", 0));
     }
 }

@@ -53,13 +53,20 @@ function checkBattle(catalog, level, star, gold, task) {
   return { coins, kills };
 }
 
+const GAME_ID_MAX = 64;
+const REQUEST_ID_MAX = 64;
+
 function levelResult({ player, params, catalog, now }) {
   const d = player.data;
   const level = int(params, 'level', { min: 1, max: catalog.levelCount });
   const star = int(params, 'star', { min: 0, max: 3 });
-  // A resent result (the client retries after a lost reply) is answered again, not paid twice.
-  const key = JSON.stringify([level, params.gameId === undefined ? '' : params.gameId, star, params.gold, params.task === undefined ? null : params.task]);
-  if (d.lastResult && d.lastResult.key === key) return d.lastResult.reply;
+  // The arena's match id ("" for a level); it reaches nothing stored.
+  const gameId = params.gameId === undefined ? '' : params.gameId;
+  if (typeof gameId !== 'string' || gameId.length > GAME_ID_MAX) fail(EC.BAD_REQUEST, 'bad "gameId"');
+  // A resent result (the client retries after a lost reply) carries the same request id and is
+  // answered again, not paid twice; two battles that came out alike are two results.
+  const requestId = params.requestId === undefined ? '' : text(params, 'requestId', REQUEST_ID_MAX);
+  if (requestId && d.lastResult && d.lastResult.requestId === requestId) return d.lastResult.reply;
 
   if (level > d.levelArray.length + 1) fail(EC.BAD_RESULT, 'level is locked');
   const before = d.levelArray[level - 1] || 0;
@@ -76,7 +83,7 @@ function levelResult({ player, params, catalog, now }) {
   if (star > 0) d.stats.wins += 1;
   tasks.progress(d, { win: star > 0, kills, stars: star, record: params.task }, now);
   const reply = { ec: EC.OK, gold: d.gold, level, addStar: star, addGold: coins };
-  d.lastResult = { key, reply, doubled: false };
+  d.lastResult = { requestId, reply, doubled: false };
   return reply;
 }
 

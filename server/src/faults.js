@@ -11,6 +11,7 @@ const ACTIONS = new Set([
   'nonjson',      // answer with a text that is not JSON
   'unknownId',    // socket: first send a reply for id "replyId" (default 424242), then the real one
   'ec',           // answer {"ec": "ec", "msg"} instead of running the request
+  'result',       // socket: answer with "result" as it stands (any JSON) instead of running the request
   'unauthorized', // socket: answer the next "authentication" with "unauthorized"
 ]);
 
@@ -51,7 +52,7 @@ class Faults {
     this.delayMs = 0;
   }
 
-  // rule: {action, id?, transport?, count?, ms?, status?, ec?, replyId?}; throws on a bad rule.
+  // rule: {action, id?, transport?, count?, ms?, status?, ec?, replyId?, result?}; throws on a bad rule.
   add(rule) {
     if (!rule || !ACTIONS.has(rule.action)) throw new Error(`unknown action ${rule && rule.action}`);
     const count = rule.count === undefined ? 1 : Number(rule.count);
@@ -71,6 +72,7 @@ class Faults {
       if (r.id !== undefined && Number(r.id) !== id) continue;
       if (transport === 'http' && r.action === 'unknownId') continue;
       if (transport === 'socket' && r.action === 'http') continue;
+      if (transport === 'http' && r.action === 'result') continue;
       if (--r.count === 0) this.rules.splice(i, 1);
       return r;
     }

@@ -25,7 +25,7 @@ function fresh(catalog) {
     achievements: {},  // id -> {level, announced}
     wheel: null,       // {day, free, ads}
     videoGoldAt: 0,    // ms when free video gold is available again
-    lastResult: null,  // {key, reply}
+    lastResult: null,  // {requestId, reply, doubled}
   };
 }
 

@@ -237,6 +237,7 @@ function createServer(settings, options = {}) {
       const fault = faults.take('socket', id);
       let result;
       if (fault && fault.action === 'ec') result = { ec: Number(fault.ec), msg: 'injected error' };
+      else if (fault && fault.action === 'result') result = fault.result;
       else if (msg === socketParser.TOO_DEEP) result = { ec: EC.BAD_REQUEST, msg: 'message nested too deep' };
       else if (!isMap(msg)) result = { ec: EC.BAD_REQUEST, msg: 'bad message' };
       else if (socket.data.uid === null) result = { ec: EC.SESSION, msg: 'not authenticated' };

@@ -26,9 +26,14 @@ test('battle result (21)', async (t) => {
       [{ level: 0, star: 0, gold: 0 }, 400, 'level 0'],
       [{ level: 6, star: 0, gold: 0 }, 400, 'past the last level'],
       [{ star: 1, gold: 120 }, 400, 'no level'],
+      [{ level: 1, star: 1, gold: 120, gameId: 'x'.repeat(900000) }, 400, 'a huge game id'],
+      [{ level: 1, star: 1, gold: 120, gameId: { a: 1 } }, 400, 'a game id that is no text'],
+      [{ level: 1, star: 1, gold: 120, requestId: 7 }, 400, 'a request id that is no text'],
     ];
     for (const [params, ec, why] of cases) {
       const r = await c.request(21, { gameId: '', ...params });
+      // Nothing of a refused request is kept in the player's row.
+      assert.ok(JSON.stringify(await s.player('battle')).length < 10000, why);
       assert.strictEqual(r.ec, ec, why);
       assert.ok(r.msg, why);
     }
@@ -38,14 +43,18 @@ test('battle result (21)', async (t) => {
   });
 
   await t.test('a win pays the coins, records the stars and unlocks the next level', async () => {
-    const r = await c.request(21, { level: 1, star: 1, gold: 187.6, gameId: '', task: { creep: { orc: 20 }, coin: 90 } });
+    const won = { level: 1, star: 1, gold: 187.6, gameId: '', task: { creep: { orc: 20 }, coin: 90 } };
+    const r = await c.request(21, { ...won, requestId: 'r1' });
     assert.deepStrictEqual(r, { ec: 0, gold: gold0 + 187, level: 1, addStar: 1, addGold: 187 });
-    // The same result sent again (a retry after a lost reply) is not paid twice.
-    const again = await c.request(21, { level: 1, star: 1, gold: 187.6, gameId: '', task: { creep: { orc: 20 }, coin: 90 } });
+    // The same request sent again (a retry after a lost reply) is not paid twice...
+    const again = await c.request(21, { ...won, requestId: 'r1' });
     assert.deepStrictEqual(again, r);
+    // ...but a second battle that came out the same is paid.
+    const twin = await c.request(21, { ...won, requestId: 'r2' });
+    assert.deepStrictEqual(twin, { ...r, gold: gold0 + 374 });
     // A worse result keeps the record; a loss pays only its coins.
     const lost = await c.request(21, { level: 1, star: 0, gold: 12, gameId: '' });
-    assert.deepStrictEqual(lost, { ec: 0, gold: gold0 + 199, level: 1, addStar: 0, addGold: 12 });
+    assert.deepStrictEqual(lost, { ec: 0, gold: gold0 + 386, level: 1, addStar: 0, addGold: 12 });
     assert.strictEqual((await c.request(21, { level: 2, star: 1, gold: 230, gameId: '' })).ec, 0);
     assert.strictEqual((await c.request(21, { level: 1, star: 2, gold: 120, gameId: '' })).ec, 0);
     assert.deepStrictEqual((await s.player('battle')).levelArray, [2, 1]);

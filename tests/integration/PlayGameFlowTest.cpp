@@ -140,6 +140,30 @@ TEST_F(PlayGame, AServerThatIsDownEndsThePlayAtTheSplashWithTheReason) {
     EXPECT_EQ(PlayScreen::getInstance(), nullptr);
 }
 
+// Pushes in the middle of a battle that nobody asked for: an arena outcome, a link reply that
+// is a text, a result reply, then a social-link reply whose profile takes the battlefield away. The driver neither counts the first as the
+// battle's answer nor reads the battlefield after the second freed it.
+TEST_F(PlayGame, RepliesNobodyAskedForMidBattleNeitherFoolNorCrashTheDriver) {
+    bool pushed = false;
+    auto midBattle = [&] {
+        PlayScreen* screen = PlayScreen::getInstance();
+        if (pushed || !screen || !screen->isBattleReady()) return;
+        pushed = true;
+        // An arena outcome outside any match, and a link reply that is no profile: both ignored.
+        ASSERT_TRUE(server.push(PlayScreen::kArenaOutcomePush, R"({"ec":0,"isWin":1,"gem":9,"addGem":9})"));
+        ASSERT_TRUE(server.push(998, R"("x")"));
+        ASSERT_TRUE(server.push(PlayScreen::kResultRequest, R"({"ec":0,"gold":5,"level":1,"addStar":3,"addGold":5})"));
+        ASSERT_TRUE(server.push(998, R"({"ec":0,"session":"other","uid":99,"gold":7,"gem":7,"levelArray":[],
+                                        "hero":{"Knight":"x"},"heroCard":{"Knight":"y"}})"));
+    };
+    EXPECT_FALSE(playGameHeadless(1, [&](const std::string& line) { lines.push_back(line); }, std::chrono::steady_clock::now(),
+                                  midBattle));
+    EXPECT_TRUE(pushed) << all();
+    EXPECT_TRUE(has("reply 21 (ec 0)")) << all();
+    EXPECT_TRUE(has("level 1: the battle was taken away by a reply (unfinished)")) << all();
+    EXPECT_FALSE(has("finish: ")) << "the unasked 21 is no answer:\n" << all();
+}
+
 namespace {
 // Runs the headless runner on a replay; its printed lines.
 std::string replayWithRunner(const std::string& replayJson, int& status) {

@@ -122,3 +122,25 @@ TEST(SocketIOPacket, EncodeEventRoundTrips) {
     EXPECT_EQ(SocketIOPacket::encodePong("probe"), "3probe");
     EXPECT_EQ(SocketIOPacket::encodeConnect(), "40");
 }
+
+// Whatever name the decoder hands out or a caller gives, the encoder sends a frame the decoder
+// reads back to the same name: an escaped lone surrogate or raw bytes that are no UTF-8 went
+// out raw and the frame was then refused, by the peer and by our own decoder.
+TEST(SocketIOPacket, EveryEventNameSurvivesARoundTrip) {
+    const std::string names[] = {
+        SocketIOPacket::decode("42[\"\\uDDDD\"]").name,
+        SocketIOPacket::decode("42[\"a\\uD800b\"]").name,
+        "\xED\xB7\x9D",
+        "\xFFname",
+        "api",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        SocketIOPacket once = SocketIOPacket::decode(SocketIOPacket::encodeEvent(name, "{}"));
+        ASSERT_EQ(once.kind, K::Event) << once.data;
+        SocketIOPacket twice = SocketIOPacket::decode(SocketIOPacket::encodeEvent(once.name, "{}"));
+        ASSERT_EQ(twice.kind, K::Event);
+        EXPECT_EQ(twice.name, once.name);
+    }
+    EXPECT_EQ(SocketIOPacket::decode(SocketIOPacket::encodeEvent("api", "{}")).name, "api");
+}

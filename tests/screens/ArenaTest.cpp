@@ -15,6 +15,7 @@
 #include "core/EntryFormat.h"
 #include "core/EventCodes.h"
 #include "core/SmAudioManager.h"
+#include "screens/ConfirmPopup.h"
 #include "screens/Hint.h"
 #include "screens/MetaPopups.h"
 #include "screens/PlayScreen.h"
@@ -156,11 +157,11 @@ TEST_F(Arena, BetsAreOneOrNoneAndFightIsCheckedAndSentOnce) {
     struct Case {
         long long gold, gem;
         int bet;           // the bet chosen before FIGHT (its index), -1 none
-        const char* hint;  // the guard's word, "" when 45 goes out
+        const char* question;  // the shop's question, "" when 45 goes out
         const char* body;
     } cases[] = {
-        {99, 100, -1, "Not enough gold!", nullptr},
-        {100, 19, 1, "Not enough gems!", nullptr},
+        {99, 100, -1, "You don't have enough Gold, do you want to buy more?", nullptr},
+        {100, 19, 1, "You don't have enough Gem, do you want to buy more?", nullptr},
         {100, 0, -1, "", R"({"bet":0})"},
         {100, 20, 1, "", R"({"bet":20})"},
     };
@@ -174,9 +175,14 @@ TEST_F(Arena, BetsAreOneOrNoneAndFightIsCheckedAndSentOnce) {
         if (c.bet >= 0) p->toggleBet(c.bet);
         p->fight();
         p->fight();  // a second tap while the first is out
-        EXPECT_EQ(hint(), c.hint);
+        ConfirmPopup* asked = nullptr;
+        for (SmPopup* shown : screen->getPopups())
+            if (auto* q = dynamic_cast<ConfirmPopup*>(shown); q && q->isShowing()) asked = q;
+        EXPECT_EQ(asked ? asked->getContentText() : "", c.question);
         if (!c.body) {
             EXPECT_TRUE(sent.empty());
+            for (SmPopup* shown : screen->getPopups())
+                if (dynamic_cast<ConfirmPopup*>(shown)) shown->hide();
             continue;
         }
         ASSERT_EQ(sent.size(), 1u);

@@ -60,7 +60,7 @@ const ReplyCase kReplies[] = {
     {"cards of a purchase announce the hero", 47, R"({"ec":0,"sandbox":1,"gold":1200,"cards":{"knight":1}})", 1200, 100, "",
      0, 0, EventCode::kHeroChanged, false},
     {"buy gold with gems", 6, R"({"ec":0,"gold":2000,"gem":90,"addGold":1000})", 2000, 90, "", 0, 0, 0, false},
-    {"buy gold without balances reads them as 0 (the economy keeps 0)", 6, R"({"ec":0})", 0, 0, "", 0, 0, 0, false},
+    {"buy gold without balances keeps them", 6, R"({"ec":0})", 1000, 100, "", 0, 0, 0, false},
     {"chest bought: server totals at once, popup opened", 27, R"({"ec":0,"gold":700,"addGold":0,"gem":60,"addGem":0})", 700,
      60, "", 0, 1, 0, false},
     {"video gold", 30, R"({"ec":0,"gold":1300,"addGold":300})", 1300, 100, "", 0, 0, 0, false},

@@ -500,7 +500,7 @@ TEST_F(PlayRoutes, InABattleBackPausesAndAnArenaBattleEndsWhenItsConnectionGoesO
 TEST_F(PlayRoutes, ALinkedAccountShowsTheWorldThenAsksForTheFriendsAndTheRootInstallsIt) {
     open();
     settle();
-    EXPECT_FALSE(route(998, 0, R"({"levelArray":[1,2],"addGem":20,"gem":45})"));
+    EXPECT_FALSE(route(998, 0, R"({"session":"s","levelArray":[1,2],"addGem":20,"gem":45})"));
     EXPECT_TRUE(screen->isWorldShowing());
     EXPECT_TRUE(screen->getWorld()->getNeedFocus());
     EXPECT_EQ(Manager::getInstance()->getGem(), 45);

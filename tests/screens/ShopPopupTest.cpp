@@ -102,6 +102,43 @@ TEST_F(Shop, ListingGivesPagesInOrderAndOpensOnThePreferredOrFirstPresentPage) {
     EXPECT_EQ(shop()->findPack(ShopPopup::CHEST, 99, index), nullptr);
 }
 
+TEST_F(Shop, RepliesWithoutTheFieldsThePopupsReadShowNothingOrDefaultsAndNeverCrash) {
+    // Listings with nothing usable: no shop, a hint, and the next tap may ask again.
+    for (const char* bad : {"[]", R"({"gold": "x", "chest": [1, null, {"name": "no id"}], "gem": {}})"}) {
+        SCOPED_TRACE(bad);
+        list(bad);
+        EXPECT_FALSE(shop()->isShowing());
+        for (int t = 0; t < ShopPopup::kTypes; ++t) EXPECT_TRUE(shop()->getPacks(ShopPopup::Type(t)).empty());
+    }
+    shop()->onListing(nullptr);
+    // Odd amounts on cards: saturated, never negative.
+    list(R"({"gold": [{"id": 31, "name": "Odd", "gem": -4, "gold": 1e300}]})");
+    ASSERT_EQ(shop()->getItems().size(), 1u);
+    EXPECT_EQ(shop()->getItems()[0]->getPriceText(), "0");
+    EXPECT_FALSE(shop()->getItems()[0]->getAmountText().empty());
+    // A wheel without its list or with negative counters; a spin with a far-out index.
+    Obj w = json(R"({"list": 5, "spinRemain": -3, "adsSpinCount": "x", "buyPrice": -20})");
+    WheelPopup* wheel = WheelPopup::getInstance();
+    wheel->show(&w);
+    EXPECT_EQ(wheel->getSlotKind(0), "");
+    EXPECT_EQ(wheel->getMode(), WheelPopup::PAID);
+    EXPECT_EQ(wheel->getBuyPrice(), 0);
+    Obj spin = json(R"({"index": -9, "type": "gem"})");
+    wheel->start(&spin);
+    EXPECT_EQ(wheel->getLastIndex(), 7);
+    wheel->start(nullptr);
+    // A chest reply with no chest in it still opens, shows nothing and can be closed.
+    ChestPopup* chest = ChestPopup::create();
+    Obj odd = json(R"({"cards": [1, 2], "addGem": -5})");
+    chest->openChest(&odd);
+    frames(90);
+    EXPECT_TRUE(chest->isTapReady());
+    EXPECT_TRUE(chest->getItemTexts().empty());
+    // New packs that are not a list: nothing to buy.
+    NewPack::getInstance()->show(nullptr);
+    EXPECT_TRUE(NewPack::getInstance()->isBought(0) && NewPack::getInstance()->isBought(1));
+}
+
 TEST_F(Shop, PagesAndCardsAsTheListingAndThePlayerStandTable) {
     struct Case {
         const char* what;

@@ -246,6 +246,10 @@ bool DevServer::injectEc(int ec, int id) {
     return control("{\"action\":\"ec\",\"ec\":" + std::to_string(ec) + idPart(id) + "}");
 }
 
+bool DevServer::replyNext(const std::string& resultJson, int id) {
+    return control("{\"action\":\"result\",\"result\":" + resultJson + idPart(id) + "}");
+}
+
 bool DevServer::unauthorizedNext() { return control("{\"action\":\"unauthorized\"}"); }
 
 bool DevServer::push(int id, const std::string& resultJson, int uid) {

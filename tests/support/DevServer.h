@@ -49,6 +49,7 @@ public:
     bool nonJsonNext(int id = -1);                  // a reply that is not JSON
     bool unknownIdNext(int replyId = 424242, int id = -1);  // an extra reply for replyId first
     bool injectEc(int ec, int id = -1);             // {"ec": ec} instead of the real reply
+    bool replyNext(const std::string& resultJson, int id = -1);  // socket: this "result" instead
     bool unauthorizedNext();                        // the next "authentication" is refused
     bool push(int id, const std::string& resultJson, int uid = -1);  // unsolicited "api"
     bool disconnectAll();

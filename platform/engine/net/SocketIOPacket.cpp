@@ -110,7 +110,9 @@ SocketIOPacket decodeMessage(const std::string& frame) {
             if (!parseWhole(d, frame.data() + pos, frame.size() - pos) || !d.IsArray() || d.Empty() ||
                 !d[0].IsString())
                 return malformed("event is not a JSON array led by a name (or nests too deep)");
-            std::string name(d[0].GetString(), d[0].GetStringLength());
+            // An escape may spell a lone surrogate, which is no UTF-8: the name is mended as the
+            // encoder mends one, so a name read here goes out again unchanged.
+            std::string name = validUtf8(std::string(d[0].GetString(), d[0].GetStringLength()));
             if (reservedName(name)) return malformed(("reserved event name from the peer: " + name).c_str());
             p.kind = SocketIOPacket::Kind::Event;
             p.name = std::move(name);
@@ -191,7 +193,10 @@ SocketIOPacket SocketIOPacket::decode(const std::string& frame) {
 std::string SocketIOPacket::encodeEvent(const std::string& name, const std::string& jsonArg) {
     rapidjson::StringBuffer sb;
     rapidjson::Writer<rapidjson::StringBuffer> w(sb);
-    w.String(name.data(), rapidjson::SizeType(name.size()));
+    // The name too: raw bytes that are no UTF-8 would make the peer (and our decoder) refuse
+    // the whole frame.
+    const std::string safeName = validUtf8(name);
+    w.String(safeName.data(), rapidjson::SizeType(safeName.size()));
     std::string out = "42[";
     out.append(sb.GetString(), sb.GetSize());
     rapidjson::Document d;
