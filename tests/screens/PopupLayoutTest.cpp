@@ -445,8 +445,8 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
              return shown;
          }},
         {"new-pack-one-bought", [](PopupLayout&) {
-             Obj list = json(R"([{"id": 41, "name": "Hero Pack", "package": "bv.newpack1", "price": 2.99, "oldPrice": 5.99, "bought": 1},
-                                 {"id": 42, "name": "Gold Pack", "package": "bv.newpack2", "price": 1.99, "oldPrice": 3.99, "bought": 0}])");
+             Obj list = json(R"([{"id": 41, "name": "Hero Pack", "package": "bv.newpack1", "price": 2.99, "oldPrice": 5.99, "bought": 1, "gem": 200, "gold": 2000},
+                                 {"id": 42, "name": "Gold Pack", "package": "bv.newpack2", "price": 1.99, "oldPrice": 3.99, "bought": 0, "gold": 8000}])");
              NewPack::getInstance()->show(&list);
              return popup(NewPack::getInstance());
          }},
