@@ -112,6 +112,12 @@ TEST_F(SocialOnline, LinkListFriendsInviteAndSeeTheLeaderboard) {
     ASSERT_TRUE(framesUntil([] { return ConnectPopup::getInstance()->isShowing(); }));
     ConnectPopup::getInstance()->connect();
     ASSERT_TRUE(framesUntil([&] { return serverPlayer().getString("fbId", "") == "fb-me"; }, 10)) << serverPlayer().toString();
+    // The linked profile rebuilds the world map: the one from before the link is held only so
+    // its address cannot come back as the new one's.
+    engine::RefPtr<GameWorld> unlinked(world);
+    ASSERT_TRUE(framesUntil([&] { return GameWorld::getInstance() && GameWorld::getInstance() != unlinked.get(); }, 10));
+    world = GameWorld::getInstance();
+    unlinked = nullptr;
     framesUntil([] { return false; }, 0.3);
 
     // Linked: the friends who play, at their levels.
