@@ -89,10 +89,9 @@ void SuperManager::refreshTime() {
 
 void SuperManager::step(float dt) {
     refreshTime();
-    if (checkTimeout > 0) {
-        checkTimeout -= dt;
-        if (checkTimeout <= 0) closeNetwork(true);
-    }
+    // The TCP worker may stop the watchdog meanwhile: the count-down only lands if it did not.
+    float left = checkTimeout;
+    if (left > 0 && checkTimeout.compare_exchange_strong(left, left - dt) && left - dt <= 0) closeNetwork(true);
     g_gameTime += dt;
     stepNetworkClient(dt);
     if (eventDelay > 0) {
@@ -130,9 +129,35 @@ void SuperManager::changeStats(bool apply) {
 }
 
 bool SuperManager::stopCheckTimeout() {
-    bool wasRunning = checkTimeout >= 0;
-    if (wasRunning) checkTimeout = -1;
-    return wasRunning;
+    float was = checkTimeout;
+    while (was >= 0 && !checkTimeout.compare_exchange_weak(was, -1.0f)) {
+    }
+    return was >= 0;
+}
+
+namespace {
+// Hours since the epoch: a stamp that does not wrap at the end of a month.
+int currentHour() { return static_cast<int>(SuperManager::getRealTime() / 3600000); }
+}  // namespace
+
+bool SuperManager::isKeyTimeout() { return currentHour() - static_cast<long long>(keyHour) > kKeyHours; }
+
+void SuperManager::stampKeyHour() { keyHour = currentHour(); }
+
+void SuperManager::resetKey() {
+    keyHour = kExpiredKeyHour;
+    closeNetwork(true);
+}
+
+char* SuperManager::getNetworkBuffer(int size) {
+    if (size < 0) return nullptr;
+    if (size < kMinNetworkBuffer) size = kMinNetworkBuffer;
+    if (!networkBuffer || networkBufferSize < size) {
+        delete[] networkBuffer;
+        networkBuffer = new char[static_cast<size_t>(size)];
+        networkBufferSize = size;
+    }
+    return networkBuffer;
 }
 
 void SuperManager::closeNetwork(bool notify) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -69,6 +70,17 @@ public:
     // The TCP client glue: closeNetwork stops the client, step lets its ping monitor run.
     virtual void stopNetworkClient() {}
     virtual void stepNetworkClient(float dt) {}
+    // The direct-connection key is good for kKeyHours after it was stamped.
+    static constexpr int kKeyHours = 5;
+    static constexpr int kExpiredKeyHour = -100;
+    bool isKeyTimeout();
+    void stampKeyHour();
+    // Marks the key as expired and closes the network.
+    void resetKey();
+    // A scratch buffer of at least size and at least kMinNetworkBuffer bytes, reused while
+    // large enough; null when size is negative.
+    static constexpr int kMinNetworkBuffer = 102400;
+    char* getNetworkBuffer(int size);
 
     virtual int getLanguage() { return language; }
     virtual const std::u16string& getLower() { return lower; }
@@ -135,8 +147,8 @@ public:
 
     // Fields, as the rest of the system knows them.
     float eventDelay = 0;
-    int keyHour = -10;
-    float checkTimeout = -1;
+    std::atomic<int> keyHour{-10};  // stamped by the TCP worker, read on the main thread
+    std::atomic<float> checkTimeout{-1};  // stopped by the TCP worker, counted down on the main thread
     char* networkBuffer = nullptr;
     int networkBufferSize = -1;
     std::vector<SmEvent*> events;

@@ -27,6 +27,7 @@ using engine::Vec2;
 namespace {
 constexpr int kGemIcon = 495, kGoldIcon = 497;
 constexpr int kPerRow = 3;
+constexpr int kHintTag = 77;
 constexpr float kPitchX = 300, kPitchY = 300, kTopY = 180;
 const Vec2 kCentre(0.5f, 0.5f);
 float s(float v) { return entry::scalef(v); }
@@ -124,6 +125,9 @@ void ChestPopup::showResult() {
     runAction(engine::Sequence::create({engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
                                             tapReady = true;
                                             tapArea->setEnable(true);
+                                            SmLabel* hint = entry::addLabelSTF(this, "Tap to collect", "", s(40), Vec2(0, -s(470)),
+                                                                               0xFFE9BA, kCentre);
+                                            hint->setTag(kHintTag);
                                             Manager* economy = Manager::getInstance();
                                             economy->setGem(reply->getInt64("gem", -1));
                                             economy->setGold(reply->getInt64("gold", -1));
@@ -144,6 +148,7 @@ void ChestPopup::collect() {
                                     engine::EaseSineOut::create(engine::MoveBy::create(0.3f, Vec2(0, s(500))))})}));
     }
     if (chest) chest->runAction(engine::FadeOut::create(0.5f));
+    if (engine::Node* hint = getChildByTag(kHintTag)) hint->setVisible(false);
     engine::RefPtr<ChestPopup> self(this);
     runAction(engine::Sequence::create({engine::DelayTime::create(0.02f * float(items.size()) + 0.5f),
                                         engine::CallFunc::create([self] { self->hide(); })}));

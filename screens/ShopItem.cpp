@@ -63,25 +63,27 @@ bool ShopItem::initItem(Obj* p, int type, int position) {
     }
     if (type == ShopPopup::CHEST) {
         SmSprite* bg = entry::addSprite(this, entry::formatString("shop_chest_bg%d.png", ChestInfo::kindOf(packName) + 1),
-                                        Vec2(w / 2, h * 0.58f), kCentre);
-        bg->setFit(SmSprite::INSIDE, engine::Size(w - s(40), s(200)));
+                                        Vec2(w / 2, h * 0.62f), kCentre);
+        bg->setFit(SmSprite::INSIDE, engine::Size(w - s(40), s(180)));
     }
-    SmSprite* picture = entry::addSprite(this, image, Vec2(w / 2, h * 0.58f), kCentre);
-    picture->setFit(SmSprite::INSIDE, engine::Size(w - s(80), s(180)));
+    SmSprite* picture = entry::addSprite(this, image, Vec2(w / 2, h * 0.62f), kCentre);
+    picture->setFit(SmSprite::INSIDE, engine::Size(w - s(80), s(160)));
     name = entry::addLabelSTF(this, getNameText(), "", s(34), Vec2(w / 2, h - s(40)), 0xFFE9BA, kCentre);
     name->setMaxLineWidth(w - s(30));
-    amount = entry::addLabelSTF(this, getAmountText(), "", s(36), Vec2(w / 2, s(118)), 0xFFFFFF, kCentre);
+    name->setAlignment(engine::TextHAlignment::Center);
+    amount = entry::addLabelSTF(this, getAmountText(), "", s(type == ShopPopup::CHEST ? 30 : 36), Vec2(w / 2, s(128)), 0xFFFFFF, kCentre);
     amount->setMaxLineWidth(w - s(30));
+    amount->setAlignment(engine::TextHAlignment::Center);
     if (type == ShopPopup::GEM && !GameManager::getInstance()->getBuyGem()) {
         // Before the first gem purchase: the regular amount struck through, the offer beside it.
         offer = true;
         amount->setOpacity(150);
-        amount->setPosition(Vec2(w * 0.3f, s(118)));
+        amount->setPosition(Vec2(w * 0.3f, s(128)));
         SmSprite* strike = entry::addSprite(amount, "shop_strike.png", Vec2(amount->getContentSize().width / 2,
                                                                             amount->getContentSize().height / 2), kCentre);
         strike->setFit(SmSprite::WIDTH, engine::Size(amount->getContentSize().width, s(8)));
         entry::addLabelSTF(this, entry::formatMoney(count(p, "gem") * kFirstGemBonus, 9), "", s(38),
-                           Vec2(w * 0.72f, s(118)), 0xF7E56F, kCentre);
+                           Vec2(w * 0.72f, s(128)), 0xF7E56F, kCentre);
         SmSprite* badge = entry::addSprite(this, "shop_badge.png", Vec2(w - s(40), h - s(95)), kCentre);
         badge->setFit(SmSprite::INSIDE, engine::Size(s(70), s(70)));
     }
