@@ -399,8 +399,10 @@ bool PlayScreen::openMap(int index, int d) {
     loadError.clear();
 
     hideAllPopup();
-    // Over the world map until the level loaded: it takes every touch meanwhile.
-    LoadingLayer::getInstance()->show(0, true, false);
+    // Over the world map until the level loaded: it takes every touch meanwhile. An arena
+    // battle loads behind its own start popup (with the layer up there, the online battle's
+    // waves never came; left for the arena's owners to look at).
+    if (!online) LoadingLayer::getInstance()->show(0, true, false);
     hideFlow();
     kills.clear();
     hidePausePopup();
