@@ -528,7 +528,12 @@ GameScreen* GameScreen::startTransition(GameScreen* next) {
 
 bool GameScreen::backPressed(bool flag) {
     if (LoadingLayer::getInstance()->isShowing()) return true;
-    if (TutorialLayer::getInstance()->isShowing()) return true;
+    if (TutorialLayer::getInstance()->isShowing()) {
+        // The back key leaves the tutorial for good: a player is never held in it.
+        TutorialLayer::getInstance()->skip();
+        engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 1);
+        return true;
+    }
     return SmScreen::backPressed(flag);
 }
 
@@ -547,12 +552,12 @@ void GameScreen::setSocialLogin(SocialLogin login, std::function<void()> logout)
     socialLogout = std::move(logout);
 }
 
-void GameScreen::callLoginFacebook(int choice, int force) {
+void GameScreen::callLoginFacebook(int force, int choice) {
     GameManager* gm = GameManager::getInstance();
-    gm->add("choice", choice);
     gm->add("force", force);
+    gm->add("choice", choice);
     if (socialLogin)
-        socialLogin(choice, force);
+        socialLogin(force, choice);
     else
         gm->pushEvent(EventCode::kFacebookLogin, 1, "");
 }

@@ -27,7 +27,6 @@
 #include "platform/engine/input/EventDispatcher.h"
 #include "platform/engine/io/FileUtils.h"
 #include "platform/engine/io/UserDefault.h"
-#include "platform/engine/render/SdlRenderer.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/text/FreeTypeMetrics.h"
@@ -41,6 +40,7 @@
 #include "screens/DailyPopup.h"
 #include "screens/EncyPopup.h"
 #include "screens/FinishPopup.h"
+#include "screens/FriendListing.h"
 #include "screens/GameBar.h"
 #include "screens/GameBarConfirm.h"
 #include "screens/HeroPopup.h"
@@ -48,6 +48,7 @@
 #include "screens/NewPack.h"
 #include "screens/PausePopup.h"
 #include "screens/PlayScreen.h"
+#include "screens/RewardFlyIn.h"
 #include "screens/ShopPopup.h"
 #include "screens/PvPEnemy.h"
 #include "screens/PvPPopup.h"
@@ -60,6 +61,8 @@
 #include "screens/SquadUpgrade.h"
 #include "screens/StarSelector.h"
 #include "screens/SuggestHard.h"
+#include "screens/TopPopup.h"
+#include "screens/TopReward.h"
 #include "screens/TaskPopup.h"
 #include "screens/TutorialLayer.h"
 #include "screens/UpgradeDetails.h"
@@ -70,6 +73,7 @@
 #include "ui/SmPopup.h"
 #include "ui/SmScreen.h"
 #include "ui/SmScrollView.h"
+#include "tests/support/LooksSnapshot.h"
 
 namespace {
 
@@ -190,6 +194,9 @@ public:
         RatePopup::destroyInstance();
         VideoPopup::destroyInstance();
         EncyPopup::destroyInstance();
+        FriendListing::destroyInstance();
+        TopPopup::destroyInstance();
+        TopReward::destroyInstance();
         screen->release();
         TutorialLayer::destroyInstance();
         SkeletonLoader::destroyInstance();
@@ -216,19 +223,10 @@ public:
 
     // Draws the scene into `dir`/`name`.png with the software renderer.
     void snapshot(const std::string& dir, const std::string& name) {
-        auto renderer = engine::SdlRenderer::createOffscreen(int(kW), int(kH), engine::Size(kW, kH));
-        ASSERT_TRUE(renderer);
-        director->setRenderer(renderer.get());
-        renderer->beginFrame();
-        director->drawScene();
-        renderer->endFrame();
-        director->setRenderer(nullptr);
         std::string error;
-        EXPECT_TRUE(renderer->saveSnapshot(dir + "/" + name + ".png", &error)) << error;
+        EXPECT_TRUE(testsupport::saveLooks(dir, name, &error)) << error;
     }
 
-    // The battle's bars and the armed item's bubble or banner. A bubble takes every touch
-    // (one outside it closes it), so with one showing only the bubble is checked.
     Shown hud(bool bubble = false);
 
     engine::Director* director = engine::Director::getInstance();
@@ -295,7 +293,7 @@ Obj json(const std::string& text) {
 // A listing with every page, as the dev server sends it.
 Obj shopListing() {
     Info* skill = firstOf(SquadSelection::SKILL);
-    const std::string key = skill ? skill->getKey() : "meteor";
+    const std::string key = skill ? skill->getName() : "Meteor";
     return json(R"({"special": {"id": 1, "name": "Starter Pack", "package": "bv.special1", "price": 4.99, "cross": "$9.99",
         "chest": [{"name": "Wooden Chest", "count": 1}], "gold": [5000], "gem": [100], "hero": [], "remainTime": 3600},
       "chest": [{"id": 11, "name": "Wooden Chest", "price": 500, "priceType": 1},
@@ -430,9 +428,16 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
              WheelPopup::getInstance()->show(&w);
              return popup(WheelPopup::getInstance());
          }},
+        {"reward-notice", [](PopupLayout& t) {
+             notifyAddGem(120, 0);
+             Shown shown{{}, nullptr, false};
+             for (Node* c : t.screen->getChildren())
+                 if (c->getLocalZOrder() == 4000) shown.roots.push_back(c);  // the notices sit above everything
+             return shown;
+         }},
         {"new-pack-one-bought", [](PopupLayout&) {
-             Obj list = json(R"([{"id": 41, "name": "Hero Pack", "package": "bv.newpack1", "price": 2.99, "oldPrice": 5.99, "bought": 1},
-                                 {"id": 42, "name": "Gold Pack", "package": "bv.newpack2", "price": 1.99, "oldPrice": 3.99, "bought": 0}])");
+             Obj list = json(R"([{"id": 41, "name": "Hero Pack", "package": "bv.newpack1", "price": 2.99, "oldPrice": 5.99, "bought": 1, "gem": 200, "gold": 2000},
+                                 {"id": 42, "name": "Gold Pack", "package": "bv.newpack2", "price": 1.99, "oldPrice": 3.99, "bought": 0, "gold": 8000}])");
              NewPack::getInstance()->show(&list);
              return popup(NewPack::getInstance());
          }},
@@ -490,6 +495,64 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
              EncyPopup::getInstance()->show();
              EncyPopup::getInstance()->showTab(EncyPopup::MONSTERS);
              return popup(EncyPopup::getInstance());
+         }},
+        {"friends", [](PopupLayout&) {
+             Obj* list = Obj::create(Obj::Array);
+             for (const char* name : {"Ann", "Bo", "Cyrillus the Long-Named"}) {
+                 Obj* f = Obj::create(Obj::Map);
+                 f->add("name", name);
+                 f->add("level", 7);
+                 f->add("star", "19");
+                 list->add(f);
+             }
+             FriendListing* f = FriendListing::getInstance();
+             f->setData(list, FriendListing::FRIENDS);
+             f->setInvited(2, 5);
+             f->show();
+             return popup(f);
+         }},
+        {"friends-invite", [](PopupLayout&) {
+             Obj* list = Obj::create(Obj::Array);
+             for (int i = 0; i < 5; ++i) {
+                 Obj* f = Obj::create(Obj::Map);
+                 f->add("name", "Friend " + std::to_string(i));
+                 f->add("id", "fb-" + std::to_string(i));
+                 list->add(f);
+             }
+             FriendListing* f = FriendListing::getInstance();
+             f->setData(list, FriendListing::INVITE);
+             f->setInvited(2, 5);
+             f->show();
+             return popup(f);
+         }},
+        {"leaderboard-season", [](PopupLayout&) {
+             Obj* reply = Obj::create(Obj::Map);
+             const std::string json = R"({"name":"Season 2901","status":2,"remainTime":3600,"data":[
+                 {"uid":3,"name":"Ann","rank":"1","point":57},{"uid":4,"name":"","rank":"2","point":41},
+                 {"uid":5,"name":"Cy","rank":"3","point":12},{"uid":6,"name":"Dee","rank":"4","point":3}]})";
+             reply->loadFrom(json.data(), int(json.size()));
+             TopPopup::getInstance()->onNetworkEvent(0, 31, reply);
+             return popup(TopPopup::getInstance());
+         }},
+        {"leaderboard-rewards", [](PopupLayout&) {
+             Obj* reply = Obj::create(Obj::Map);
+             const std::string json = R"({"name":"Season 2901","status":2,"remainTime":3600,"data":[
+                 {"from":1,"to":1,"name":"Season champion","hero":"Knight","heroCount":3,"gem":100,"gold":2000},
+                 {"from":4,"to":10,"name":"Season top ten","gem":30,"gold":600}]})";
+             reply->loadFrom(json.data(), int(json.size()));
+             TopPopup::getInstance()->onNetworkEvent(0, 32, reply);
+             return popup(TopPopup::getInstance());
+         }},
+        {"top-reward", [](PopupLayout&) {
+             Obj* reward = Obj::create(Obj::Map);
+             reward->add("id", "season-7");
+             reward->add("title", "Season champion");
+             reward->add("message", "Rank 1 last season");
+             reward->add("gold", 2000);
+             reward->add("gem", 100);
+             reward->add("hero", "Knight");
+             reward->add("heroCount", 3);
+             return popup(TopReward::show(33, reward));
          }},
         {"encyclopedia-buildings", [](PopupLayout&) {
              EncyPopup::getInstance()->show();
