@@ -7,6 +7,7 @@
 #include "battle/units/Manager.h"
 #include "battle/units/UnitCatalogue.h"
 #include "core/SmAudioManager.h"
+#include "net/FacebookManager.h"
 #include "net/GameManager.h"
 #include "net/NativeBridge.h"
 #include "net/SIOManager.h"
@@ -116,6 +117,15 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     SmButton::setSound("click");
     setEnergyPrompt(&GameScreen::offerEnergyVideo);
+
+    // The social kit: a link always starts from a log-in through it, never from a session a
+    // previous run left behind.
+    FacebookManager* social = FacebookManager::getInstance();
+    social->init();
+    social->logout();
+    GameScreen::setSocialLogin([](int, int) { FacebookManager::getInstance()->login(); },
+                               [] { FacebookManager::getInstance()->logout(); });
+    note("social kit ready");
 
     engine::Device::setKeepScreenOn(true);
     return true;

@@ -137,7 +137,9 @@ bool playArenaHeadless(const ArenaPlan& plan, std::function<void(const std::stri
         log("arena: reported");
     if (stopHere("reported")) return true;
     PvPResult* result = nullptr;
-    if (!runGameUntil([&] { return (result = shownResult(screen)) != nullptr || !screen->getOnline(); }, kOutcomeSeconds) ||
+    // The other player may still be fighting: the wait runs at the wall clock's pace, as the
+    // screen's own time-out for the outcome counts it on a device.
+    if (!runGameUntil([&] { return (result = shownResult(screen)) != nullptr || !screen->getOnline(); }, kOutcomeSeconds, true) ||
         !result) {
         log("arena: no result, the match was left; player " + balances());
         return false;

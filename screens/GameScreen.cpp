@@ -547,12 +547,12 @@ void GameScreen::setSocialLogin(SocialLogin login, std::function<void()> logout)
     socialLogout = std::move(logout);
 }
 
-void GameScreen::callLoginFacebook(int choice, int force) {
+void GameScreen::callLoginFacebook(int force, int choice) {
     GameManager* gm = GameManager::getInstance();
-    gm->add("choice", choice);
     gm->add("force", force);
+    gm->add("choice", choice);
     if (socialLogin)
-        socialLogin(choice, force);
+        socialLogin(force, choice);
     else
         gm->pushEvent(EventCode::kFacebookLogin, 1, "");
 }

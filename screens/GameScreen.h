@@ -62,11 +62,13 @@ public:
     // confirmation whose "yes" asks for the video that refills the energy. Installed at start-up.
     static void offerEnergyVideo(const std::string& text);
 
-    // The social kit's login (choice, force) and logout. Without a kit the login fails at once
+    // The social kit's login (force, choice) and logout. Without a kit the login fails at once
     // (the finished-login event with a non-zero flag), so every path that waits on it goes on.
-    using SocialLogin = std::function<void(int choice, int force)>;
+    using SocialLogin = std::function<void(int force, int choice)>;
     static void setSocialLogin(SocialLogin login, std::function<void()> logout);
-    static void callLoginFacebook(int choice, int force);
+    // Stores "force" (1: the player has chosen) and "choice" (2 keeps this device's progress,
+    // 1 takes the linked account's) for the link request, then logs in.
+    static void callLoginFacebook(int force, int choice);
     static void logoutFacebook();
 
     // The logged-in relink at start (a reply saying the social token expired): at most once a run.

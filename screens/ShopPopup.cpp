@@ -115,6 +115,9 @@ void ShopPopup::wantToShow(Type type) {
 }
 
 void ShopPopup::onListing(Obj* reply) {
+    // A listing asked for after a purchase renews the pages; it opens nothing the player closed.
+    const bool quiet = refreshing && !waitingListing && !isShowing();
+    refreshing = false;
     waitingListing = false;
     if (!reply || !reply->is(Obj::Map)) return;
     for (int t = 0; t < kTypes; ++t) {
@@ -131,6 +134,7 @@ void ShopPopup::onListing(Obj* reply) {
     }
     bool any = false;
     for (const auto& l : packs) any = any || !l.empty();
+    if (quiet) return;
     if (!any) {
         GameScreen::showHintOnCurrent("The shop has nothing to sell right now");
         return;
@@ -338,7 +342,7 @@ bool ShopPopup::onNetworkEvent(int ec, int code, Obj* reply) {
         if (code == kIapGem && !GameManager::getInstance()->getBuyGem())
             GameManager::getInstance()->setBuyGem(reply && reply->getInt("buyGem", 1) != 0);
         // The first-purchase offer and the bundle may be gone: ask for the pages again.
-        waitingListing = true;
+        refreshing = true;
         send(kListing, nullptr);
     }
     refreshItems();

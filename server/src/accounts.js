@@ -6,6 +6,8 @@ const profile = require('./profile');
 const daily = require('./daily');
 
 const VERSION = '20171214';
+// The desktop social kit's tokens: this prefix and the account id.
+const SANDBOX_TOKEN = 'sandbox:';
 
 function md5Hex(text) { return crypto.createHash('md5').update(text, 'utf8').digest('hex'); }
 
@@ -40,6 +42,7 @@ class Accounts {
     this.clock = clock;
     this.catalog = catalog;
     this.settings = settings;
+    this.sandbox = settings.sandboxReceipts === undefined ? !!settings.test : !!settings.sandboxReceipts;
     // live.isOnline(uid, exceptDeviceId): whether that player has an authenticated socket from another device
     this.live = live || { isOnline: () => false };
   }
@@ -116,8 +119,10 @@ class Accounts {
       const current = this.sessionPlayer(params);
       const deviceId = params.deviceId;
       const fbId = requireText(params, 'fbId', 128);
-      // The dev server cannot reach Facebook; it only insists on a token being present.
-      requireText(params, 'accessToken', 4096);
+      // The dev server cannot reach the social network: it accepts the desktop kit's sandbox
+      // tokens, which name the account they were issued for, and only in sandbox mode.
+      const token = requireText(params, 'accessToken', 4096);
+      if (!this.sandbox || token !== `${SANDBOX_TOKEN}${fbId}`) fail(EC.BAD_REQUEST, 'access token refused');
       const name = typeof params.name === 'string' ? params.name.slice(0, 64) : '';
       const force = Number(params.force) === 1;
       const choice = Number(params.choice) === 2 ? 2 : 1;

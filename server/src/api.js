@@ -208,5 +208,8 @@ const HANDLERS = {
 
 // Each feature's own module replaces the rows of its ids.
 for (const feature of ['./shop', './daily', './social']) Object.assign(HANDLERS, require(feature).HANDLERS);
+// The reward counter also offers the ranking rewards that can be claimed.
+const countRewards = HANDLERS[ID.REWARD_COUNT];
+HANDLERS[ID.REWARD_COUNT] = (ctx) => ({ ...countRewards(ctx), ...require('./social').topAwards(ctx) });
 
 module.exports = { HANDLERS, ID, checkBattle, int };

@@ -71,6 +71,8 @@ class Store {
       addOrder: p('INSERT INTO orders (order_id, uid, reply) VALUES (?, ?, ?)'),
       topByElo: p(`SELECT uid, elo, json_extract(data, '$.name') AS name, json_extract(data, '$.avatar') AS avatar
                    FROM players ORDER BY elo DESC, uid LIMIT ?`),
+      linked: p('SELECT * FROM players WHERE fb_id IS NOT NULL ORDER BY uid LIMIT ?'),
+      allProgress: p('SELECT uid, data FROM players'),
       arenaEntry: p('SELECT price, bet FROM arena_entries WHERE uid = ?'),
       arenaEntries: p('SELECT uid, price, bet FROM arena_entries ORDER BY uid'),
       addArenaEntry: p('INSERT INTO arena_entries (uid, price, bet) VALUES (?, ?, ?)'),
@@ -104,6 +106,11 @@ class Store {
 
   // The `limit` best rated players, best first, ties by uid: [{uid, elo, name, avatar}].
   topByElo(limit) { return this.q.topByElo.all(limit); }
+
+  // Players linked to a social account, by uid.
+  linkedPlayers(limit) { return this.q.linked.all(limit).map(Store.rowToPlayer); }
+  // Every player's uid and progress (the leaderboards rank them all).
+  allProgress() { return this.q.allProgress.all().map((r) => ({ uid: r.uid, data: JSON.parse(r.data) })); }
 
   // Arena entries paid and not yet settled: {price, bet} per player.
   arenaEntry(uid) { return this.q.arenaEntry.get(uid) || null; }

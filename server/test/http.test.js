@@ -67,7 +67,7 @@ test('HTTP API', async (t) => {
 
   await t.test('Facebook link: first link, conflict 497, then either choice', async () => {
     const fb = (c, extra) => s.post('player/connectFB', {
-      deviceId: c.deviceId, session: c.session, platform: 2, name: 'Ann', fbId: 'fb-1', accessToken: 'tok', choice: 1, force: 0, ...extra,
+      deviceId: c.deviceId, session: c.session, platform: 2, name: 'Ann', fbId: 'fb-1', accessToken: 'sandbox:fb-1', choice: 1, force: 0, ...extra,
     });
     const one = await s.client('phone-1');
     assert.strictEqual((await one.request(21, { level: 1, star: 1, gold: 150, gameId: '' })).ec, 0);
@@ -92,6 +92,9 @@ test('HTTP API', async (t) => {
     assert.deepStrictEqual(other.json.levelArray, [1]);
     const noToken = await fb({ deviceId: 'phone-2', session: other.json.session }, { accessToken: '' });
     assert.strictEqual(noToken.json.ec, 400);
+    // A token issued for another account does not link this one.
+    const stolen = await fb({ deviceId: 'phone-2', session: other.json.session }, { fbId: 'fb-9', accessToken: 'sandbox:fb-1' });
+    assert.strictEqual(stolen.json.ec, 400);
 
     // A fresh device joins the account without a question.
     const three = await s.client('phone-3');

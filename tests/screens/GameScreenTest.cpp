@@ -149,9 +149,12 @@ TEST_F(RootScreen, TwoProgressionsShowBothToChooseFrom) {
     EXPECT_NE(c->panelText(0).find("Level 3"), std::string::npos);
     EXPECT_NE(c->panelText(1).find("Level 9"), std::string::npos);
     std::vector<std::pair<int, int>> logins;
-    GameScreen::setSocialLogin([&](int choice, int force) { logins.emplace_back(choice, force); }, nullptr);
+    GameScreen::setSocialLogin([&](int force, int choice) { logins.emplace_back(force, choice); }, nullptr);
     c->choose(2);
     EXPECT_EQ(logins, (std::vector<std::pair<int, int>>{{1, 2}}));
+    // The link request carries the player's decision: forced, keeping this device's progress.
+    EXPECT_EQ(gm->getInt("force", -1), 1);
+    EXPECT_EQ(gm->getInt("choice", -1), 2);
     EXPECT_TRUE(LoadingLayer::getInstance()->isShowing());
 }
 
@@ -196,7 +199,7 @@ TEST_F(RootScreen, AccountInUseHoldsEventsAndAsksTwiceBeforeAReset) {
 
 TEST_F(RootScreen, AccountInUseLoginRelinksKeepingThisDevice) {
     std::vector<std::pair<int, int>> logins;
-    GameScreen::setSocialLogin([&](int choice, int force) { logins.emplace_back(choice, force); }, nullptr);
+    GameScreen::setSocialLogin([&](int force, int choice) { logins.emplace_back(force, choice); }, nullptr);
     reply(998, R"({"ec":498})");
     gm->pushEvent(EventCode::kPurchaseCompleted, R"({"orderId":"kept"})");
     topPopup<ConfirmPopup>()->pressRight();
@@ -398,9 +401,12 @@ TEST_F(RootScreen, SharedDialogsRunTheirActionOnceAndClose) {
     EXPECT_FALSE(c->isShowing());
 
     std::vector<std::pair<int, int>> logins;
-    GameScreen::setSocialLogin([&](int choice, int force) { logins.emplace_back(choice, force); }, nullptr);
+    GameScreen::setSocialLogin([&](int force, int choice) { logins.emplace_back(force, choice); }, nullptr);
     ConnectPopup::getInstance()->show();
     ConnectPopup::getInstance()->connect();
     EXPECT_EQ(logins, (std::vector<std::pair<int, int>>{{0, 1}}));
+    // A first link is not forced: an account that is already someone's asks before it is taken.
+    EXPECT_EQ(gm->getInt("force", -1), 0);
+    EXPECT_EQ(gm->getInt("choice", -1), 1);
     EXPECT_FALSE(ConnectPopup::getInstance()->isShowing());
 }

@@ -41,6 +41,7 @@
 #include "screens/DailyPopup.h"
 #include "screens/EncyPopup.h"
 #include "screens/FinishPopup.h"
+#include "screens/FriendListing.h"
 #include "screens/GameBar.h"
 #include "screens/GameBarConfirm.h"
 #include "screens/HeroPopup.h"
@@ -48,6 +49,7 @@
 #include "screens/NewPack.h"
 #include "screens/PausePopup.h"
 #include "screens/PlayScreen.h"
+#include "screens/RewardFlyIn.h"
 #include "screens/ShopPopup.h"
 #include "screens/PvPEnemy.h"
 #include "screens/PvPPopup.h"
@@ -60,6 +62,8 @@
 #include "screens/SquadUpgrade.h"
 #include "screens/StarSelector.h"
 #include "screens/SuggestHard.h"
+#include "screens/TopPopup.h"
+#include "screens/TopReward.h"
 #include "screens/TaskPopup.h"
 #include "screens/TutorialLayer.h"
 #include "screens/UpgradeDetails.h"
@@ -190,6 +194,9 @@ public:
         RatePopup::destroyInstance();
         VideoPopup::destroyInstance();
         EncyPopup::destroyInstance();
+        FriendListing::destroyInstance();
+        TopPopup::destroyInstance();
+        TopReward::destroyInstance();
         screen->release();
         TutorialLayer::destroyInstance();
         SkeletonLoader::destroyInstance();
@@ -430,6 +437,13 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
              WheelPopup::getInstance()->show(&w);
              return popup(WheelPopup::getInstance());
          }},
+        {"reward-notice", [](PopupLayout& t) {
+             notifyAddGem(120, 0);
+             Shown shown{{}, nullptr, false};
+             for (Node* c : t.screen->getChildren())
+                 if (c->getLocalZOrder() == 4000) shown.roots.push_back(c);  // the notices sit above everything
+             return shown;
+         }},
         {"new-pack-one-bought", [](PopupLayout&) {
              Obj list = json(R"([{"id": 41, "name": "Hero Pack", "package": "bv.newpack1", "price": 2.99, "oldPrice": 5.99, "bought": 1},
                                  {"id": 42, "name": "Gold Pack", "package": "bv.newpack2", "price": 1.99, "oldPrice": 3.99, "bought": 0}])");
@@ -490,6 +504,64 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
              EncyPopup::getInstance()->show();
              EncyPopup::getInstance()->showTab(EncyPopup::MONSTERS);
              return popup(EncyPopup::getInstance());
+         }},
+        {"friends", [](PopupLayout&) {
+             Obj* list = Obj::create(Obj::Array);
+             for (const char* name : {"Ann", "Bo", "Cyrillus the Long-Named"}) {
+                 Obj* f = Obj::create(Obj::Map);
+                 f->add("name", name);
+                 f->add("level", 7);
+                 f->add("star", "19");
+                 list->add(f);
+             }
+             FriendListing* f = FriendListing::getInstance();
+             f->setData(list, FriendListing::FRIENDS);
+             f->setInvited(2, 5);
+             f->show();
+             return popup(f);
+         }},
+        {"friends-invite", [](PopupLayout&) {
+             Obj* list = Obj::create(Obj::Array);
+             for (int i = 0; i < 5; ++i) {
+                 Obj* f = Obj::create(Obj::Map);
+                 f->add("name", "Friend " + std::to_string(i));
+                 f->add("id", "fb-" + std::to_string(i));
+                 list->add(f);
+             }
+             FriendListing* f = FriendListing::getInstance();
+             f->setData(list, FriendListing::INVITE);
+             f->setInvited(2, 5);
+             f->show();
+             return popup(f);
+         }},
+        {"leaderboard-season", [](PopupLayout&) {
+             Obj* reply = Obj::create(Obj::Map);
+             const std::string json = R"({"name":"Season 2901","status":2,"remainTime":3600,"data":[
+                 {"uid":3,"name":"Ann","rank":"1","point":57},{"uid":4,"name":"","rank":"2","point":41},
+                 {"uid":5,"name":"Cy","rank":"3","point":12},{"uid":6,"name":"Dee","rank":"4","point":3}]})";
+             reply->loadFrom(json.data(), int(json.size()));
+             TopPopup::getInstance()->onNetworkEvent(0, 31, reply);
+             return popup(TopPopup::getInstance());
+         }},
+        {"leaderboard-rewards", [](PopupLayout&) {
+             Obj* reply = Obj::create(Obj::Map);
+             const std::string json = R"({"name":"Season 2901","status":2,"remainTime":3600,"data":[
+                 {"from":1,"to":1,"name":"Season champion","hero":"Knight","heroCount":3,"gem":100,"gold":2000},
+                 {"from":4,"to":10,"name":"Season top ten","gem":30,"gold":600}]})";
+             reply->loadFrom(json.data(), int(json.size()));
+             TopPopup::getInstance()->onNetworkEvent(0, 32, reply);
+             return popup(TopPopup::getInstance());
+         }},
+        {"top-reward", [](PopupLayout&) {
+             Obj* reward = Obj::create(Obj::Map);
+             reward->add("id", "season-7");
+             reward->add("title", "Season champion");
+             reward->add("message", "Rank 1 last season");
+             reward->add("gold", 2000);
+             reward->add("gem", 100);
+             reward->add("hero", "Knight");
+             reward->add("heroCount", 3);
+             return popup(TopReward::show(33, reward));
          }},
         {"encyclopedia-buildings", [](PopupLayout&) {
              EncyPopup::getInstance()->show();

@@ -266,6 +266,12 @@ TEST_F(Shop, AStoreRefusalEndsTheWaitAndAGemPurchaseAsksForANewListing) {
     EXPECT_TRUE(gm->getBuyGem());
     EXPECT_EQ(sent, (std::vector<std::pair<int, std::string>>{{25, ""}}));
     EXPECT_EQ(Manager::getInstance()->getGem(), 150);
+    // The renewed pages come after the player closed the shop: they open nothing.
+    shop()->hide();
+    frames(10);
+    list(R"({"gem": [{"id": 21, "name": "Handful of Gems", "package": "bv.gem1", "price": 0.99, "gem": 100}]})");
+    EXPECT_FALSE(shop()->isShowing());
+    EXPECT_TRUE(shop()->getPacks(ShopPopup::CHEST).empty());
 }
 
 TEST_F(Shop, ChestResultShowsKnownHeroesThenGemsAndGoldAndATapCloses) {

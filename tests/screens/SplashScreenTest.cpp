@@ -114,8 +114,8 @@ TEST_F(Splash, ALoginReplyIsInstalledThenThePreloadHoldsEvents) {
 TEST_F(Splash, AnExpiredSocialTokenRelinksOnceARun) {
     std::vector<std::pair<int, int>> relinks;
     GameScreen::setSocialLogin(
-        [&](int choice, int force) {
-            relinks.emplace_back(choice, force);
+        [&](int force, int choice) {
+            relinks.emplace_back(force, choice);
             gm->pushEvent(EventCode::kFacebookLogin, 1, "");  // the kit fails
         },
         nullptr);
