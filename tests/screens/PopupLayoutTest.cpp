@@ -27,7 +27,6 @@
 #include "platform/engine/input/EventDispatcher.h"
 #include "platform/engine/io/FileUtils.h"
 #include "platform/engine/io/UserDefault.h"
-#include "platform/engine/render/SdlRenderer.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/text/FreeTypeMetrics.h"
@@ -74,6 +73,7 @@
 #include "ui/SmPopup.h"
 #include "ui/SmScreen.h"
 #include "ui/SmScrollView.h"
+#include "tests/support/LooksSnapshot.h"
 
 namespace {
 
@@ -223,19 +223,10 @@ public:
 
     // Draws the scene into `dir`/`name`.png with the software renderer.
     void snapshot(const std::string& dir, const std::string& name) {
-        auto renderer = engine::SdlRenderer::createOffscreen(int(kW), int(kH), engine::Size(kW, kH));
-        ASSERT_TRUE(renderer);
-        director->setRenderer(renderer.get());
-        renderer->beginFrame();
-        director->drawScene();
-        renderer->endFrame();
-        director->setRenderer(nullptr);
         std::string error;
-        EXPECT_TRUE(renderer->saveSnapshot(dir + "/" + name + ".png", &error)) << error;
+        EXPECT_TRUE(testsupport::saveLooks(dir, name, &error)) << error;
     }
 
-    // The battle's bars and the armed item's bubble or banner. A bubble takes every touch
-    // (one outside it closes it), so with one showing only the bubble is checked.
     Shown hud(bool bubble = false);
 
     engine::Director* director = engine::Director::getInstance();
@@ -445,8 +436,8 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
              return shown;
          }},
         {"new-pack-one-bought", [](PopupLayout&) {
-             Obj list = json(R"([{"id": 41, "name": "Hero Pack", "package": "bv.newpack1", "price": 2.99, "oldPrice": 5.99, "bought": 1},
-                                 {"id": 42, "name": "Gold Pack", "package": "bv.newpack2", "price": 1.99, "oldPrice": 3.99, "bought": 0}])");
+             Obj list = json(R"([{"id": 41, "name": "Hero Pack", "package": "bv.newpack1", "price": 2.99, "oldPrice": 5.99, "bought": 1, "gem": 200, "gold": 2000},
+                                 {"id": 42, "name": "Gold Pack", "package": "bv.newpack2", "price": 1.99, "oldPrice": 3.99, "bought": 0, "gold": 8000}])");
              NewPack::getInstance()->show(&list);
              return popup(NewPack::getInstance());
          }},

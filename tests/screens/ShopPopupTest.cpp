@@ -418,13 +418,16 @@ TEST_F(Shop, APaidSpinStopsAtTheGemGuardAndAsksFirst) {
 
 TEST_F(Shop, NewPacksShowWhatIsBoughtAndAPurchaseAsksForTheListAgain) {
     Obj packs = json(R"([{"id": 41, "name": "Hero Pack", "package": "bv.newpack1", "price": 2.99, "oldPrice": 5.99, "bought": 1},
-                         {"id": 42, "name": "Gold Pack", "package": "bv.newpack2", "price": 1.99, "oldPrice": 3.99, "bought": 0}])");
+                         {"id": 42, "name": "Gold Pack", "package": "bv.newpack2", "price": 1.99, "oldPrice": 3.99, "bought": 0,
+                          "gem": 200, "gold": 8000}])");
     NewPack* np = NewPack::getInstance();
     np->show(&packs);
     EXPECT_TRUE(np->isBought(0));
     EXPECT_FALSE(np->getBuyButton(0)->isEnable());
     EXPECT_TRUE(np->getBuyButton(1)->isEnable());
     EXPECT_EQ(np->getPriceText(1), "$1.99");
+    EXPECT_EQ(np->getContentsText(1), "200 gems + 8.000 gold");
+    EXPECT_EQ(np->getContentsText(0), "");
     np->getBuyButton(0)->onClick();
     frames(30);  // clicks closer than a quarter second are one
     EXPECT_TRUE(host.texts(-14).empty());
