@@ -266,7 +266,10 @@ void ShopPopup::startPending() {
 
 void ShopPopup::refreshItems() {
     const bool free = !getBuy();
-    for (ShopItem* i : items) i->setState(free);
+    for (ShopItem* i : items) {
+        i->setState(free);
+        i->refreshPrice();
+    }
     if (specialBuy) specialBuy->setState(free);
 }
 
@@ -350,6 +353,7 @@ bool ShopPopup::onNetworkEvent(int ec, int code, Obj* reply) {
 }
 
 bool ShopPopup::onEvent(SmEvent* event) {
+    if (event->getCode() == EventCode::kGemsChanged || event->getCode() == EventCode::kGoldChanged) refreshItems();
     if (event->getCode() == EventCode::kPurchaseCompleted) {
         // The store's refusal ends the purchase; a completed one waits on for the server's reply.
         Obj answer;

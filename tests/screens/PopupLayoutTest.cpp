@@ -293,7 +293,7 @@ Obj json(const std::string& text) {
 // A listing with every page, as the dev server sends it.
 Obj shopListing() {
     Info* skill = firstOf(SquadSelection::SKILL);
-    const std::string key = skill ? skill->getKey() : "meteor";
+    const std::string key = skill ? skill->getName() : "Meteor";
     return json(R"({"special": {"id": 1, "name": "Starter Pack", "package": "bv.special1", "price": 4.99, "cross": "$9.99",
         "chest": [{"name": "Wooden Chest", "count": 1}], "gold": [5000], "gem": [100], "hero": [], "remainTime": 3600},
       "chest": [{"id": 11, "name": "Wooden Chest", "price": 500, "priceType": 1},

@@ -147,31 +147,38 @@ TEST_F(Shop, PagesAndCardsAsTheListingAndThePlayerStandTable) {
         ShopPopup::Type want, shown;
         std::vector<std::string> amounts;  // the cards' amounts
         std::vector<bool> offers;           // first-purchase offers shown
+        long long gold = 1000, gem = 100;
+        std::vector<bool> affordable = {};
     };
     const std::vector<Case> cases = {
         {"promotion running", true, true, ShopPopup::SPECIAL, ShopPopup::SPECIAL, {}, {}},
-        {"promotion over", false, true, ShopPopup::SPECIAL, ShopPopup::CHEST, {"Common to Rare hero", "Rare to Legendary hero"}, {false, false}},
+        {"promotion over", false, true, ShopPopup::SPECIAL, ShopPopup::CHEST, {"Common to Rare hero", "Rare to Legendary hero"}, {false, false}, 1000, 100, {true, true}},
+        {"chests, not affordable", true, true, ShopPopup::CHEST, ShopPopup::CHEST, {"Common to Rare hero", "Rare to Legendary hero"}, {false, false}, 499, 60, {false, true}},
+        {"chests, no gems", true, true, ShopPopup::CHEST, ShopPopup::CHEST, {"Common to Rare hero", "Rare to Legendary hero"}, {false, false}, 500, 59, {true, false}},
         // A pack priced 30 (rounded) is no card.
-        {"gems, bought before", true, true, ShopPopup::GEM, ShopPopup::GEM, {"100"}, {false}},
-        {"gems, first purchase", true, false, ShopPopup::GEM, ShopPopup::GEM, {"100"}, {true}},
-        {"skills", true, true, ShopPopup::SKILL, ShopPopup::SKILL, {"x3"}, {false}},
+        {"gems, bought before", true, true, ShopPopup::GEM, ShopPopup::GEM, {"100"}, {false}, 0, 0, {true}},
+        {"gems, first purchase", true, false, ShopPopup::GEM, ShopPopup::GEM, {"100"}, {true}, 0, 0, {true}},
+        {"skills", true, true, ShopPopup::SKILL, ShopPopup::SKILL, {"x3"}, {false}, 0, 19, {false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gm->setBuyGem(c.boughtGems);
+        balances(c.gold, c.gem);
         Obj o = json(kListing);
         if (!c.promotion) o.remove("special");
         shop()->setPreferTab(c.want);
         shop()->onListing(&o);
         EXPECT_EQ(shop()->getShownTab(), c.shown);
         std::vector<std::string> amounts;
-        std::vector<bool> offers;
+        std::vector<bool> offers, affordable;
         for (ShopItem* i : shop()->getItems()) {
             amounts.push_back(i->getAmountText());
             offers.push_back(i->isOffer());
+            affordable.push_back(i->isAffordable());
         }
         EXPECT_EQ(amounts, c.amounts);
         EXPECT_EQ(offers, c.offers);
+        if (!c.affordable.empty()) EXPECT_EQ(affordable, c.affordable);
         shop()->hide();
         frames(10);
     }
@@ -298,6 +305,10 @@ TEST_F(Shop, ChestResultShowsKnownHeroesThenGemsAndGoldAndATapCloses) {
     frames(60);
     EXPECT_FALSE(chest->isShowing());
     EXPECT_EQ(ChestInfo::kindOf("Wooden Chest"), 0);
+    // A skill's card shows the picture named by the skill's key.
+    list(R"({"skill": [{"id": 51, "name": "Meteor", "price": 20}]})");
+    ASSERT_EQ(shop()->getItems().size(), 1u);
+    EXPECT_EQ(shop()->getItems()[0]->getImageName(), "shop_skill_meteor.png");
     EXPECT_EQ(ChestInfo::kindOf("Golden Chest"), 2);
 }
 

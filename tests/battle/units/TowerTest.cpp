@@ -56,7 +56,7 @@ TEST_F(Towers, AnArcherTowerKillsAWalkingMonsterWithArrowsLaunchedByItsAttackEve
     EXPECT_EQ(tower->getTarget(), nullptr);
 }
 
-TEST_F(Towers, TargetChoice) {
+TEST_F(Towers, EachTowerTakesTheNearestTargetItCanShoot) {
     struct Case {
         const char* what;
         const char* tower;
@@ -218,7 +218,7 @@ TEST_F(Towers, TheBarracksCycle) {
     }
 }
 
-TEST_F(Towers, BarracksEdges) {
+TEST_F(Towers, ABarracksWithoutSpawnsSpawnsNothingAndCrowdedSoldiersStandOnTheRallyPoint) {
     // No spawn count: nothing spawns, ever.
     Tower* none = building("Empty Barracks", 10, 18);
     frames(60 * 3);
@@ -261,7 +261,7 @@ TEST_F(Towers, BarracksEdges) {
     for (auto& s : onSpot->getOwners()) EXPECT_EQ(s->getRoot(), point);
 }
 
-TEST_F(Towers, DamageLooksByHealth) {
+TEST_F(Towers, ADamagedBuildingShowsTheLookOfItsHealthBand) {
     struct Case {
         const char* building;
         float percent;
