@@ -11,6 +11,7 @@
 #include "screens/ChestInfo.h"
 #include "screens/ChestPopup.h"
 #include "screens/ConfirmPopup2.h"
+#include "screens/MetaPopups.h"
 #include "screens/NewPack.h"
 #include "screens/ShopItem.h"
 #include "screens/ShopPopup.h"
@@ -450,6 +451,47 @@ TEST_F(Shop, NewPacksShowWhatIsBoughtAndAPurchaseAsksForTheListAgain) {
     frames(20);
     EXPECT_FALSE(np->isShowing());
     EXPECT_EQ(sent, (std::vector<std::pair<int, std::string>>{{11, ""}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Shop, WorldMapButtonsOpenTheirPageOrAskForTheirVideoTable) {
+    struct Case {
+        const char* what;
+        GameWorld::Button button;
+        const char* data;  // JSON, "" for none
+        int energy;
+        std::vector<std::pair<int, std::string>> sent;
+        int videoAction;  // the reward the asked-for video pays, -1 when none was asked
+        ShopPopup::Type page;
+    };
+    const std::vector<Case> cases = {
+        {"shop", GameWorld::SHOP, "", 50, {{25, ""}}, -1, ShopPopup::SPECIAL},
+        {"promotion's chest target", GameWorld::SHOP, R"({"tab": "chest"})", 50, {{25, ""}}, -1, ShopPopup::CHEST},
+        {"gem +", GameWorld::GEM, "", 50, {{25, ""}}, -1, ShopPopup::GEM},
+        {"gold +", GameWorld::GOLD, "", 50, {{25, ""}}, -1, ShopPopup::GOLD},
+        {"energy + below full", GameWorld::ENERGY_VIDEO, "", 20, {}, 1, ShopPopup::SPECIAL},
+        {"energy + when full", GameWorld::ENERGY_VIDEO, "", 50, {}, -1, ShopPopup::SPECIAL},
+        {"video", GameWorld::REWARD_VIDEO, "", 50, {}, 3, ShopPopup::SPECIAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Manager::getInstance()->setEnergy(c.energy);
+        gm->remove("adsAction");
+        sent.clear();
+        shop()->setPreferTab(ShopPopup::SPECIAL);
+        Obj data = json(*c.data ? c.data : "{}");
+        EXPECT_TRUE(MetaPopups::onWorldButton(c.button, *c.data ? &data : nullptr));
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(gm->getInt("adsAction", -1), c.videoAction);
+        EXPECT_EQ(shop()->getPreferTab(), c.page);
+        settle();
+    }
+    // The wheel's request is the world map's; the player waits under the loading layer for it.
+    EXPECT_TRUE(MetaPopups::onWorldButton(GameWorld::WHEEL, nullptr));
+    EXPECT_TRUE(LoadingLayer::getInstance()->isShowing());
 }
 
 }  // namespace
