@@ -21,6 +21,7 @@ public:
     static constexpr int kSlots = 8;
     static constexpr float kSpinSeconds = 7;
     static constexpr int kVideoAction = 4;  // the video reward that pays a spin
+    static constexpr float kVideoWait = 60;  // a video that never reports back frees the wheel after this
 
     static WheelPopup* getInstance();
     static void destroyInstance();

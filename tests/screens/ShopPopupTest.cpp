@@ -396,6 +396,14 @@ TEST_F(Shop, WheelModesAndRepliesTable) {
     EXPECT_EQ(wheel->getAdsSpinCount(), 0);
     EXPECT_EQ(wheel->getMode(), WheelPopup::PAID);
     EXPECT_TRUE(wheel->getButton()->isEnable());
+    // A video that never reports back frees the wheel after a while.
+    w = wheelReply(0, 2);
+    wheel->show(&w);
+    wheel->spin();
+    EXPECT_FALSE(wheel->getButton()->isEnable());
+    frames(int(WheelPopup::kVideoWait * 60) + 5);
+    EXPECT_TRUE(wheel->getButton()->isEnable());
+    EXPECT_TRUE(wheel->requestBack(false));
     // A watched video sends the video spin; its prize is the player's at once.
     w = wheelReply(0, 1);
     wheel->show(&w);
