@@ -47,6 +47,7 @@
 #include "screens/SquadPopup.h"
 #include "screens/SquadSelection.h"
 #include "screens/StarSelector.h"
+#include "screens/HudPlacement.h"
 #include "screens/TutorialFlow.h"
 #include "screens/TutorialLayer.h"
 #include "ui/SmButton.h"
@@ -464,6 +465,7 @@ void PlayScreen::onLoaded(const std::string& error) {
     speedButton->setVisible(!online);
     enemy->setVisible(online);
     SmAudioManager::getInstance()->playMusic(entry::formatString("background%d.mp3", getWorldNumber()), true);
+    HudPlacement::placeBars(this);
     if (!online && levelIndex == 0) TutorialFlow::firstBattleReady(this);
 }
 
