@@ -6,6 +6,7 @@
 #include "battle/map/GameMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/units/ArrowBullet.h"
+#include "battle/units/DynamicObject.h"
 #include "battle/units/GameObject.h"
 #include "battle/units/Info.h"
 #include "battle/units/SkeletonLoader.h"
@@ -89,10 +90,16 @@ bool Bullet::init(GameObject* shooter, GameObject* target, const engine::Vec2& p
     flightTime = length / (speed * entry::scalef(1000));
     if (!std::isfinite(flightTime)) flightTime = 0;
     if (to && to->getState() == GameObject::MOVING) {
-        // Aim where a walker will be. A walker that is just turning has no velocity: no lead.
-        engine::Vec2 v = to->getPhysicsVelocity();
-        engine::Vec2 lead(v.x * flightTime, v.y / 1.5f * flightTime);
-        if (finite(lead)) end += lead;
+        // Aim where a walker will be: along its heading at its full speed (the steered velocity
+        // lags behind it). A walker that is just turning has no heading: no lead.
+        const engine::Vec2 v = to->getPhysicsVelocity();
+        auto* walker = dynamic_cast<DynamicObject*>(to);
+        const float length = v.length();
+        if (walker && length > 0) {
+            const float reach = walker->getSpeed() * flightTime / length;
+            const engine::Vec2 lead(v.x * reach, v.y / 1.5f * reach);
+            if (finite(lead)) end += lead;
+        }
     }
     engine::Vec2 fp = shooter->firePoint();
     fireHeight = std::isfinite(fp.y) ? fp.y : 0;
