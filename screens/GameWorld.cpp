@@ -200,7 +200,8 @@ void GameWorld::buildButtons() {
 
     button(overlay, 526, Vec2(W - entry::scalef(95), entry::scalef(90)), SHOP);
     button(overlay, 478, Vec2(W - entry::scalef(265), entry::scalef(90)), ENCYCLOPEDIA);
-    button(overlay, 513, Vec2(W - entry::scalef(435), entry::scalef(90)), ARENA)->setOnClick([this] {
+    arena = button(overlay, 513, Vec2(W - entry::scalef(435), entry::scalef(90)), ARENA);
+    arena->setOnClick([this] {
         send(kArenaRequest);
         press(ARENA);
     });
