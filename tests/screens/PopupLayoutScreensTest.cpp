@@ -36,6 +36,7 @@
 #include "screens/GameLevel.h"
 #include "screens/GameWorld.h"
 #include "screens/PlayScreen.h"
+#include "screens/SplashScreen.h"
 #include "screens/SquadSelection.h"
 #include "screens/TutorialLayer.h"
 #include "screens/WorldPlayer.h"
@@ -172,6 +173,19 @@ public:
     engine::Director* director = engine::Director::getInstance();
     PlayScreen* screen = nullptr;
 };
+
+TEST_F(PopupLayoutScreens, TheSplashShowsTheTitleOnItsPicture) {
+    SplashScreen* splash = SplashScreen::createScene();
+    splash->showSplash();
+    frames(20);
+    look("splash");
+    std::vector<const SmSprite*> pictures;
+    visible(splash, pictures);
+    int drawn = 0;
+    for (const SmSprite* s : pictures) drawn += s->getContentSize().width > 0;
+    EXPECT_GE(drawn, 2);  // the title over the background, no placeholder box
+    director->reset();
+}
 
 TEST_F(PopupLayoutScreens, TheWorldMapsFlagsButtonsAndPlayerCardStayApart) {
     screen->showWorld();
