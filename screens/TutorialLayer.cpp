@@ -149,6 +149,7 @@ const TutorialLayer::Config* TutorialLayer::getConfig(int action) const {
 }
 
 void TutorialLayer::active() {
+    activated = true;
     pending.clear();
     for (int a = kFirstAction; a <= kLastAction; ++a) pending.push_back(a);
 }
@@ -284,6 +285,13 @@ void TutorialLayer::onAction(int action) {
     engine::RefPtr<engine::Node> keep(this);
     leave();
     if (done) done();
+}
+
+void TutorialLayer::dismiss() {
+    if (!isShowing()) return;
+    onDone = nullptr;
+    engine::RefPtr<engine::Node> keep(this);
+    leave();
 }
 
 void TutorialLayer::skip() {
