@@ -32,6 +32,7 @@
 #include "tests/support/LooksSnapshot.h"
 #include "ui/SmLabel.h"
 #include "ui/SmScale9Sprite.h"
+#include "ui/SmSprite.h"
 
 namespace {
 
@@ -106,6 +107,8 @@ public:
             EXPECT_TRUE(box.getMinX() >= 0 && box.getMinY() >= 0 && box.getMaxX() <= 1920 && box.getMaxY() <= 1080)
                 << "the box of step " << action << " leaves the screen at (" << box.getMinX() << ", " << box.getMinY() << ")";
         }
+        const Vec2 arrow = t->getArrow()->getPosition();
+        EXPECT_TRUE(arrow.x >= 0 && arrow.y >= 0 && arrow.x <= 1920 && arrow.y <= 1080) << "the arrow of step " << action << " is off the screen";
         EXPECT_GT(TutorialLayer::kLiftDepth, t->getDim()->getGlobalZOrder()) << "the lit widget is drawn under the dim";
         EXPECT_LT(TutorialLayer::kLiftDepth, TutorialLayer::kBoxDepth);
     }
