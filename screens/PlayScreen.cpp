@@ -692,6 +692,7 @@ void PlayScreen::answerRetry(bool retry) {
 
 void PlayScreen::showFinishEffect(int level, int gold, int stars) {
     hidePausePopup();
+    TutorialLayer::getInstance()->dismiss();  // a step showing would hold every tap off the finish
     logAction(entry::formatString("PlayWin-%02d", level));
     logAction(entry::formatString(stars < 1 ? "PlayLost-%02d" : "PlayPass-%02d", level));
     SmAudioManager::getInstance()->stopMusic();

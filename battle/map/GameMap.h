@@ -238,6 +238,7 @@ public:
     static std::string collisionName(const std::string& background);
     // Reads the level record (kept, retained), the collision picture into the path grid and
     // sets up the camera over the map.
+    using RPGMap::init;
     void init(Obj* level, int levelNumber);
     // Builds roads, pointers and waves and loads every skeleton, sound and the background the
     // battle needs, in the background; the scene is built when the last load reports back.
