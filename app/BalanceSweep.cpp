@@ -190,7 +190,13 @@ bool spawn(const std::vector<std::string>& argv, Worker& w, std::string& error) 
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    const int rc = posix_spawn(&w.pid, args[0], &actions, nullptr, args.data(), environ);
+    // Its own process group, so a stopped worker takes its children (which hold the pipe) along.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    const int rc = posix_spawn(&w.pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (rc != 0) {
@@ -297,7 +303,7 @@ std::vector<BalanceSweep::Result> BalanceSweep::run(const std::vector<Job>& jobs
                 break;
             }
             if (!closed && !w.killed && std::chrono::duration<double>(now - w.started).count() > options.timeLimit) {
-                kill(w.pid, SIGKILL);
+                kill(-w.pid, SIGKILL);
                 w.killed = true;
             }
             if (!closed) {
