@@ -125,22 +125,17 @@ TEST(BalanceReport, CurveRulesNameTheCellThatBreaksThem) {
 }
 
 #ifdef BV_BRENNVALE_EXE
-// The demo levels on two seeds: the scripted defence wins the easiest difficulty, a harder one
-// never helps it, and nobody wins without a defence. Level 9 and the order of levels 5 to 7 are
-// not tuned yet (see content/README.md), so those two rules are left out here.
+// The demo levels on four seeds, as the designers' sweep judges them on twenty: the scripted
+// defence wins every level at the easiest difficulty, a harder difficulty never helps it, nobody
+// wins without a defence, and no level is easier than the one before.
 TEST(BalanceTuning, DemoLevelsHoldTheCurve) {
     BalanceSweep::Options options;
     options.worker = {BV_BRENNVALE_EXE, "balance", "--worker"};
     options.jobs = 8;
-    auto jobs = BalanceSweep::jobsFor({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3}, {"scripted"}, 2, 1);
+    auto jobs = BalanceSweep::jobsFor({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3}, {"scripted"}, 4, 1);
     for (const auto& j : BalanceSweep::jobsFor({1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 3}, {"none"}, 1, 1)) jobs.push_back(j);
     const BalanceReport report(BalanceSweep::run(jobs, options));
-    EXPECT_TRUE(report.failures().empty()) << report.failures().front();
-    std::vector<std::string> faults;
-    for (const std::string& f : report.curveFaults())
-        if (f.find("is easier than level") == std::string::npos && f.rfind("level 9, difficulty 1, scripted: the easiest", 0) != 0)
-            faults.push_back(f);
-    for (const std::string& f : faults) ADD_FAILURE() << f;
-    std::cout << report.table();
+    for (const std::string& f : report.curveFaults()) ADD_FAILURE() << f;
+    if (HasFailure()) std::cout << report.table();
 }
 #endif
