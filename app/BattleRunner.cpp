@@ -209,6 +209,7 @@ BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
     }
 
     const auto began = std::chrono::steady_clock::now();
+    const long lookups = engine::FileUtils::getInstance()->getLookupCount();
     map->setSpeedFactor(setup.speed);
     size_t next = 0;  // the plan's next command
     auto due = [&] {
@@ -224,6 +225,7 @@ BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
         director->mainLoop(setup.dt);
     }
     out.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    out.frameLookups = engine::FileUtils::getInstance()->getLookupCount() - lookups;
     out.frames = frame;
     out.battleFrames = host.stopped ? host.frames : map->getFrame();
     out.fixedSteps = map->getFixedStepCount();

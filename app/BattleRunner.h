@@ -55,7 +55,8 @@ public:
         int frames = 0;      // display frames
         long long battleFrames = 0;
         long long fixedSteps = 0;
-        double wallSeconds = 0;
+        double wallSeconds = 0;  // the frames, loading left out
+        long frameLookups = 0;   // file look-ups along the search paths during the frames
         uint64_t hash = 0;
         std::vector<Command> commands;  // every command the battle took
         int refused = 0;                // plan or replay commands the battle refused

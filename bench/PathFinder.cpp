@@ -1,7 +1,10 @@
 // link: battle
 // Grid searches on 80 x 45, 256 x 256 and 512 x 512 benchmark maps: the finder's heap open
 // list against the plain linear-scan open list, on the same search loop and callbacks.
-// Both must give identical paths; the ratio of their times is printed at exit.
+// Both must give identical paths. At exit a table gives the median time per search of each
+// over its measured runs and their ratio: how much the heap open list gains over a linear-scan
+// one (the textbook baseline, not an earlier version of the finder). The 512 x 512 linear
+// scans take seconds a pass, so they run one pass per repetition, five repetitions.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -133,12 +136,12 @@ struct Summary {
     Summary() { timings(); }  // built first, so it outlives this object
     ~Summary() {
         if (timings().empty()) return;
-        std::printf("\n%-34s %12s %12s %9s %10s %5s\n", "searches (median ms per search)", "heap", "linear scan",
-                    "speedup", "paths", "runs");
+        std::printf("\n%-34s %12s %12s %12s %10s %5s\n", "searches (median ms per search)", "heap", "linear scan",
+                    "linear/heap", "paths", "runs");
         for (auto& [name, t] : timings()) {
             double heap = t.heap.median(), linear = t.linear.median();
             if (heap <= 0 || linear <= 0) continue;
-            std::printf("%-34s %12.3f %12.3f %8.1fx %10s %2zu/%zu\n", name.c_str(), heap, linear, linear / heap,
+            std::printf("%-34s %12.3f %12.3f %11.1fx %10s %2zu/%zu\n", name.c_str(), heap, linear, linear / heap,
                         t.identical ? "identical" : "DIFFER", t.heap.measured(), t.linear.measured());
         }
     }
@@ -215,7 +218,7 @@ int registerAll() {
                     runSearches(s, m, est, linear);
                 });
                 b->Unit(benchmark::kMillisecond);
-                if (std::string(m).rfind("512", 0) == 0 && linear) b->Iterations(1);
+                if (std::string(m).rfind("512", 0) == 0 && linear) b->Iterations(1)->Repetitions(5);
             }
         }
     }

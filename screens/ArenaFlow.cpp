@@ -8,7 +8,8 @@
 #include "core/SuperManager.h"
 #include "net/SIOManager.h"
 #include "screens/GameWorld.h"
-#include "screens/MetaPopups.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/input/EventDispatcher.h"
 #include "screens/PlayFlow.h"
 #include "screens/PlayScreen.h"
 #include "screens/PvPPlayer.h"
@@ -71,8 +72,12 @@ bool playArenaHeadless(const ArenaPlan& plan, std::function<void(const std::stri
         ~Restore() { screen->setSender(nullptr); }
     } restore{screen};
     log("arena: player uid " + std::to_string(SuperManager::getInstance()->getUID()));
-    // The ARENA button of the world map.
-    if (!MetaPopups::onWorldButton(GameWorld::ARENA, nullptr) || !arenaShows(log)) return false;
+    // A tap on the world map's ARENA button.
+    SmButton* button = screen->getWorld()->getArenaButton();
+    const engine::Size size = button->getContentSize();
+    engine::Director::getInstance()->getEventDispatcher()->tap(
+        button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+    if (!arenaShows(log)) return false;
     PvPPopup* arena = PvPPopup::getInstance();
     if (plan.bet > 0) {
         for (int i = 0; i < 3; ++i)
@@ -137,7 +142,9 @@ bool playArenaHeadless(const ArenaPlan& plan, std::function<void(const std::stri
         log("arena: reported");
     if (stopHere("reported")) return true;
     PvPResult* result = nullptr;
-    if (!runGameUntil([&] { return (result = shownResult(screen)) != nullptr || !screen->getOnline(); }, kOutcomeSeconds) ||
+    // The other player may still be fighting: the wait runs at the wall clock's pace, as the
+    // screen's own time-out for the outcome counts it on a device.
+    if (!runGameUntil([&] { return (result = shownResult(screen)) != nullptr || !screen->getOnline(); }, kOutcomeSeconds, true) ||
         !result) {
         log("arena: no result, the match was left; player " + balances());
         return false;

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
+#include <string>
 
 #include "core/EntryFormat.h"
 #include "core/EntryScale.h"
@@ -93,8 +95,14 @@ void FriendListing::build() {
 std::vector<engine::RefPtr<Obj>> FriendListing::entries(Obj* list) {
     std::vector<engine::RefPtr<Obj>> out;
     if (!list || !list->is(Obj::Array)) return out;
-    for (Obj* e : list->getArray())
-        if (e && e->is(Obj::Map)) out.emplace_back(e);
+    // A friend listed twice (by social id, or by player id) is shown once.
+    std::set<std::string> seen;
+    for (Obj* e : list->getArray()) {
+        if (!e || !e->is(Obj::Map)) continue;
+        const std::string key = e->contain("id") ? "s" + e->getString("id", "") : e->contain("uid") ? "u" + e->getString("uid", "") : "";
+        if (!key.empty() && !seen.insert(key).second) continue;
+        out.emplace_back(e);
+    }
     return out;
 }
 

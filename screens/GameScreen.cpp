@@ -528,7 +528,12 @@ GameScreen* GameScreen::startTransition(GameScreen* next) {
 
 bool GameScreen::backPressed(bool flag) {
     if (LoadingLayer::getInstance()->isShowing()) return true;
-    if (TutorialLayer::getInstance()->isShowing()) return true;
+    if (TutorialLayer::getInstance()->isShowing()) {
+        // The back key leaves the tutorial for good: a player is never held in it.
+        TutorialLayer::getInstance()->skip();
+        engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 1);
+        return true;
+    }
     return SmScreen::backPressed(flag);
 }
 

@@ -58,10 +58,11 @@ void NewPack::build() {
         o.panel = entry::addScale9Sprite(this, "shop_card.png", engine::Size(s(560), s(560)), Vec2(x, -s(30)), kCentre);
         o.name = entry::addLabelSTF(this, "", "", s(42), Vec2(x, s(200)), 0xF7E56F, kCentre);
         o.name->setMaxLineWidth(s(520));
-        SmSprite* picture = entry::addSprite(this, "newpack_offer.png", Vec2(x, s(60)), kCentre);
-        picture->setFit(SmSprite::INSIDE, engine::Size(s(220), s(180)));
-        entry::addLabelSTF(this, "Worth", "", s(34), Vec2(x - s(90), -s(80)), 0xFFE9BA, kCentre);
-        o.oldPrice = entry::addLabelSTF(this, "", "", s(38), Vec2(x + s(60), -s(80)), 0xB0B0B0, kCentre);
+        SmSprite* picture = entry::addSprite(this, "newpack_offer.png", Vec2(x, s(75)), kCentre);
+        picture->setFit(SmSprite::INSIDE, engine::Size(s(220), s(150)));
+        o.contents = entry::addLabelSTF(this, "", "", s(36), Vec2(x, -s(25)), 0xFFFFFF, kCentre);
+        entry::addLabelSTF(this, "Worth", "", s(34), Vec2(x - s(90), -s(90)), 0xFFE9BA, kCentre);
+        o.oldPrice = entry::addLabelSTF(this, "", "", s(38), Vec2(x + s(60), -s(90)), 0xB0B0B0, kCentre);
         o.mark = entry::addSprite(this, "pack_bought.png", Vec2(x + s(200), s(110)), kCentre);
         o.mark->setFit(SmSprite::INSIDE, engine::Size(s(110), s(110)));
         o.buy = entry::withCaption(entry::addButton(this, m->getImage(kBuyImage), Vec2(x, -s(220)), kCentre), "", s(42));
@@ -83,12 +84,26 @@ void NewPack::show(Obj* list) {
         o.bought = !pack || pack->getInt("bought", 0) != 0;
         o.name->setString(pack ? pack->getString("name", "") : "");
         o.oldPrice->setString(pack ? dollars(pack, "oldPrice") : "");
+        o.contents->setString(contentsOf(pack));
         o.buy->setText(pack ? dollars(pack, "price") : "");
         o.mark->setVisible(pack && o.bought);
         o.buy->setState(!o.bought);
         o.buy->setColor(o.bought ? engine::Color3B(100, 100, 100) : engine::Color3B(255, 255, 255));
     }
     SmPopup::show();
+}
+
+std::string NewPack::contentsOf(Obj* pack) {
+    if (!pack) return "";
+    std::string out;
+    const long long gem = std::max(0LL, pack->getInt64("gem", 0)), gold = std::max(0LL, pack->getInt64("gold", 0));
+    if (gem > 0) out = entry::formatMoney(gem, 9) + " gems";
+    if (gold > 0) out += (out.empty() ? "" : " + ") + entry::formatMoney(gold, 9) + " gold";
+    return out;
+}
+
+std::string NewPack::getContentsText(int i) const {
+    return i >= 0 && i < kOffers && offers[i].contents ? offers[i].contents->getString() : "";
 }
 
 std::string NewPack::getPriceText(int i) const {

@@ -19,10 +19,14 @@ public:
     static NewPack* getInstance();
     static void destroyInstance();
 
+    using SmPopup::show;
     void show(Obj* list);
     SmButton* getBuyButton(int i) const { return i >= 0 && i < kOffers ? offers[i].buy : nullptr; }
     bool isBought(int i) const { return i >= 0 && i < kOffers && offers[i].bought; }
     std::string getPriceText(int i) const;
+    // What the offer holds, e.g. "200 gems + 2.000 gold".
+    std::string getContentsText(int i) const;
+    static std::string contentsOf(Obj* pack);
 
     bool onNetworkEvent(int ec, int code, Obj* reply) override;
 
@@ -34,6 +38,7 @@ private:
         bool bought = false;
         engine::Node* panel = nullptr;
         SmLabel* name = nullptr;
+        SmLabel* contents = nullptr;
         SmLabel* oldPrice = nullptr;
         SmLabel* price = nullptr;
         SmSprite* mark = nullptr;

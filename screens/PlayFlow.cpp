@@ -388,7 +388,9 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
         }
         log(name + ": " + (map->isWon() ? "won" : "lost") + ", waves " + std::to_string(screen->getWaveValue()) + "/" +
             std::to_string(screen->getWaveTotal()));
-        if (!runUntil([&] { return answered && !screen->isWaitingForResult(); }, kReplySeconds) ||
+        // At the wall clock's pace: the screen's reply timer counts game time, and the server
+        // plays the battle again before it answers.
+        if (!runGameUntil([&] { return answered && !screen->isWaitingForResult(); }, kReplySeconds, true) ||
             !screen->getFinishPopup() || !screen->getFinishPopup()->isShowing()) {
             log(name + ": the result was not answered" +
                 (screen->getRetryPopup() ? " (retry offered; the result is kept for the next run)" : ""));

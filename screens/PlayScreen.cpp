@@ -47,6 +47,8 @@
 #include "screens/SquadPopup.h"
 #include "screens/SquadSelection.h"
 #include "screens/StarSelector.h"
+#include "screens/HudPlacement.h"
+#include "screens/TutorialFlow.h"
 #include "screens/TutorialLayer.h"
 #include "ui/SmButton.h"
 #include "ui/SmTouchGroup.h"
@@ -351,7 +353,7 @@ bool PlayScreen::hasTutorialAction(int action) { return TutorialLayer::getInstan
 void PlayScreen::onTutorialAction(int action) { TutorialLayer::getInstance()->onAction(action); }
 
 void PlayScreen::startTutorialAction(int action, engine::Node* node, std::function<void()> done) {
-    TutorialLayer::getInstance()->startAction(action, node, std::move(done), 0);
+    TutorialLayer::getInstance()->startAction(action, node, TutorialFlow::then(this, action, std::move(done)), 0);
 }
 
 void PlayScreen::logAction(const std::string& action) { entry::logAction(action, 1); }
@@ -463,6 +465,8 @@ void PlayScreen::onLoaded(const std::string& error) {
     speedButton->setVisible(!online);
     enemy->setVisible(online);
     SmAudioManager::getInstance()->playMusic(entry::formatString("background%d.mp3", getWorldNumber()), true);
+    HudPlacement::placeBars(this);
+    if (!online && levelIndex == 0) TutorialFlow::firstBattleReady(this);
 }
 
 void PlayScreen::onStep(float dt) {

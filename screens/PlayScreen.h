@@ -222,6 +222,7 @@ public:
     int getWaveTotal() const { return waveTotal; }
     float getSpeed() const { return speedUp ? 3.0f : 1.0f; }
     SmCheckbox* getSpeedButton() const { return speedButton; }
+    GameAsset* getHomeAsset() const { return bars[0]; }  // the Town Center's health
     SmCheckbox* getPauseButton() const { return pauseButton; }
     engine::Node* getHud() const { return hud; }
     const std::string& getHudText(int bar) const;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/units/Info.h"
+#include "battle/units/Manager.h"
+#include "battle/units/UnitCatalogue.h"
 #include "core/EntryFormat.h"
 #include "core/EntryScale.h"
 #include "core/SuperManager.h"
@@ -58,7 +61,12 @@ bool ShopItem::initItem(Obj* p, int type, int position) {
     switch (type) {
         case ShopPopup::GOLD: image = entry::formatString("shop_gold%d.png", n); break;
         case ShopPopup::GEM: image = entry::formatString("shop_gem%d.png", n); break;
-        case ShopPopup::SKILL: image = entry::formatString("shop_skill_%s.png", packName.c_str()); break;
+        case ShopPopup::SKILL: {
+            // Skill pictures are named by the skill's key ("Meteor" -> "meteor").
+            const Info* skill = packName.empty() ? nullptr : UnitCatalogue::getSkill(packName);
+            image = entry::formatString("shop_skill_%s.png", skill ? skill->getKey().c_str() : packName.c_str());
+            break;
+        }
         default: image = entry::formatString("shop_chest%d.png", ChestInfo::kindOf(packName) + 1); break;
     }
     if (type == ShopPopup::CHEST) {
@@ -101,7 +109,20 @@ bool ShopItem::initItem(Obj* p, int type, int position) {
         ShopPopup::getInstance()->requestBuy(pack.get(), shopType, nameColour(shopType));
     });
     setState(NORMAL);
+    refreshPrice();
     return true;
+}
+
+bool ShopItem::isAffordable() const {
+    if (!pack || shopType == ShopPopup::GEM || shopType == ShopPopup::SPECIAL) return true;
+    Manager* economy = Manager::getInstance();
+    if (shopType == ShopPopup::GOLD) return economy->getGem() >= pack->getInt64("gem", 0);
+    const long long price = pack->getInt64("price", 0);
+    return pack->getInt("priceType", 2) == 1 ? economy->getGold() >= price : economy->getGem() >= price;
+}
+
+void ShopItem::refreshPrice() {
+    if (price) price->setTextColor(isAffordable() ? engine::Color4B(0xFF, 0xE9, 0xBA, 255) : engine::Color4B(0xFF, 0x6B, 0x5B, 255));
 }
 
 std::string ShopItem::getNameText() const { return pack ? pack->getString("name", "") : ""; }

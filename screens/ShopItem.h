@@ -22,6 +22,10 @@ public:
     std::string getNameText() const;
     std::string getAmountText() const;
     std::string getPriceText() const;
+    // Whether the player's gold or gems cover the price (always for real money); the price
+    // shows red when they do not.
+    bool isAffordable() const;
+    void refreshPrice();
     // Whether the first-purchase offer is shown.
     bool isOffer() const { return offer; }
     // The card's picture and name colour.

@@ -115,6 +115,9 @@ void ShopPopup::wantToShow(Type type) {
 }
 
 void ShopPopup::onListing(Obj* reply) {
+    // A listing asked for after a purchase renews the pages; it opens nothing the player closed.
+    const bool quiet = refreshing && !waitingListing && !isShowing();
+    refreshing = false;
     waitingListing = false;
     if (!reply || !reply->is(Obj::Map)) return;
     for (int t = 0; t < kTypes; ++t) {
@@ -131,6 +134,7 @@ void ShopPopup::onListing(Obj* reply) {
     }
     bool any = false;
     for (const auto& l : packs) any = any || !l.empty();
+    if (quiet) return;
     if (!any) {
         GameScreen::showHintOnCurrent("The shop has nothing to sell right now");
         return;
@@ -262,7 +266,10 @@ void ShopPopup::startPending() {
 
 void ShopPopup::refreshItems() {
     const bool free = !getBuy();
-    for (ShopItem* i : items) i->setState(free);
+    for (ShopItem* i : items) {
+        i->setState(free);
+        i->refreshPrice();
+    }
     if (specialBuy) specialBuy->setState(free);
 }
 
@@ -338,7 +345,7 @@ bool ShopPopup::onNetworkEvent(int ec, int code, Obj* reply) {
         if (code == kIapGem && !GameManager::getInstance()->getBuyGem())
             GameManager::getInstance()->setBuyGem(reply && reply->getInt("buyGem", 1) != 0);
         // The first-purchase offer and the bundle may be gone: ask for the pages again.
-        waitingListing = true;
+        refreshing = true;
         send(kListing, nullptr);
     }
     refreshItems();
@@ -346,6 +353,7 @@ bool ShopPopup::onNetworkEvent(int ec, int code, Obj* reply) {
 }
 
 bool ShopPopup::onEvent(SmEvent* event) {
+    if (event->getCode() == EventCode::kGemsChanged || event->getCode() == EventCode::kGoldChanged) refreshItems();
     if (event->getCode() == EventCode::kPurchaseCompleted) {
         // The store's refusal ends the purchase; a completed one waits on for the server's reply.
         Obj answer;

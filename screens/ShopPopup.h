@@ -74,7 +74,8 @@ private:
     std::vector<SmCheckbox*> tabs;
     std::vector<ShopItem*> items;
     Type preferTab = SPECIAL, shownTab = SPECIAL;
-    bool waitingListing = false;
+    bool waitingListing = false;  // the player asked for the shop
+    bool refreshing = false;      // a purchase asked for new pages
     bool pending = false;
     SmGridContainer* grid = nullptr;
     SmTouchGroup* special = nullptr;

@@ -5,6 +5,8 @@
 #include "core/EntryFormat.h"
 #include "core/EntryScale.h"
 #include "core/SuperManager.h"
+#include "screens/TutorialFlow.h"
+#include "screens/TutorialLayer.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
 #include "ui/SmSprite.h"
@@ -25,6 +27,7 @@ StarSelector* StarSelector::show(int levelIndex, int stars, const std::string& b
     p->onChoose = std::move(onChoose);
     p->build();
     p->SmPopup::show();
+    TutorialFlow::difficultyShown(p->buttons[0]);
     return p;
 }
 
@@ -69,6 +72,7 @@ void StarSelector::choose(int button) {
     if (!isChoiceEnabled(button)) return;
     engine::RefPtr<StarSelector> self(this);
     Choose cb = onChoose;
+    TutorialLayer::getInstance()->onAction(TutorialLayer::EASY_MODE);
     hide();
     if (cb) cb(button + 1);
 }

@@ -192,7 +192,17 @@ void TutorialLayer::startAction(int action, const engine::Vec2& point, Callback 
                       std::max(t.height + entry::scalef(60), entry::scalef(kMinBox.height)));
     box->setContentSize(size);
     text->setPosition(engine::Vec2(size.width / 2, size.height / 2));
-    box->setPosition(point + scaled(config->boxOffset));
+    // The box stays whole on the screen, however near an edge its target lies.
+    const engine::Size screen = getContentSize();
+    const float margin = entry::scalef(10);
+    engine::Vec2 offset = scaled(config->boxOffset);
+    // Near an edge the box goes to the target's other side rather than over the target.
+    if (point.y + offset.y + size.height / 2 > screen.height || point.y + offset.y - size.height / 2 < 0) offset.y = -offset.y;
+    if (point.x + offset.x + size.width / 2 > screen.width || point.x + offset.x - size.width / 2 < 0) offset.x = -offset.x;
+    engine::Vec2 at = point + offset;
+    at.x = std::clamp(at.x, size.width / 2 + margin, std::max(size.width / 2 + margin, screen.width - size.width / 2 - margin));
+    at.y = std::clamp(at.y, size.height / 2 + margin, std::max(size.height / 2 + margin, screen.height - size.height / 2 - margin));
+    box->setPosition(at);
     box->setVisible(!config->text.empty());
     box->stopAllActions();
     box->setOpacity(50);
@@ -218,13 +228,13 @@ void TutorialLayer::startAction(int action, const engine::Vec2& point, Callback 
     }
 }
 
-void TutorialLayer::showNode(int action, engine::Node* node, Callback done) {
+void TutorialLayer::showNode(int action, engine::Node* node, Callback done, bool anyTap) {
     engine::RefPtr<engine::Node> keep(node);
     const engine::Size s = node->getContentSize();
     startAction(action, node->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2)), std::move(done));
     if (current != action) return;
     auto* touchable = dynamic_cast<SmTouch*>(node);
-    if (touchable && touchable->isEnable()) {
+    if (touchable && touchable->isEnable() && !anyTap) {
         setTarget(touchable);
         hole->setVisible(false);
     } else {
@@ -250,6 +260,10 @@ void TutorialLayer::startAction(int action, engine::Node* node, Callback done, f
              setVisible(true);
              showNode(action, keep.get(), done);
          })}));
+}
+
+void TutorialLayer::startHint(int action, engine::Node* node, Callback done) {
+    if (node && getConfig(action)) showNode(action, node, std::move(done), true);
 }
 
 void TutorialLayer::leave() {

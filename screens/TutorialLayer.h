@@ -48,6 +48,8 @@ public:
     // Shows the step on a node: an enabled touchable node is the target, otherwise any tap on
     // the screen ends the step. With a positive delay the step shows that many seconds later.
     void startAction(int action, engine::Node* node, Callback onDone, float delay);
+    // A step that only explains: `node` is lit, and a tap anywhere ends the step.
+    void startHint(int action, engine::Node* node, Callback onDone);
     // The player did `action`: ends the step when it is the one showing, else does nothing.
     void onAction(int action);
     void skip();
@@ -65,6 +67,8 @@ public:
     SmScale9Sprite* getBox() const { return box; }
     SmScale9Sprite* getDim() const { return dim; }
     SmSprite* getArrow() const { return arrow; }
+    // The widget the step showing lifts above the dim, or null.
+    engine::Node* getLit() const { return objects.empty() ? nullptr : objects.front().get(); }
     engine::Node* getGuide() const { return guide; }
 
     // Every touch is the layer's while a step shows; only the target sees it.
@@ -75,7 +79,8 @@ public:
     bool contain(engine::Touch*) override { return true; }
 
     // Draw depths across the scene.
-    static constexpr int kLiftDepth = 9600, kDimDepth = 9998, kBoxDepth = 10000, kTextDepth = 10001,
+    // A lifted widget is drawn above the dim and under the text box and the arrow.
+    static constexpr int kLiftDepth = 9999, kDimDepth = 9998, kBoxDepth = 10000, kTextDepth = 10001,
                          kArrowDepth = 10002, kGuideDepth = 999999, kHoleDepth = 256, kScreenDepth = 9999;
 
 private:
@@ -85,7 +90,7 @@ private:
     void attachToScreen();
     void leave();
     void setTarget(SmTouch* t);
-    void showNode(int action, engine::Node* node, Callback onDone);
+    void showNode(int action, engine::Node* node, Callback onDone, bool anyTap = false);
 
     static TutorialLayer* instance_;
     std::vector<int> pending;

@@ -36,6 +36,7 @@ using engine::Vec2;
 namespace {
 constexpr int kGemIcon = 495, kCloseImage = 219;
 constexpr float kRadius = 330, kSlotRadius = 215;
+constexpr int kVideoTimeoutTag = 0x3e1;
 constexpr float kPi = 3.14159265358979f;
 const Vec2 kCentre(0.5f, 0.5f);
 float s(float v) { return entry::scalef(v); }
@@ -150,11 +151,20 @@ void WheelPopup::spin() {
     if (isBusy()) return;
     switch (mode) {
         case FREE: send(FREE); break;
-        case VIDEO:
+        case VIDEO: {
             waitingVideo = true;
             updateButton();
+            stopActionByTag(kVideoTimeoutTag);
+            auto* timeout = engine::Sequence::create({engine::DelayTime::create(kVideoWait), engine::CallFunc::create([this] {
+                                                          if (!waitingVideo) return;
+                                                          waitingVideo = false;
+                                                          updateButton();
+                                                      })});
+            timeout->setTag(kVideoTimeoutTag);
+            runAction(timeout);
             GameScreen::requestVideoReward(kVideoAction, "");
             break;
+        }
         case PAID: {
             if (requireBuyGem(buyPrice)) return;
             const std::string question = entry::formatString(
@@ -186,6 +196,7 @@ bool WheelPopup::onEvent(SmEvent* event) {
     gm->remove("adsAction");
     gm->remove("adsData");
     waitingVideo = false;
+    stopActionByTag(kVideoTimeoutTag);
     Obj result;
     const std::string& text = event->getText();
     if (!result.loadFrom(text.data(), int(text.size())) || !result.is(Obj::Map)) result = Obj();

@@ -21,11 +21,13 @@ public:
     static constexpr int kSlots = 8;
     static constexpr float kSpinSeconds = 7;
     static constexpr int kVideoAction = 4;  // the video reward that pays a spin
+    static constexpr float kVideoWait = 60;  // a video that never reports back frees the wheel after this
 
     static WheelPopup* getInstance();
     static void destroyInstance();
 
     // The wheel data of reply 38: slots, counters and the price of a paid spin.
+    using SmPopup::show;
     void show(Obj* reply);
     // Turns the wheel to the slot of a spin reply.
     void start(Obj* reply);

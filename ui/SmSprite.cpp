@@ -12,7 +12,8 @@ engine::SpriteFrame* SmSprite::findFrame(const std::string& name) {
 }
 
 bool SmSprite::fileExists(const std::string& name) {
-    return !name.empty() && engine::FileUtils::getInstance()->isFileExist(name);
+    // Remembered: a battle makes the same health bars and icons over and over.
+    return !name.empty() && engine::FileUtils::getInstance()->isFileRemembered(name);
 }
 
 SmSprite* SmSprite::create() {

@@ -11,8 +11,12 @@ using engine::RefPtr;
 engine::Node* SmTouchGroupImpl::nodeOf(SmTouch* t) { return dynamic_cast<engine::Node*>(t); }
 engine::Ref* SmTouchGroupImpl::selfRef() { return dynamic_cast<engine::Ref*>(this); }
 
-bool SmTouchGroupImpl::isRegistered(const SmTouch* child) const {
-    return std::find(touches.begin(), touches.end(), child) != touches.end();
+bool SmTouchGroupImpl::isRegistered(const SmTouch* child) const { return indexOf.count(child) != 0; }
+
+void SmTouchGroupImpl::swapTouches(size_t i, size_t j) {
+    std::swap(touches[i], touches[j]);
+    indexOf[touches[i]] = i;
+    indexOf[touches[j]] = j;
 }
 
 SmTouch* SmTouchGroupImpl::getTouched(int id) const {
@@ -96,9 +100,10 @@ void SmTouchGroupImpl::addTouch(engine::Node* child, int) {
     if (!t || isRegistered(t)) return;
     touches.push_back(t);
     size_t i = touches.size() - 1;
+    indexOf[t] = i;
     int z = child->getLocalZOrder();
     while (i > 0 && nodeOf(touches[i - 1])->getLocalZOrder() > z) {
-        std::swap(touches[i], touches[i - 1]);
+        swapTouches(i, i - 1);
         --i;
     }
 }
@@ -116,28 +121,33 @@ void SmTouchGroupImpl::removeTouch(engine::Node* child) {
         }
     }
     if (held) t->onTouchCancelled(nullptr);
-    touches.erase(std::remove(touches.begin(), touches.end(), t), touches.end());
+    auto at = indexOf.find(t);
+    if (at == indexOf.end()) return;
+    const size_t i = at->second;
+    indexOf.erase(at);
+    touches.erase(touches.begin() + static_cast<long>(i));
+    for (size_t k = i; k < touches.size(); ++k) indexOf[touches[k]] = k;
 }
 
 void SmTouchGroupImpl::updateTouchOrder(engine::Node* child, int index) {
     auto* t = dynamic_cast<SmTouch*>(child);
     if (!t) return;
     if (index < 0) {
-        auto it = std::find(touches.begin(), touches.end(), t);
-        if (it == touches.end()) return;
-        index = static_cast<int>(it - touches.begin());
+        auto it = indexOf.find(t);
+        if (it == indexOf.end()) return;
+        index = static_cast<int>(it->second);
     }
     size_t i = static_cast<size_t>(index);
     if (i >= touches.size() || touches[i] != t) return;
     int z = child->getLocalZOrder();
     if (i > 0 && z < nodeOf(touches[i - 1])->getLocalZOrder()) {
         while (i > 0 && nodeOf(touches[i - 1])->getLocalZOrder() > z) {
-            std::swap(touches[i], touches[i - 1]);
+            swapTouches(i, i - 1);
             --i;
         }
     } else {
         while (i + 1 < touches.size() && nodeOf(touches[i + 1])->getLocalZOrder() < z) {
-            std::swap(touches[i], touches[i + 1]);
+            swapTouches(i, i + 1);
             ++i;
         }
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <unordered_map>
 #include <vector>
 
@@ -39,13 +40,22 @@ public:
     SmTouch* getTouched() const;
     bool hasTouched() const { return !touched.empty(); }
     void clearTouched() { touched.clear(); }
-    void clearAllTouch() { touches.clear(); }
+    void clearAllTouch() {
+        touches.clear();
+        indexOf.clear();
+    }
     void cancelTouches();
     bool isRegistered(const SmTouch* child) const;
 
     std::unordered_map<int, SmTouch*> touched;  // touch id -> capturing child (non-owning)
     std::vector<SmTouch*> touches;              // registered children, z-order ascending
     bool singleTouch = true;
+
+private:
+    // Where each registered child is in `touches`: a battlefield reorders its units every step,
+    // among thousands of children.
+    std::unordered_map<const SmTouch*, size_t> indexOf;
+    void swapTouches(size_t i, size_t j);
 
 protected:
     static engine::Node* nodeOf(SmTouch* t);

@@ -106,9 +106,12 @@ void GameMap::onWaveNotify(GameWave* wave) {
     WayPointGroup* nearest = findWay(wave->getNearestWay());
     wave->setListener(nearest ? getPointer(nearest->getData()) : nullptr);
     refreshPointer();
-    if (phase == RUNNING && host->hasTutorialAction(kTutorialCallEarly) && !pointers.empty()) {
+    // A new player's first wave notice teaches the call, a later one the early call's reward.
+    if (host->hasTutorialAction(kTutorialStartWar) && !shown.empty()) {
+        host->startTutorialAction(kTutorialStartWar, shown.front(), nullptr);
+    } else if (phase == RUNNING && host->hasTutorialAction(kTutorialCallEarly) && !shown.empty()) {
         setPaused(true);
-        host->startTutorialAction(kTutorialCallEarly, pointers.front(), [this] { setPaused(false); });
+        host->startTutorialAction(kTutorialCallEarly, shown.front(), [this] { setPaused(false); });
     }
 }
 
@@ -245,6 +248,8 @@ bool GameMap::callWave(GameWavePointer* pointer) {
     if (wavePreview) wavePreview->hide();
     GameWave* wave = startWave();
     if (!wave) return false;
+    // Any call starts the war (only the tutorial step showing ends).
+    host->onTutorialAction(kTutorialStartWar);
     BattleCommand c;
     c.kind = BattleCommand::kCall;
     c.index = static_cast<int>(std::find(pointers.begin(), pointers.end(), pointer) - pointers.begin());
@@ -256,8 +261,6 @@ bool GameMap::callWave(GameWavePointer* pointer) {
         addMoreCoin(reward, pointer->getPosition() + engine::Vec2(entry::scalef(75), 0));
         SmAudioManager::getInstance()->requestSound("coin_collect");
         host->onTutorialAction(kTutorialCallEarly);
-    } else {
-        host->onTutorialAction(kTutorialStartWar);
     }
     return true;
 }

@@ -288,6 +288,7 @@ GameObject* DynamicObject::findTarget() {
     const float defender = 5 * GameObject::cell();
     struct Candidate {
         float score;
+        size_t order;  // in the battlefield's walk
         GameObject* unit;
         bool operator==(const Candidate& o) const { return score == o.score && unit == o.unit; }
     };
@@ -298,10 +299,13 @@ GameObject* DynamicObject::findTarget() {
             float d = u->getDistance(C);
             if (d > R) return;
             float engaged = u->isHome() ? u->getEnemyCount() - 0.5f : static_cast<float>(u->getEnemyCount());
-            out.push_back(Candidate{engaged * defender + d, u});
+            out.push_back(Candidate{engaged * defender + d, out.size(), u});
         }, indexed);
-        // Equal scores keep the battlefield's order.
-        std::stable_sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+        // Equal scores keep the battlefield's order. (A plain sort on the walk position as well:
+        // a stable sort would take a buffer from the heap on every search.)
+        std::sort(out.begin(), out.end(), [](const Candidate& a, const Candidate& b) {
+            return a.score < b.score || (!(b.score < a.score) && a.order < b.order);
+        });
     };
     // Kept between searches (the reach tests below never search again), so a warm search
     // allocates nothing.

@@ -2,18 +2,17 @@
 // How many arena matches one dev server process holds at once, and how fast it answers while
 // it does. The server runs in its own process (as in play); this script is the players: for each
 // size, 2 x M socket clients log in, open the arena (42), queue with the same bet (45) and are
-// paired (push 43); all M matches then stay open for the battle, each client asking for its
-// reward count (4) every second as the level screen does; then both report (46), get the outcome
-// (push 44) and open the arena again (42). Every reply and push is timed from the request that
+// paired (push 43); all M matches then stay open for the battle (nothing is exchanged while
+// both play); then both report (46), get the outcome (push 44) and open the arena again (42). Every reply and push is timed from the request that
 // caused it (43 from the player's own 45, 44 from its own 46: the wait for the opponent counts). Bounded: each wait has a time-out and a size is abandoned on the first failure.
-//   node bench/arena-load.js [matches...]       (default 50 100 200 400)
+//   node bench/arena-load.js [matches...]       (default 100 500 1000 2000)
 //   ARENA_BATTLE_MS=5000 sets how long the battles last (default 5000)
 const crypto = require('crypto');
 const { io: connect } = require('socket.io-client');
 const { spawnMain } = require('../test/helpers');
 
 const BATTLE_MS = Number(process.env.ARENA_BATTLE_MS) || 5000;
-const WAIT_MS = 20000;
+const WAIT_MS = 60000;
 const sizes = process.argv.slice(2).map(Number).filter((n) => Number.isInteger(n) && n > 0);
 
 const now = () => Number(process.hrtime.bigint()) / 1e6;
@@ -81,15 +80,13 @@ class Player {
 async function play(p, win) {
   await p.request(42);
   const found = p.expect(43, 'push 43');
+  found.catch(() => {});
   await p.request(45, { bet: 10 });
   const { gameId } = await found;
-  // The battle: nothing is exchanged but the level screen's own requests.
-  const until = now() + BATTLE_MS;
-  while (now() < until) {
-    await p.request(4);
-    await sleep(1000);
-  }
+  // The battle: both play on their own devices, nothing is exchanged until the reports.
+  await sleep(BATTLE_MS);
   const end = p.expect(44, 'push 44');
+  end.catch(() => {});  // awaited below; a refused report must not leave it unhandled
   await p.request(46, win ? { level: 1, star: 3, gold: 150, gameId } : { level: 1, star: 0, gold: 10, gameId });
   await end;
   await p.request(42);
@@ -122,8 +119,8 @@ async function main() {
   try {
     const { salt } = await (await fetch(`http://127.0.0.1:${proc.port}/__control`)).json();
     console.log(`battles of ${BATTLE_MS} ms; times from the request that caused them, in ms`);
-    console.log('matches  clients  replies  p50     p99     max      4 (battle) p99  45->43 p99  46->44 p99  left  wall (s)');
-    for (const size of sizes.length ? sizes : [50, 100, 200, 400]) {
+    console.log('matches  clients  replies  p50     p99     max      42 p99  45 p99  46 p99  45->43 p99  46->44 p99  left  wall (s)');
+    for (const size of sizes.length ? sizes : [100, 500, 1000, 2000]) {
       let r;
       try {
         r = await run(size, proc.port, salt);
@@ -134,7 +131,8 @@ async function main() {
       const p = (list, q) => percentile([...(list || [])].sort((x, y) => x - y), q).toFixed(1);
       console.log(`${String(size).padStart(7)}  ${String(size * 2).padStart(7)}  ${String(r.all.length).padStart(7)}  ` +
         `${p(r.all, 50).padStart(6)}  ${p(r.all, 99).padStart(6)}  ${r.all[r.all.length - 1].toFixed(1).padStart(7)}  ` +
-        `${p(r.times['reply 4'], 99).padStart(14)}  ${p(r.times['push 43'], 99).padStart(10)}  ${p(r.times['push 44'], 99).padStart(10)}  ${String(r.left).padStart(4)}  ` +
+        `${p(r.times['reply 42'], 99).padStart(6)}  ${p(r.times['reply 45'], 99).padStart(6)}  ${p(r.times['reply 46'], 99).padStart(6)}  ` +
+        `${p(r.times['push 43'], 99).padStart(10)}  ${p(r.times['push 44'], 99).padStart(10)}  ${String(r.left).padStart(4)}  ` +
         `${(r.wall / 1000).toFixed(1).padStart(8)}`);
     }
   } finally {

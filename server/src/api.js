@@ -17,6 +17,7 @@ const ID = {
 };
 
 const { int, text, pay } = require('./params');
+const verify = require('./verify');
 
 // ---- battle result ----
 function monstersOf(catalog, level) {
@@ -56,7 +57,7 @@ function checkBattle(catalog, level, star, gold, task) {
 const GAME_ID_MAX = 64;
 const REQUEST_ID_MAX = 64;
 
-function levelResult({ player, params, catalog, now }) {
+function levelResult({ player, params, catalog, now, verifyMode = 'off', verdict }) {
   const d = player.data;
   const level = int(params, 'level', { min: 1, max: catalog.levelCount });
   const star = int(params, 'star', { min: 0, max: 3 });
@@ -72,6 +73,7 @@ function levelResult({ player, params, catalog, now }) {
   const before = d.levelArray[level - 1] || 0;
   if (star > 0 && before < star - 1) fail(EC.BAD_RESULT, 'difficulty is locked');
   const { coins, kills } = checkBattle(catalog, level, star, params.gold, params.task);
+  verify.judge(verifyMode, params.replay, verdict, { level, star, gold: params.gold, kills });
 
   d.gold += coins;
   if (star > before) {

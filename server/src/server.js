@@ -6,7 +6,8 @@ const express = require('express');
 const { Server } = require('socket.io');
 const { Store, ELO_START } = require('./store');
 const { Accounts } = require('./accounts');
-const { HANDLERS } = require('./api');
+const { HANDLERS, ID } = require('./api');
+const { Verifier } = require('./verify');
 const { EC, ApiError } = require('./errors');
 const { Faults } = require('./faults');
 const catalogLib = require('./catalog');
@@ -54,11 +55,16 @@ function createServer(settings, options = {}) {
   };
   const accounts = new Accounts(store, catalog, settings, live, now);
   const pushTo = (uid, msg) => { for (const s of online.get(uid) || []) s.emit('api', msg); };
+  // Results are played again before they are paid (see verify.js).
+  const verifier = options.verifier || new Verifier({
+    program: settings.verifier, mode: settings.verify, timeoutMs: settings.verifyTimeoutMs, memoryMb: settings.verifyMemoryMb,
+    jobs: settings.verifyJobs,
+  });
   const arena = new Arena({
     store, catalog, push: pushTo, rules: settings.arenaBotMs === undefined ? {} : { botAfterMs: settings.arenaBotMs },
   });
 
-  function runApi(uid, id, params) {
+  function runApi(uid, id, params, extra = {}) {
     const handler = HANDLERS[id];
     if (!handler) return { ec: EC.UNKNOWN_REQUEST, msg: `unknown request ${id}` };
     try {
@@ -69,6 +75,7 @@ function createServer(settings, options = {}) {
         if (!player) throw new ApiError(EC.SESSION, 'session expired, log in again');
         const r = handler({
           player, params, catalog, now: now(), rng, store, arena, sandboxReceipts, after: (fn) => afterCommit.push(fn),
+          verifyMode: verifier.mode, ...extra,
         });
         store.save(player);
         return r;
@@ -242,10 +249,16 @@ function createServer(settings, options = {}) {
       else if (!isMap(msg)) result = { ec: EC.BAD_REQUEST, msg: 'bad message' };
       else if (socket.data.uid === null) result = { ec: EC.SESSION, msg: 'not authenticated' };
       else if (!authed) result = { ec: EC.SESSION, msg: 'session expired, log in again' };
-      else result = runApi(socket.data.uid, id, params);
-      log(`api ${id} ec=${isMap(result) ? result.ec : 0}`);
+      else if (id === ID.LEVEL_RESULT && verifier.wants(params)) {
+        // Played again first (off the event loop, a bounded number at a time); the reply keeps
+        // its place in this socket's order.
+        const uid = socket.data.uid;
+        result = verifier.run(params.replay).then((verdict) => runApi(uid, id, params, { verdict }));
+      } else result = runApi(socket.data.uid, id, params);
       const wait = faults.delayMs + (fault && fault.action === 'delay' ? Number(fault.ms) || 0 : 0);
-      socket.data.chain = socket.data.chain.then(() => new Promise((resolve) => {
+      socket.data.chain = socket.data.chain.then(() => result).then((value) => new Promise((resolve) => {
+        const result = value;
+        log(`api ${id} ec=${isMap(result) ? result.ec : 0}`);
         const send = () => {
           if (fault && fault.action === 'drop') return resolve();
           if (fault && fault.action === 'close') { socket.disconnect(true); return resolve(); }
@@ -264,7 +277,7 @@ function createServer(settings, options = {}) {
   });
 
   return {
-    app, io, store, faults, catalog, httpServer, arena,
+    app, io, store, faults, catalog, httpServer, arena, verifier,
     listen(port = settings.port, host = settings.host) {
       return new Promise((resolve, reject) => {
         httpServer.once('error', reject);
@@ -275,6 +288,7 @@ function createServer(settings, options = {}) {
       return new Promise((resolve) => {
         for (const res of pendingHttp) res.destroy();
         arena.close();
+        verifier.close();
         io.close();
         httpServer.close(() => { store.close(); resolve(); });
         httpServer.closeAllConnections && httpServer.closeAllConnections();

@@ -19,6 +19,14 @@ const USAGE = `usage: node src/main.js [options]
                     --test; env BV_SANDBOX_RECEIPTS=1 or 0)
   --verbose         log every request id to stderr (never its parameters)
   --exit-with-stdin stop when stdin reaches end of file (a fixture's pipe)
+  --verifier PATH   the game's headless runner that plays battle results again (default
+                    <repo>/build/app/brennvale when built; env BV_VERIFIER; "" for none)
+  --verify MODE     off, present (results sent with a replay are checked) or required (a
+                    result without one is refused); default required, present with --test,
+                    off without a runner (env BV_VERIFY)
+  --verify-timeout-ms N, --verify-memory-mb N, --verify-jobs N
+                    each replay's time and memory limit (20000 ms, 1024 MB) and how many run
+                    at once (the machine's cores)
   --arena-bot-ms N  a player alone in the arena queue meets the bot after N ms, 0 never
                     (default: the catalogue's, 3000; env BV_ARENA_BOT_MS)
 The signature salt comes from env BV_SIGNATURE_SALT, the config file's "salt", or the content.`;
@@ -43,6 +51,11 @@ function parseArgs(argv) {
       case '--verbose': out.verbose = true; break;
       case '--exit-with-stdin': out.exitWithStdin = true; break;
       case '--arena-bot-ms': out.arenaBotMs = take(); break;
+      case '--verifier': out.verifier = take(); break;
+      case '--verify': out.verify = take(); break;
+      case '--verify-timeout-ms': out.verifyTimeoutMs = take(); break;
+      case '--verify-memory-mb': out.verifyMemoryMb = take(); break;
+      case '--verify-jobs': out.verifyJobs = take(); break;
       case '--help': case '-h': out.help = true; break;
       default: throw new Error(`unknown option ${a}`);
     }
@@ -78,6 +91,32 @@ function parsePort(v) {
   return n;
 }
 
+const DEFAULT_VERIFIER = path.join(REPO_DIR, 'build', 'app', 'brennvale');
+
+function positive(name, v, def) {
+  if (v === undefined) return def;
+  const n = Number(v);
+  if (!Number.isInteger(n) || n < 1) throw new Error(`bad ${name} ${v}`);
+  return n;
+}
+
+// The runner that verifies results, and how.
+function verification(args, pick, test) {
+  let program = pick(args.verifier, 'BV_VERIFIER', 'verifier', undefined);
+  if (program === undefined) program = fs.existsSync(DEFAULT_VERIFIER) ? DEFAULT_VERIFIER : '';
+  program = String(program);
+  const mode = String(pick(args.verify, 'BV_VERIFY', 'verify', program ? (test ? 'present' : 'required') : 'off'));
+  if (!['off', 'present', 'required'].includes(mode)) throw new Error(`bad verify ${mode} (off, present or required)`);
+  if (mode !== 'off' && !program) throw new Error(`--verify ${mode} needs a runner (--verifier PATH)`);
+  return {
+    verifier: program,
+    verify: mode,
+    verifyTimeoutMs: positive('verifyTimeoutMs', pick(args.verifyTimeoutMs, 'BV_VERIFY_TIMEOUT_MS', 'verifyTimeoutMs', undefined), 20000),
+    verifyMemoryMb: positive('verifyMemoryMb', pick(args.verifyMemoryMb, 'BV_VERIFY_MEMORY_MB', 'verifyMemoryMb', undefined), 1024),
+    verifyJobs: positive('verifyJobs', pick(args.verifyJobs, 'BV_VERIFY_JOBS', 'verifyJobs', undefined), require('os').cpus().length),
+  };
+}
+
 // Returns the settings object; throws with a readable message on bad input.
 function load(argv = process.argv.slice(2), env = process.env) {
   const args = parseArgs(argv);
@@ -103,6 +142,7 @@ function load(argv = process.argv.slice(2), env = process.env) {
     verbose: !!(args.verbose || env.BV_SERVER_VERBOSE === '1'),
     exitWithStdin: !!args.exitWithStdin,
     arenaBotMs: parseMs('arenaBotMs', pick(args.arenaBotMs, 'BV_ARENA_BOT_MS', 'arenaBotMs', undefined)),
+    ...verification(args, pick, test),
   };
 }
 

@@ -190,6 +190,7 @@ TEST_P(LiveReplay, ABattleOfTheGameReplaysToItsOwnHash) {
     const bool ok = playGameHeadless(1, [&](const std::string& line) { lines.push_back(line); });
     setHeadlessFrameTime(1.0f / 60);
     ASSERT_TRUE(ok) << all();
+    EXPECT_TRUE(has("reply 21 (ec 0)")) << "the server played the battle again and paid it:\n" << all();
     std::vector<Obj> results = received(server, PlayScreen::kResultRequest);
     ASSERT_EQ(results.size(), 1u) << server.state();
     const Obj* replay = results[0].at("replay");

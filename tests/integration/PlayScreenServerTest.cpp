@@ -124,7 +124,8 @@ protected:
         ASSERT_TRUE(runUntil([&] { return screen->isWaitingForResult(); }, 20));
     }
 
-    DevServer server;
+    // Battles here are won by forceStop, which no replay reproduces: results are not played again.
+    DevServer server{DevServer::Options{":memory:", {"--verify", "off"}, {}}};
     DeviceHost host;
     GameManager* gm = nullptr;
     engine::Director* director = engine::Director::getInstance();

@@ -155,7 +155,7 @@ TEST(HttpClient, PostCarriesHeadersAndBodyAndAnswersOnMainThread) {
     EXPECT_EQ(HttpClient::getInstance()->pendingCount(), 0u);
 }
 
-TEST(HttpClient, OutcomesTable) {
+TEST(HttpClient, EachServerBehaviourEndsInOneReportedOutcome) {
     struct Case {
         const char* name;
         std::function<std::string()> serve;  // raw reply, "" = close without answering

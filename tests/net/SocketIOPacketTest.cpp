@@ -5,7 +5,7 @@
 using engine::SocketIOPacket;
 using K = SocketIOPacket::Kind;
 
-TEST(SocketIOPacket, DecodeTable) {
+TEST(SocketIOPacket, EachFrameDecodesToItsKindNameAndData) {
     struct Case {
         const char* frame;
         K kind;

@@ -189,7 +189,7 @@ TEST(PathSearch, EdgeCases) {
     EXPECT_EQ(find(4, 3, 4, 1).size(), 3u);
 }
 
-TEST(PathSearch, LinesAndSmoothing) {
+TEST(PathSearch, ClearLinesAreSeenAndPathsAreSmoothedAlongThem) {
     using C = std::vector<std::pair<int, int>>;
     Board b(pathtest::fromRows({
         ".....",
@@ -235,7 +235,7 @@ TEST(PathSearch, WorkerSmoothsTheSearchResult) {
     for (int i = 1; i < sink.got.size(); ++i) EXPECT_TRUE(b.fast()->hasLine(sink.got.at(i - 1), sink.got.at(i), obstacle));
 }
 
-TEST(PathGrid, CellGeometryAndBounds) {
+TEST(PathGrid, PointsMapToCellsAndBackInsideTheGrid) {
     SuperManager::setScale(2.0f);  // a cell is 12 map points
     PathFinder f;
     f.setSize(10, 6, 0);

@@ -38,7 +38,7 @@ TEST(Ref, AutoreleasedObjectsDieAtFrameEnd) {
     EXPECT_EQ(Counted::alive, 0);
 }
 
-TEST(Director, FrameOrderAndZeroDt) {
+TEST(Director, AFrameRunsItsPhasesInOrderAndHonoursANextZeroStep) {
     auto* d = engine::Director::getInstance();
     d->reset();
     std::vector<std::string> order;

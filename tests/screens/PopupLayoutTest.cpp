@@ -27,7 +27,6 @@
 #include "platform/engine/input/EventDispatcher.h"
 #include "platform/engine/io/FileUtils.h"
 #include "platform/engine/io/UserDefault.h"
-#include "platform/engine/render/SdlRenderer.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/text/FreeTypeMetrics.h"
@@ -49,6 +48,7 @@
 #include "screens/NewPack.h"
 #include "screens/PausePopup.h"
 #include "screens/PlayScreen.h"
+#include "screens/RewardFlyIn.h"
 #include "screens/ShopPopup.h"
 #include "screens/PvPEnemy.h"
 #include "screens/PvPPopup.h"
@@ -73,6 +73,7 @@
 #include "ui/SmPopup.h"
 #include "ui/SmScreen.h"
 #include "ui/SmScrollView.h"
+#include "tests/support/LooksSnapshot.h"
 
 namespace {
 
@@ -222,19 +223,10 @@ public:
 
     // Draws the scene into `dir`/`name`.png with the software renderer.
     void snapshot(const std::string& dir, const std::string& name) {
-        auto renderer = engine::SdlRenderer::createOffscreen(int(kW), int(kH), engine::Size(kW, kH));
-        ASSERT_TRUE(renderer);
-        director->setRenderer(renderer.get());
-        renderer->beginFrame();
-        director->drawScene();
-        renderer->endFrame();
-        director->setRenderer(nullptr);
         std::string error;
-        EXPECT_TRUE(renderer->saveSnapshot(dir + "/" + name + ".png", &error)) << error;
+        EXPECT_TRUE(testsupport::saveLooks(dir, name, &error)) << error;
     }
 
-    // The battle's bars and the armed item's bubble or banner. A bubble takes every touch
-    // (one outside it closes it), so with one showing only the bubble is checked.
     Shown hud(bool bubble = false);
 
     engine::Director* director = engine::Director::getInstance();
@@ -301,7 +293,7 @@ Obj json(const std::string& text) {
 // A listing with every page, as the dev server sends it.
 Obj shopListing() {
     Info* skill = firstOf(SquadSelection::SKILL);
-    const std::string key = skill ? skill->getKey() : "meteor";
+    const std::string key = skill ? skill->getName() : "Meteor";
     return json(R"({"special": {"id": 1, "name": "Starter Pack", "package": "bv.special1", "price": 4.99, "cross": "$9.99",
         "chest": [{"name": "Wooden Chest", "count": 1}], "gold": [5000], "gem": [100], "hero": [], "remainTime": 3600},
       "chest": [{"id": 11, "name": "Wooden Chest", "price": 500, "priceType": 1},
@@ -436,9 +428,16 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
              WheelPopup::getInstance()->show(&w);
              return popup(WheelPopup::getInstance());
          }},
+        {"reward-notice", [](PopupLayout& t) {
+             notifyAddGem(120, 0);
+             Shown shown{{}, nullptr, false};
+             for (Node* c : t.screen->getChildren())
+                 if (c->getLocalZOrder() == 4000) shown.roots.push_back(c);  // the notices sit above everything
+             return shown;
+         }},
         {"new-pack-one-bought", [](PopupLayout&) {
-             Obj list = json(R"([{"id": 41, "name": "Hero Pack", "package": "bv.newpack1", "price": 2.99, "oldPrice": 5.99, "bought": 1},
-                                 {"id": 42, "name": "Gold Pack", "package": "bv.newpack2", "price": 1.99, "oldPrice": 3.99, "bought": 0}])");
+             Obj list = json(R"([{"id": 41, "name": "Hero Pack", "package": "bv.newpack1", "price": 2.99, "oldPrice": 5.99, "bought": 1, "gem": 200, "gold": 2000},
+                                 {"id": 42, "name": "Gold Pack", "package": "bv.newpack2", "price": 1.99, "oldPrice": 3.99, "bought": 0, "gold": 8000}])");
              NewPack::getInstance()->show(&list);
              return popup(NewPack::getInstance());
          }},
@@ -643,7 +642,9 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
             b->setOnDark(nullptr);
             EXPECT_TRUE(pressed) << describe(b, d.box) << " does not take a tap at its centre";
         }
-        if (shown.buttons) EXPECT_GT(buttons, 0);
+        if (shown.buttons) {
+            EXPECT_GT(buttons, 0);
+        }
         TearDown();
     }
     SetUp();  // the fixture's own TearDown follows

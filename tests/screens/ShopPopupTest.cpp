@@ -11,6 +11,7 @@
 #include "screens/ChestInfo.h"
 #include "screens/ChestPopup.h"
 #include "screens/ConfirmPopup2.h"
+#include "screens/MetaPopups.h"
 #include "screens/NewPack.h"
 #include "screens/ShopItem.h"
 #include "screens/ShopPopup.h"
@@ -147,31 +148,38 @@ TEST_F(Shop, PagesAndCardsAsTheListingAndThePlayerStandTable) {
         ShopPopup::Type want, shown;
         std::vector<std::string> amounts;  // the cards' amounts
         std::vector<bool> offers;           // first-purchase offers shown
+        long long gold = 1000, gem = 100;
+        std::vector<bool> affordable = {};
     };
     const std::vector<Case> cases = {
         {"promotion running", true, true, ShopPopup::SPECIAL, ShopPopup::SPECIAL, {}, {}},
-        {"promotion over", false, true, ShopPopup::SPECIAL, ShopPopup::CHEST, {"Common to Rare hero", "Rare to Legendary hero"}, {false, false}},
+        {"promotion over", false, true, ShopPopup::SPECIAL, ShopPopup::CHEST, {"Common to Rare hero", "Rare to Legendary hero"}, {false, false}, 1000, 100, {true, true}},
+        {"chests, not affordable", true, true, ShopPopup::CHEST, ShopPopup::CHEST, {"Common to Rare hero", "Rare to Legendary hero"}, {false, false}, 499, 60, {false, true}},
+        {"chests, no gems", true, true, ShopPopup::CHEST, ShopPopup::CHEST, {"Common to Rare hero", "Rare to Legendary hero"}, {false, false}, 500, 59, {true, false}},
         // A pack priced 30 (rounded) is no card.
-        {"gems, bought before", true, true, ShopPopup::GEM, ShopPopup::GEM, {"100"}, {false}},
-        {"gems, first purchase", true, false, ShopPopup::GEM, ShopPopup::GEM, {"100"}, {true}},
-        {"skills", true, true, ShopPopup::SKILL, ShopPopup::SKILL, {"x3"}, {false}},
+        {"gems, bought before", true, true, ShopPopup::GEM, ShopPopup::GEM, {"100"}, {false}, 0, 0, {true}},
+        {"gems, first purchase", true, false, ShopPopup::GEM, ShopPopup::GEM, {"100"}, {true}, 0, 0, {true}},
+        {"skills", true, true, ShopPopup::SKILL, ShopPopup::SKILL, {"x3"}, {false}, 0, 19, {false}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         gm->setBuyGem(c.boughtGems);
+        balances(c.gold, c.gem);
         Obj o = json(kListing);
         if (!c.promotion) o.remove("special");
         shop()->setPreferTab(c.want);
         shop()->onListing(&o);
         EXPECT_EQ(shop()->getShownTab(), c.shown);
         std::vector<std::string> amounts;
-        std::vector<bool> offers;
+        std::vector<bool> offers, affordable;
         for (ShopItem* i : shop()->getItems()) {
             amounts.push_back(i->getAmountText());
             offers.push_back(i->isOffer());
+            affordable.push_back(i->isAffordable());
         }
         EXPECT_EQ(amounts, c.amounts);
         EXPECT_EQ(offers, c.offers);
+        if (!c.affordable.empty()) EXPECT_EQ(affordable, c.affordable);
         shop()->hide();
         frames(10);
     }
@@ -266,6 +274,12 @@ TEST_F(Shop, AStoreRefusalEndsTheWaitAndAGemPurchaseAsksForANewListing) {
     EXPECT_TRUE(gm->getBuyGem());
     EXPECT_EQ(sent, (std::vector<std::pair<int, std::string>>{{25, ""}}));
     EXPECT_EQ(Manager::getInstance()->getGem(), 150);
+    // The renewed pages come after the player closed the shop: they open nothing.
+    shop()->hide();
+    frames(10);
+    list(R"({"gem": [{"id": 21, "name": "Handful of Gems", "package": "bv.gem1", "price": 0.99, "gem": 100}]})");
+    EXPECT_FALSE(shop()->isShowing());
+    EXPECT_TRUE(shop()->getPacks(ShopPopup::CHEST).empty());
 }
 
 TEST_F(Shop, ChestResultShowsKnownHeroesThenGemsAndGoldAndATapCloses) {
@@ -292,6 +306,10 @@ TEST_F(Shop, ChestResultShowsKnownHeroesThenGemsAndGoldAndATapCloses) {
     frames(60);
     EXPECT_FALSE(chest->isShowing());
     EXPECT_EQ(ChestInfo::kindOf("Wooden Chest"), 0);
+    // A skill's card shows the picture named by the skill's key.
+    list(R"({"skill": [{"id": 51, "name": "Meteor", "price": 20}]})");
+    ASSERT_EQ(shop()->getItems().size(), 1u);
+    EXPECT_EQ(shop()->getItems()[0]->getImageName(), "shop_skill_meteor.png");
     EXPECT_EQ(ChestInfo::kindOf("Golden Chest"), 2);
 }
 
@@ -378,6 +396,14 @@ TEST_F(Shop, WheelModesAndRepliesTable) {
     EXPECT_EQ(wheel->getAdsSpinCount(), 0);
     EXPECT_EQ(wheel->getMode(), WheelPopup::PAID);
     EXPECT_TRUE(wheel->getButton()->isEnable());
+    // A video that never reports back frees the wheel after a while.
+    w = wheelReply(0, 2);
+    wheel->show(&w);
+    wheel->spin();
+    EXPECT_FALSE(wheel->getButton()->isEnable());
+    frames(int(WheelPopup::kVideoWait * 60) + 5);
+    EXPECT_TRUE(wheel->getButton()->isEnable());
+    EXPECT_TRUE(wheel->requestBack(false));
     // A watched video sends the video spin; its prize is the player's at once.
     w = wheelReply(0, 1);
     wheel->show(&w);
@@ -412,13 +438,16 @@ TEST_F(Shop, APaidSpinStopsAtTheGemGuardAndAsksFirst) {
 
 TEST_F(Shop, NewPacksShowWhatIsBoughtAndAPurchaseAsksForTheListAgain) {
     Obj packs = json(R"([{"id": 41, "name": "Hero Pack", "package": "bv.newpack1", "price": 2.99, "oldPrice": 5.99, "bought": 1},
-                         {"id": 42, "name": "Gold Pack", "package": "bv.newpack2", "price": 1.99, "oldPrice": 3.99, "bought": 0}])");
+                         {"id": 42, "name": "Gold Pack", "package": "bv.newpack2", "price": 1.99, "oldPrice": 3.99, "bought": 0,
+                          "gem": 200, "gold": 8000}])");
     NewPack* np = NewPack::getInstance();
     np->show(&packs);
     EXPECT_TRUE(np->isBought(0));
     EXPECT_FALSE(np->getBuyButton(0)->isEnable());
     EXPECT_TRUE(np->getBuyButton(1)->isEnable());
     EXPECT_EQ(np->getPriceText(1), "$1.99");
+    EXPECT_EQ(np->getContentsText(1), "200 gems + 8.000 gold");
+    EXPECT_EQ(np->getContentsText(0), "");
     np->getBuyButton(0)->onClick();
     frames(30);  // clicks closer than a quarter second are one
     EXPECT_TRUE(host.texts(-14).empty());
@@ -430,6 +459,47 @@ TEST_F(Shop, NewPacksShowWhatIsBoughtAndAPurchaseAsksForTheListAgain) {
     frames(20);
     EXPECT_FALSE(np->isShowing());
     EXPECT_EQ(sent, (std::vector<std::pair<int, std::string>>{{11, ""}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Shop, WorldMapButtonsOpenTheirPageOrAskForTheirVideoTable) {
+    struct Case {
+        const char* what;
+        GameWorld::Button button;
+        const char* data;  // JSON, "" for none
+        int energy;
+        std::vector<std::pair<int, std::string>> sent;
+        int videoAction;  // the reward the asked-for video pays, -1 when none was asked
+        ShopPopup::Type page;
+    };
+    const std::vector<Case> cases = {
+        {"shop", GameWorld::SHOP, "", 50, {{25, ""}}, -1, ShopPopup::SPECIAL},
+        {"promotion's chest target", GameWorld::SHOP, R"({"tab": "chest"})", 50, {{25, ""}}, -1, ShopPopup::CHEST},
+        {"gem +", GameWorld::GEM, "", 50, {{25, ""}}, -1, ShopPopup::GEM},
+        {"gold +", GameWorld::GOLD, "", 50, {{25, ""}}, -1, ShopPopup::GOLD},
+        {"energy + below full", GameWorld::ENERGY_VIDEO, "", 20, {}, 1, ShopPopup::SPECIAL},
+        {"energy + when full", GameWorld::ENERGY_VIDEO, "", 50, {}, -1, ShopPopup::SPECIAL},
+        {"video", GameWorld::REWARD_VIDEO, "", 50, {}, 3, ShopPopup::SPECIAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Manager::getInstance()->setEnergy(c.energy);
+        gm->remove("adsAction");
+        sent.clear();
+        shop()->setPreferTab(ShopPopup::SPECIAL);
+        Obj data = json(*c.data ? c.data : "{}");
+        EXPECT_TRUE(MetaPopups::onWorldButton(c.button, *c.data ? &data : nullptr));
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(gm->getInt("adsAction", -1), c.videoAction);
+        EXPECT_EQ(shop()->getPreferTab(), c.page);
+        settle();
+    }
+    // The wheel's request is the world map's; the player waits under the loading layer for it.
+    EXPECT_TRUE(MetaPopups::onWorldButton(GameWorld::WHEEL, nullptr));
+    EXPECT_TRUE(LoadingLayer::getInstance()->isShowing());
 }
 
 }  // namespace

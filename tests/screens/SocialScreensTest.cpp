@@ -86,8 +86,16 @@ TEST_F(Social, TheInvitationsOfferUpTo24FriendsNotInvitedYetEachOnce) {
         }
         EXPECT_EQ(ids.size(), c.offered);
         EXPECT_EQ(f->getEmptyLabel()->isVisible(), c.offered == 0);
-        if (c.offered == 0) EXPECT_EQ(f->getEmptyLabel()->getString(), "No friend to invite!");
+        if (c.offered == 0) {
+            EXPECT_EQ(f->getEmptyLabel()->getString(), "No friend to invite!");
+        }
     }
+    // The same friend twice, and entries that are no friends at all, are shown once / not at all.
+    Obj* twice = invitable(2, 0);
+    twice->add(twice->at(0));
+    twice->add(Obj::create(Obj::Array));
+    f->setData(twice, FriendListing::INVITE);
+    EXPECT_EQ(f->getShown().size(), 2u);
     f->setData(Obj::create(Obj::Array), FriendListing::FRIENDS);
     EXPECT_EQ(f->getEmptyLabel()->getString(), "No friend!");
     EXPECT_FALSE(f->getInvitedLabel()->isVisible());

@@ -68,7 +68,7 @@ Obj* text(const std::string& s) {
 
 }  // namespace
 
-TEST(GridLayout, GroupsCellsAndLength) {
+TEST(GridLayout, ItemsFillRowsWhoseCellsAndLengthFollowTheSizes) {
     struct Row {
         const char* what;
         float cross;

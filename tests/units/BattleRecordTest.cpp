@@ -27,7 +27,7 @@ struct Definitions {
     Info *archer, *barracks, *goblin, *bat, *knight, *meteor;
 };
 
-TEST(MapRecorder, RecordOfABattle) {
+TEST(MapRecorder, BuildsSalesAndKillsAreCountedIntoTheBattleRecord) {
     Definitions d;
     MapRecorder r;
     r.onBuild(d.archer);
@@ -85,7 +85,7 @@ TEST(MapRecorder, NoHeroDieNeedsADeployedHeroThatSurvived) {
     }
 }
 
-TEST(GameRecorder, CountsPerKey) {
+TEST(GameRecorder, RecordsAddUpPerKey) {
     GameRecorder g;
     g.record(4, 1);
     g.record(4, 2);

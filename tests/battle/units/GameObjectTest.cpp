@@ -47,7 +47,7 @@ struct DamageCase {
 
 }  // namespace
 
-TEST_F(Battle, DamageTable) {
+TEST_F(Battle, DamageFollowsArmourResistanceCriticalsAndEffects) {
     const char* stun = R"({"name": "stun", "state": "attack", "value": 2, "percent": 1})";
     const char* crit = R"({"name": "critical", "state": "attack", "value": 1, "percent": 1})";
     const DamageCase cases[] = {

@@ -1,0 +1,147 @@
+'use strict';
+// Battle results checked by playing their replay again. The game sends with every result
+// (request 21) the battle's replay: level, difficulty, seed, game-data version, squad and every
+// command at its battle frame. The verifier runs the game's own headless runner on it
+// (`brennvale replay FILE`, built from the same battle code) under a time and memory limit,
+// a bounded number at a time, and levelResult refuses a result whose outcome, stars, coins or
+// kills differ from what the replay gives, or whose replay does not reproduce its own hash
+// (a record cut short or edited).
+const { spawn } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { EC, fail } = require('./errors');
+
+const MODES = ['off', 'present', 'required'];
+const MAX_REPLAY_BYTES = 512 * 1024;
+
+// The runner's printed lines as numbers and words.
+function parseRun(stdout) {
+  const field = (name) => {
+    const m = stdout.match(new RegExp(`^${name}: (.*)$`, 'm'));
+    return m ? m[1].trim() : undefined;
+  };
+  const refused = /\((\d+) refused\)/.exec(field('commands') || '');
+  return {
+    won: field('result') === 'won',
+    stars: Number(field('stars')),
+    coins: Number(field('coins')),
+    kills: Number(field('kills')),
+    hash: field('hash'),
+    refused: refused ? Number(refused[1]) : 0,
+  };
+}
+
+class Verifier {
+  // program: the runner; mode: 'off' | 'present' (replays sent are checked) | 'required' (a
+  // result without one is refused); timeoutMs and memoryMb limit each run; jobs runs at once.
+  constructor({ program, mode = 'present', timeoutMs = 20000, memoryMb = 1024, jobs = os.cpus().length } = {}) {
+    if (!MODES.includes(mode)) throw new Error(`bad verification mode ${mode} (off, present or required)`);
+    this.program = program;
+    this.mode = program ? mode : 'off';
+    this.timeoutMs = timeoutMs;
+    this.memoryMb = memoryMb;
+    this.jobs = Math.max(1, jobs);
+    this.running = 0;
+    this.waiting = [];
+    this.dir = null;
+    this.serial = 0;
+    this.stats = { runs: 0, totalMs: 0, samples: [] };  // samples: the last 10000 runs' ms
+  }
+
+  // Whether a request needs a run before it is answered.
+  wants(params) {
+    return this.mode !== 'off' && params && params.replay !== undefined;
+  }
+
+  // Plays the replay; resolves (never rejects) with { ok, reason, won, stars, coins, kills, ms }.
+  run(replay) {
+    return new Promise((resolve) => {
+      const start = () => {
+        this.running += 1;
+        this.runNow(replay).then((verdict) => {
+          this.running -= 1;
+          const next = this.waiting.shift();
+          if (next) next();
+          resolve(verdict);
+        });
+      };
+      if (this.running < this.jobs) start(); else this.waiting.push(start);
+    });
+  }
+
+  async runNow(replay) {
+    const began = Date.now();
+    const done = (v) => {
+      v.ms = Date.now() - began;
+      this.stats.runs += 1;
+      this.stats.totalMs += v.ms;
+      if (this.stats.samples.push(v.ms) > 10000) this.stats.samples.shift();
+      return v;
+    };
+    if (!replay || typeof replay !== 'object' || Array.isArray(replay)) return done({ ok: false, bad: true, reason: 'the replay is not a JSON object' });
+    const text = JSON.stringify(replay);
+    if (text.length > MAX_REPLAY_BYTES) return done({ ok: false, bad: true, reason: 'the replay is too large' });
+    if (!this.dir) this.dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bv-verify-'));
+    const file = path.join(this.dir, `replay-${process.pid}-${++this.serial}.json`);
+    fs.writeFileSync(file, text);
+    try {
+      const { code, signal, stdout, stderr } = await this.spawn(file);
+      if (signal || code === null) return done({ ok: false, retry: true, reason: `the verifier stopped (${signal || 'no exit code'})` });
+      const r = parseRun(stdout);
+      if (code === 2) return done({ ok: false, bad: true, reason: `the replay cannot be played: ${stderr.trim().split('\n').pop() || 'bad replay'}` });
+      if (code === 1) return done({ ok: false, bad: true, reason: 'the replay does not reproduce its own battle (cut or edited)', ...r });
+      if (code !== 0) return done({ ok: false, retry: true, reason: `the verifier failed (exit ${code})` });
+      if (r.refused > 0) return done({ ok: false, bad: true, reason: `the battle refused ${r.refused} of the replay's commands`, ...r });
+      return done({ ok: true, ...r });
+    } finally {
+      fs.rm(file, { force: true }, () => {});
+    }
+  }
+
+  spawn(file) {
+    return new Promise((resolve) => {
+      // The address-space limit in KiB, then the runner itself (exec: the limit is its own).
+      const kib = Math.max(65536, Math.floor(this.memoryMb * 1024));
+      const child = spawn('/bin/sh', ['-c', 'ulimit -v "$1" && exec "$2" replay "$3"', 'verify', String(kib), this.program, file], {
+        stdio: ['ignore', 'pipe', 'pipe'],
+      });
+      let stdout = '';
+      let stderr = '';
+      child.stdout.on('data', (d) => { if (stdout.length < 65536) stdout += d; });
+      child.stderr.on('data', (d) => { if (stderr.length < 65536) stderr += d; });
+      const timer = setTimeout(() => child.kill('SIGKILL'), this.timeoutMs);
+      child.on('error', (e) => { stderr += String(e); });
+      child.on('close', (code, signal) => {
+        clearTimeout(timer);
+        resolve({ code, signal, stdout, stderr });
+      });
+    });
+  }
+
+  close() {
+    if (this.dir) fs.rmSync(this.dir, { recursive: true, force: true });
+    this.dir = null;
+  }
+}
+
+// In levelResult: throws (refusing the result) unless the verdict agrees with the claim.
+// claimed: { level, star, gold, kills }; verdict: what Verifier.run gave, or undefined when the
+// request had no replay; mode: the verifier's.
+function judge(mode, replay, verdict, claimed) {
+  if (mode === 'off') return;
+  if (replay === undefined) {
+    if (mode === 'required') fail(EC.BAD_RESULT, 'the result has no replay');
+    return;
+  }
+  if (!verdict) fail(EC.INTERNAL, 'the result was not verified; send it again');
+  if (!verdict.ok) fail(verdict.retry ? EC.INTERNAL : EC.BAD_RESULT, verdict.reason);
+  const differs = [];
+  if (replay.level !== claimed.level) differs.push(`level ${claimed.level}, replay ${replay.level}`);
+  if (verdict.stars !== claimed.star) differs.push(`stars ${claimed.star}, replay ${verdict.stars}`);
+  if (Math.floor(verdict.coins) !== Math.floor(claimed.gold)) differs.push(`coins ${Math.floor(claimed.gold)}, replay ${Math.floor(verdict.coins)}`);
+  if (verdict.kills !== claimed.kills) differs.push(`kills ${claimed.kills}, replay ${verdict.kills}`);
+  if (differs.length) fail(EC.BAD_RESULT, `the result differs from its replay: ${differs.join('; ')}`);
+}
+
+module.exports = { Verifier, judge, parseRun, MODES };
