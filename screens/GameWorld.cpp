@@ -21,6 +21,7 @@
 #include "screens/GameWorldLevels.h"
 #include "screens/PromotionNode.h"
 #include "screens/RewardButton.h"
+#include "screens/TaskPopup.h"
 #include "screens/TutorialLayer.h"
 #include "screens/WorldMapImages.h"
 #include "screens/WorldPlayer.h"
@@ -379,16 +380,19 @@ void GameWorld::refresh() {
 }
 
 void GameWorld::onShow() {
+    // The task badge as the task popup last counted it (it may have changed during a battle).
+    updateTaskCount(TaskPopup::getInstance()->getNotifyCount());
+    // The offset is set again first: set after, it cancelled the focus glide that refresh starts.
+    grid->setOffset(grid->getCurrentOffset(), false);
     // Stars that changed while the map was out of the scene (the log-in's, a battle's) show now.
     refresh();
-    grid->setOffset(grid->getCurrentOffset(), false);
     if (ads) ads->refresh();
     Manager* m = Manager::getInstance();
     if (levels.empty()) return;
     TutorialLayer* tutorial = TutorialLayer::getInstance();
     if (m->getStar(1) <= 0 && engine::UserDefault::getInstance()->getIntegerForKey("playTutorial", 0) == 0) {
-        tutorial->active();
-        tutorial->startAction(1, levels[0], nullptr, 0);
+        if (!tutorial->wasActivated()) tutorial->active();
+        if (tutorial->hasAction(TutorialLayer::PLAY_LEVEL1)) tutorial->startAction(1, levels[0], nullptr, 0);
     } else if (m->getStar(1) > 0 && tutorial->hasAction(TutorialLayer::ARRANGE_TEAM) && squad) {
         // Level 1 won in the tutorial: the squad is next.
         tutorial->startAction(TutorialLayer::ARRANGE_TEAM, squad, nullptr, 0);

@@ -11,6 +11,7 @@
 #include "battle/units/Info.h"
 #include "battle/units/SkeletonLoader.h"
 #include "core/EntryScale.h"
+#include "platform/engine/scene/DrawNode.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 
 namespace {
@@ -179,4 +180,12 @@ void Bullet::finish(float explosion, bool hit) {
         if (std::find(map->getRecycled().begin(), map->getRecycled().end(), this) != map->getRecycled().end()) return;
     }
     if (getParent()) removeFromParent();
+}
+
+void Bullet::drawDebug(engine::DrawNode* draw) {
+    if (!draw || destroyed) return;
+    const engine::Vec2 at(getPositionX(), getPositionY() * 1.5f), aim(end.x, end.y * 1.5f);
+    const engine::Color4B cyan(0, 255, 255, 255);
+    draw->drawLine(at, aim, cyan);
+    draw->drawDot(aim, 3, cyan);
 }

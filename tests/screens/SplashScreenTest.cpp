@@ -6,6 +6,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "core/EntryScale.h"
 #include "core/EventCodes.h"
 #include "battle/units/UnitCatalogue.h"
 #include "screens/ConfirmPopup.h"
@@ -107,6 +108,9 @@ TEST_F(Splash, ALoginReplyIsInstalledThenThePreloadHoldsEvents) {
     ASSERT_NE(splash->getProgress(), nullptr);
     EXPECT_GT(gm->currentDelay(), 9000);
     SmProgress* bar = splash->getProgress();
+    // 360 design units wide, as tall as its picture.
+    EXPECT_NEAR(bar->getContentSize().width * bar->getScaleX(), entry::scalef(360), 0.5f);
+    EXPECT_FLOAT_EQ(bar->getScaleY(), entry::scalef(1));
     splash->afterLogin();  // runs once
     EXPECT_EQ(splash->getProgress(), bar);
 }
@@ -233,8 +237,17 @@ TEST_F(Splash, LoadingLayerForceOneInstanceAndTimeOut) {
     frames(30);
     EXPECT_EQ(layer->getParent(), nullptr);
 
+    // It fades in over a quarter of a second; a second show does not start it again.
+    layer->show(0, true, false);
+    EXPECT_EQ(layer->getOpacity(), 0);
+    frames(8);
+    const int half = layer->getOpacity();
+    EXPECT_GT(half, 0);
+    EXPECT_LT(half, 255);
     layer->show(0, false, false);
-    layer->show(0, false, false);
+    EXPECT_GE(layer->getOpacity(), half);
+    frames(20);
+    EXPECT_EQ(layer->getOpacity(), 255);
     int children = 0;
     for (engine::Node* n : splash->getChildren()) children += n == layer;
     EXPECT_EQ(children, 1);
