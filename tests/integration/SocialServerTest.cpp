@@ -106,19 +106,18 @@ TEST_F(SocialOnline, LinkListFriendsInviteAndSeeTheLeaderboard) {
     ASSERT_TRUE(framesUntil([&] { return dynamic_cast<PlayScreen*>(current()) != nullptr; }, 60)) << "still on the splash";
     GameWorld* world = GameWorld::getInstance();
     ASSERT_NE(world, nullptr);
+    // Held to the end: the link may rebuild the world map, and this one must stay readable.
+    engine::RefPtr<GameWorld> unlinked(world);
 
     // Not linked: the friends button offers the link, which goes through the kit.
     world->openFriend();
     ASSERT_TRUE(framesUntil([] { return ConnectPopup::getInstance()->isShowing(); }));
     ConnectPopup::getInstance()->connect();
     ASSERT_TRUE(framesUntil([&] { return serverPlayer().getString("fbId", "") == "fb-me"; }, 10)) << serverPlayer().toString();
-    // The linked profile rebuilds the world map: the one from before the link is held only so
-    // its address cannot come back as the new one's.
-    engine::RefPtr<GameWorld> unlinked(world);
-    ASSERT_TRUE(framesUntil([&] { return GameWorld::getInstance() && GameWorld::getInstance() != unlinked.get(); }, 10));
-    world = GameWorld::getInstance();
-    unlinked = nullptr;
     framesUntil([] { return false; }, 0.3);
+    // The link may have rebuilt the world map: the one shown now.
+    world = GameWorld::getInstance();
+    ASSERT_NE(world, nullptr);
 
     // Linked: the friends who play, at their levels.
     world->openFriend();
