@@ -47,6 +47,7 @@
 #include "screens/SquadPopup.h"
 #include "screens/SquadSelection.h"
 #include "screens/StarSelector.h"
+#include "screens/HudPlacement.h"
 #include "screens/TutorialFlow.h"
 #include "screens/TutorialLayer.h"
 #include "ui/SmButton.h"
@@ -464,6 +465,7 @@ void PlayScreen::onLoaded(const std::string& error) {
     speedButton->setVisible(!online);
     enemy->setVisible(online);
     SmAudioManager::getInstance()->playMusic(entry::formatString("background%d.mp3", getWorldNumber()), true);
+    HudPlacement::placeBars(this);
     if (!online && levelIndex == 0) TutorialFlow::firstBattleReady(this);
 }
 
@@ -690,6 +692,7 @@ void PlayScreen::answerRetry(bool retry) {
 
 void PlayScreen::showFinishEffect(int level, int gold, int stars) {
     hidePausePopup();
+    TutorialLayer::getInstance()->dismiss();  // a step showing would hold every tap off the finish
     logAction(entry::formatString("PlayWin-%02d", level));
     logAction(entry::formatString(stars < 1 ? "PlayLost-%02d" : "PlayPass-%02d", level));
     SmAudioManager::getInstance()->stopMusic();

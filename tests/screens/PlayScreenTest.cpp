@@ -697,14 +697,16 @@ TEST_F(Play, HudCountersShowTheirValuesAndTheTownCentersHealth) {
     frames(1);
     EXPECT_EQ(screen->getHudText(PlayScreen::HOME), std::to_string(full - 10) + "/" + std::to_string(full));
 
-    // The hero bar stands in the bottom-left corner, the skill bar against the right edge, centred.
+    // The hero bar stands in the bottom-left corner, the skill bar against the right edge (slid up
+    // or down from the middle where it would hide the Town Center: PopupLayoutScreens checks that).
     const engine::Size size = screen->getContentSize();
     const engine::Rect heroes = screen->getHeroBar()->getBoundingBox();
     EXPECT_FLOAT_EQ(heroes.getMinX(), 0);
     EXPECT_FLOAT_EQ(heroes.getMinY(), 0);
     const engine::Rect skills = screen->getSkillBar()->getBoundingBox();
     EXPECT_FLOAT_EQ(skills.getMaxX(), size.width);
-    EXPECT_FLOAT_EQ(skills.getMidY(), size.height / 2);
+    EXPECT_GE(skills.getMinY(), 0);
+    EXPECT_LE(skills.getMaxY(), size.height);
 }
 
 TEST_F(Play, TheFinalWaveSkeletonPlaysOnceAboveTheBattleAndComesBackNextTime) {
