@@ -379,9 +379,10 @@ void GameWorld::refresh() {
 }
 
 void GameWorld::onShow() {
+    // The offset is set again first: set after, it cancelled the focus glide that refresh starts.
+    grid->setOffset(grid->getCurrentOffset(), false);
     // Stars that changed while the map was out of the scene (the log-in's, a battle's) show now.
     refresh();
-    grid->setOffset(grid->getCurrentOffset(), false);
     if (ads) ads->refresh();
     Manager* m = Manager::getInstance();
     if (levels.empty()) return;
