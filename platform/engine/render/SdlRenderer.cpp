@@ -173,6 +173,7 @@ SDL_Texture* SdlRenderer::textureFor(const DrawCommand& command) {
             return placeholder();
         }
         ++current_.textureUploads;
+        image->releasePixels();  // SDL holds its own copy now
         up.linear = !texture->isLinearFilter();  // forces the scale mode below
     }
     if (up.linear != texture->isLinearFilter()) {
@@ -185,6 +186,7 @@ SDL_Texture* SdlRenderer::textureFor(const DrawCommand& command) {
     if (!up.grey) {
         std::vector<unsigned char> grey(image->getData(), image->getData() + image->getDataLen());
         for (size_t i = 0; i + 3 < grey.size(); i += 4) grey[i] = grey[i + 1] = grey[i + 2] = luminance(grey[i], grey[i + 1], grey[i + 2]);
+        image->releasePixels();
         up.grey = createTexture(target_, grey.data(), image->getWidth(), image->getHeight());
         if (!up.grey) return up.normal;
         SDL_SetTextureScaleMode(up.grey, up.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
