@@ -1,3 +1,4 @@
+// Glyphs rasterised with FreeType into atlas pages.
 #include "platform/engine/render/GlyphAtlas.h"
 
 #include <SDL.h>
