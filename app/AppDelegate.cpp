@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/ServerAddress.h"
 #include "core/EntryFormat.h"
 #include "battle/units/Manager.h"
 #include "battle/units/UnitCatalogue.h"
@@ -81,7 +82,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     note("configuration " + std::string(kConfigName) + ": " + std::to_string(manager->config.size()) + " tables, language " +
          manager->getLanguageName() + ", sound " + (manager->sound ? "on" : "off") + ", music " +
          (manager->music ? "on" : "off"));
-    note("API " + manager->getText(2) + ", socket " + manager->getText(3));
+    const ServerAddress server = ServerAddress::resolve(manager->getText(2), manager->getText(3));
+    if (!server.warning.empty()) {
+        std::fprintf(stderr, "warning: %s\n", server.warning.c_str());
+        note("warning: " + server.warning);
+    }
+    note("API " + server.api + ", socket " + server.socket + " (" + server.source + ")");
 
     manager->loadJsonNames();
     manager->addPair(997, "player/login");
@@ -90,8 +96,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     manager->start();
 
-    manager->setJsonUrl(manager->getText(2));
-    SIOManager::getInstance()->setUrl(manager->getText(3));
+    manager->setJsonUrl(server.api);
+    SIOManager::getInstance()->setUrl(server.socket);
 
     director->setNextDeltaTimeZero(true);
 

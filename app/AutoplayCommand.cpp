@@ -7,6 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/ServerAddress.h"
 #include "app/DesktopSession.h"
 #include "app/SnapshotWriter.h"
 #include "platform/engine/base/Director.h"
@@ -27,8 +28,11 @@ int commands::autoplay(int argc, char** argv) {
     line.text("--snapshot", dir, "also draw the frames and save every Nth in this folder");
     line.whole("--every", every, 1, 1000000, "with --snapshot: save every Nth frame (60)");
     line.flag("--mute", mute, "no sound device even where one exists");
+    std::string server;
+    line.text("--server", server, "game server, http://HOST:PORT (else BRENNVALE_SERVER, the serverUrl setting, the content's)");
     const CommandLine::Result parsed = line.parse(argc, argv, 2);
     if (parsed != CommandLine::kRun) return line.finish(parsed);
+    ServerAddress::setOption(server);
 
     DesktopSession session(started);
     DesktopSession::Options options;

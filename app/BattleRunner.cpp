@@ -1,15 +1,11 @@
-// The headless battle runner: [setup] the game's data, [host] the battle host of a run,
-// [plan] the built-in defence, [run] the frame loop with its trace hash, [files] plans and
-// replays, [command] the command line.
+// The headless battle runner: [setup] the game's data and the default squad, [host] the
+// battle host of a run, [run] the frame loop, [files] plans and replays, [print] the outcome.
 #include "app/BattleRunner.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
-#include <algorithm>
 #include <thread>
 
 #include "battle/map/AutoDefence.h"

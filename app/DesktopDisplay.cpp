@@ -143,6 +143,7 @@ void DesktopDisplay::handleEvent(const SDL_Event& e, engine::EventDispatcher& in
     case SDL_KEYUP:
         if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
             if (!e.key.repeat) input.dispatchKey(engine::KeyCode::Back, e.type == SDL_KEYDOWN);
+        if (e.key.keysym.sym == SDLK_F3 && e.type == SDL_KEYDOWN && !e.key.repeat && host.toggleDebug) host.toggleDebug();
         break;
     case SDL_WINDOWEVENT:
         switch (e.window.event) {

@@ -38,6 +38,7 @@ public:
     // What the window asks of the host.
     struct Host {
         std::function<void()> quit, background, foreground;
+        std::function<void()> toggleDebug;  // F3: the battle's debug drawing
     };
     // Handles every pending event: input goes to `input`, window events to `host`.
     void pollEvents(engine::EventDispatcher& input, const Host& host);

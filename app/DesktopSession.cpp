@@ -9,6 +9,7 @@
 #include "app/DemoScene.h"
 #include "app/PlayShowcase.h"
 #include "app/SnapshotWriter.h"
+#include "battle/map/GameMap.h"
 #include "net/GameManager.h"
 #include "platform/engine/audio/AudioEngine.h"
 #include "platform/engine/audio/DesktopAudio.h"
@@ -80,6 +81,9 @@ void DesktopSession::runWindow(int frames) {
     host.quit = [&quit] { quit = true; };
     host.background = [this] { app_.applicationDidEnterBackground(); };
     host.foreground = [this] { app_.applicationWillEnterForeground(); };
+    host.toggleDebug = [] {
+        if (GameMap* map = GameMap::getInstance()) map->setDebug(!map->isDebug());
+    };
     using clock = std::chrono::steady_clock;
     const auto period = std::chrono::microseconds(1000000 / display_.refreshRate());
     auto last = clock::now(), next = last;

@@ -5,6 +5,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/ServerAddress.h"
 #include "app/DesktopSession.h"
 #include "app/SnapshotWriter.h"
 #include "platform/engine/io/FileUtils.h"
@@ -32,8 +33,11 @@ int commands::play(int argc, char** argv) {
     line.number("--dt", dt, 0.001, 0.1, "offscreen frame time in seconds (1/60)");
     line.flag("--fast", fast, "offscreen frames without waiting for the wall clock");
     line.whole("--every", every, 1, 1000000, "offscreen: save every Nth frame (60)");
+    std::string server;
+    line.text("--server", server, "game server, http://HOST:PORT (else BRENNVALE_SERVER, the serverUrl setting, the content's)");
     const CommandLine::Result parsed = line.parse(argc, argv, 2);
     if (parsed != CommandLine::kRun) return line.finish(parsed);
+    ServerAddress::setOption(server);
 
     DesktopSession session(started);
     DesktopSession::Options options;

@@ -4,6 +4,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Commands.h"
+#include "app/ServerAddress.h"
 #include "app/DesktopSession.h"
 #include "app/SnapshotWriter.h"
 
@@ -25,8 +26,11 @@ int commands::snapshot(int argc, char** argv) {
     line.flag("--mute", mute, "no sound device even where one exists");
     line.number("--dt", dt, 0.001, 0.1, "frame time in seconds (1/60)");
     line.flag("--fast", fast, "do not wait for the wall clock between frames");
+    std::string server;
+    line.text("--server", server, "game server, http://HOST:PORT (else BRENNVALE_SERVER, the serverUrl setting, the content's)");
     const CommandLine::Result parsed = line.parse(argc, argv, 2);
     if (parsed != CommandLine::kRun) return line.finish(parsed);
+    ServerAddress::setOption(server);
 
     DesktopSession session(started);
     DesktopSession::Options options;

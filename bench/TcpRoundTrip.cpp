@@ -171,14 +171,17 @@ private:
     std::thread thread;
 };
 
-// A packet whose JSON body is exactly `body` bytes: {"d":"xx...x"}.
-Packet* makePacket(int body, unsigned id) {
+// The wire bytes of a packet whose JSON body is exactly `body` bytes: {"d":"xx...x"}.
+std::string wireOf(int body, unsigned id) {
     auto* p = new Packet();
     p->setFlag(0);
     p->setType(1);
     p->setRequestID(id);
     p->add("d", std::string(static_cast<size_t>(body - 8), 'x'));
-    return p;
+    std::string bytes;
+    p->writeJson(bytes);
+    p->release();
+    return bytes;
 }
 
 double percentile(std::vector<double> v, double q) {
@@ -194,21 +197,13 @@ void BM_TcpChannelRoundTrip(benchmark::State& state) {
     const int body = static_cast<int>(state.range(0));
     Channel channel;
     PlainClient plain;
-    std::string wire;
-    {
-        Packet* p = makePacket(body, 0);
-        p->writeJson(wire);
-        p->release();
-    }
+    const std::string wire = wireOf(body, 0);
     std::vector<char> back(wire.size());
     std::vector<double> ours, theirs;
     long long sent = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        Packet* p = makePacket(body, static_cast<unsigned>(++sent));
-        std::string bytes;
-        p->writeJson(bytes);
-        p->release();
+        const std::string bytes = wireOf(body, static_cast<unsigned>(++sent));
         channel.client.sendData(bytes.data(), static_cast<int>(bytes.size()));
         channel.counter.waitFor(sent);
         auto t1 = Clock::now();
@@ -240,11 +235,7 @@ void BM_TcpChannelStream(benchmark::State& state) {
     Channel channel;
     PlainClient plain;
     std::string burst;
-    for (int i = 0; i < kInFlight; ++i) {
-        Packet* p = makePacket(body, 0);
-        p->writeJson(burst);
-        p->release();
-    }
+    for (int i = 0; i < kInFlight; ++i) burst += wireOf(body, 0);
     std::vector<char> back(burst.size());
     PlainWriter writer(plain.socket, burst);
     double ourTime = 0, theirTime = 0;
@@ -252,10 +243,7 @@ void BM_TcpChannelStream(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = Clock::now();
         for (int i = 0; i < kInFlight; ++i) {
-            Packet* p = makePacket(body, static_cast<unsigned>(++sent));
-            std::string bytes;
-            p->writeJson(bytes);
-            p->release();
+            const std::string bytes = wireOf(body, static_cast<unsigned>(++sent));
             channel.client.sendData(bytes.data(), static_cast<int>(bytes.size()));
         }
         channel.counter.waitFor(sent);

@@ -89,10 +89,23 @@ public:
     virtual void setProductID(int v) { productID = v; }
     virtual std::string getVersion() { return version; }
     virtual void setVersion(std::string v) { version = std::move(v); }
-    virtual std::string getSessionKey() { return sessionKey; }
-    virtual void setSessionKey(std::string v) { sessionKey = std::move(v); }
-    virtual std::string getProxyKey() { return proxyKey; }
-    virtual void setProxyKey(std::string v) { proxyKey = std::move(v); }
+    // The keys are also read and set by the TCP worker thread.
+    virtual std::string getSessionKey() {
+        std::lock_guard<std::mutex> lock(keyMutex);
+        return sessionKey;
+    }
+    virtual void setSessionKey(std::string v) {
+        std::lock_guard<std::mutex> lock(keyMutex);
+        sessionKey = std::move(v);
+    }
+    virtual std::string getProxyKey() {
+        std::lock_guard<std::mutex> lock(keyMutex);
+        return proxyKey;
+    }
+    virtual void setProxyKey(std::string v) {
+        std::lock_guard<std::mutex> lock(keyMutex);
+        proxyKey = std::move(v);
+    }
     virtual std::string getIp() { return ip; }
     virtual void setIp(std::string v) { ip = std::move(v); }
     virtual std::string getPort() { return port; }
@@ -154,6 +167,7 @@ public:
     std::vector<SmEvent*> events;
     std::mutex eventMutex;
     std::mutex publicMutex;
+    std::mutex keyMutex;
     Obj* textTable = nullptr;
     Obj* imgTable = nullptr;
     Obj* binTable = nullptr;

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         state.setEventListener([&](skeleton::TrackEntry*, const skeleton::Event&) { ++fired; });
         int track = 0;
         for (const skeleton::Animation& a : sd->getAnimations()) {
-            state.setAnimation(track++ % 4, &a, track % 2 == 0);
+            const int t = track++;
+            state.setAnimation(t % 4, &a, t % 2 == 1);
             state.update(0.37f);
             state.update(5.0f);
             state.apply(pose);

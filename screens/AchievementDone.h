@@ -22,6 +22,7 @@ public:
     void setData(Obj* list);
     // The next queued entry, while the level screen is current.
     void next();
+    using SmPopup::show;
     void show(Obj* entry);
     // Reply 2: a collected step with another one waiting is announced again, then the queue goes
     // on. False: the level screen credits the reward.
@@ -45,6 +46,5 @@ private:
     SmCheckbox* stars[3] = {nullptr, nullptr, nullptr};  // the steps taken, where a medal would turn
     SmButton* collect = nullptr;
     int id = 0;
-    bool built = false;
     static AchievementDone* instance_;
 };

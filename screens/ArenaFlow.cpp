@@ -8,7 +8,8 @@
 #include "core/SuperManager.h"
 #include "net/SIOManager.h"
 #include "screens/GameWorld.h"
-#include "screens/MetaPopups.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/input/EventDispatcher.h"
 #include "screens/PlayFlow.h"
 #include "screens/PlayScreen.h"
 #include "screens/PvPPlayer.h"
@@ -71,8 +72,12 @@ bool playArenaHeadless(const ArenaPlan& plan, std::function<void(const std::stri
         ~Restore() { screen->setSender(nullptr); }
     } restore{screen};
     log("arena: player uid " + std::to_string(SuperManager::getInstance()->getUID()));
-    // The ARENA button of the world map.
-    if (!MetaPopups::onWorldButton(GameWorld::ARENA, nullptr) || !arenaShows(log)) return false;
+    // A tap on the world map's ARENA button.
+    SmButton* button = screen->getWorld()->getArenaButton();
+    const engine::Size size = button->getContentSize();
+    engine::Director::getInstance()->getEventDispatcher()->tap(
+        button->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2)));
+    if (!arenaShows(log)) return false;
     PvPPopup* arena = PvPPopup::getInstance();
     if (plan.bet > 0) {
         for (int i = 0; i < 3; ++i)

@@ -56,7 +56,7 @@ void GameAsset::build(std::function<void()> onClick) {
     addChild(label, 1);
     if (onClick) {
         enable = true;
-        auto* plus = SmSprite::create(m->getImage(kPlus));
+        plus = SmSprite::create(m->getImage(kPlus));
         plus->setAnchorPoint(engine::Vec2(1, 0.5f));
         plus->setPosition(engine::Vec2(size.width - entry::scalef(5), size.height / 2));
         addChild(plus, 1);
@@ -93,7 +93,20 @@ void GameAsset::onUpdate() {
     const bool first = text.empty();
     text = now;
     label->setString(text);
+    fitLabel();
     if (!first) blink();
+}
+
+void GameAsset::fitLabel() {
+    // The text keeps its centre and shrinks to stay between the icon and the plus or the edge.
+    const float margin = entry::scalef(6), w = back->getContentSize().width, x = label->getPositionX();
+    const float iconEdge = icon->getPositionX() + icon->getContentSize().width * (icon->getAnchorPoint().x > 0.5f ? -1 : 1);
+    float left = margin, right = w - margin;
+    if (icon->getAnchorPoint().x > 0.5f) right = std::min(right, iconEdge - margin);
+    else left = std::max(left, iconEdge + margin);
+    if (plus) right = std::min(right, plus->getPositionX() - plus->getContentSize().width - margin);
+    const float room = 2 * std::max(0.0f, std::min(x - left, right - x)), width = label->getContentSize().width;
+    label->setScale(width > room && width > 0 ? room / width : 1.0f);
 }
 
 void GameAsset::setIcon(const std::string& picture) { icon->setImage(picture); }

@@ -33,6 +33,7 @@ public:
 private:
     void build(std::function<void()> onClick);
     std::string textFor() const;
+    void fitLabel();
 
     int type = GEMS;
     std::string text;
@@ -40,5 +41,6 @@ private:
     SmScale9Sprite* fill = nullptr;
     SmSprite* icon = nullptr;
     SmLabel* label = nullptr;
+    SmSprite* plus = nullptr;  // the "+" of a clickable asset, or null
     float lastBlink = -1;
 };

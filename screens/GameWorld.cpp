@@ -34,7 +34,8 @@ using engine::Vec2;
 
 namespace {
 constexpr int kFlagDepth = 256, kMarkerDepth = 128, kFriendDepth = 32, kAvatarDepth = 1024;
-constexpr int kOverlayDepth = 256, kCloudDepth = 16;
+// The map, then its drifting clouds, then the buttons and the player card over both.
+constexpr int kOverlayDepth = 256, kCloudDepth = 16, kButtonDepth = 32;
 constexpr int kEnergyFull = Manager::kEnergyMax;
 constexpr int kEnergyLow = 492, kEnergyMid = 491, kEnergyHigh = 493;
 constexpr int kGemIcon = 495, kGoldIcon = 497;  // as on the battle HUD's counters
@@ -166,7 +167,7 @@ void GameWorld::buildButtons() {
         btn->setAnchorPoint(kCentre);
         btn->setPosition(at);
         btn->setOnClick([this, b] { press(b); });
-        parent->addChild(btn);
+        parent->addChild(btn, parent == this ? kButtonDepth : 0);
         return btn;
     };
     squad = button(this, 528, design(95, 90), SQUAD);
@@ -195,11 +196,12 @@ void GameWorld::buildButtons() {
     rewardButton->setAnchorPoint(kCentre);
     rewardButton->setPosition(design(605, 90));
     rewardButton->setOnClick([this] { press(REWARD_VIDEO); });
-    addChild(rewardButton);
+    addChild(rewardButton, kButtonDepth);
 
     button(overlay, 526, Vec2(W - entry::scalef(95), entry::scalef(90)), SHOP);
     button(overlay, 478, Vec2(W - entry::scalef(265), entry::scalef(90)), ENCYCLOPEDIA);
-    button(overlay, 513, Vec2(W - entry::scalef(435), entry::scalef(90)), ARENA)->setOnClick([this] {
+    arena = button(overlay, 513, Vec2(W - entry::scalef(435), entry::scalef(90)), ARENA);
+    arena->setOnClick([this] {
         send(kArenaRequest);
         press(ARENA);
     });
@@ -216,7 +218,7 @@ void GameWorld::buildButtons() {
     player = WorldPlayer::create();
     player->setAnchorPoint(Vec2(0, 0.5f));
     player->setPosition(Vec2(entry::scalef(10), H - entry::scalef(95)));
-    addChild(player);
+    addChild(player, kButtonDepth);
     auto bar = [this, W, H](int icon, float down, Button b) {
         auto* g = GameWorldBar::create(icon);
         g->setAnchorPoint(kCentre);
@@ -377,16 +379,17 @@ void GameWorld::refresh() {
 }
 
 void GameWorld::onShow() {
+    // The offset is set again first: set after, it cancelled the focus glide that refresh starts.
+    grid->setOffset(grid->getCurrentOffset(), false);
     // Stars that changed while the map was out of the scene (the log-in's, a battle's) show now.
     refresh();
-    grid->setOffset(grid->getCurrentOffset(), false);
     if (ads) ads->refresh();
     Manager* m = Manager::getInstance();
     if (levels.empty()) return;
     TutorialLayer* tutorial = TutorialLayer::getInstance();
     if (m->getStar(1) <= 0 && engine::UserDefault::getInstance()->getIntegerForKey("playTutorial", 0) == 0) {
-        tutorial->active();
-        tutorial->startAction(1, levels[0], nullptr, 0);
+        if (!tutorial->wasActivated()) tutorial->active();
+        if (tutorial->hasAction(TutorialLayer::PLAY_LEVEL1)) tutorial->startAction(1, levels[0], nullptr, 0);
     } else if (m->getStar(1) > 0 && tutorial->hasAction(TutorialLayer::ARRANGE_TEAM) && squad) {
         // Level 1 won in the tutorial: the squad is next.
         tutorial->startAction(TutorialLayer::ARRANGE_TEAM, squad, nullptr, 0);

@@ -124,6 +124,7 @@ public:
     WorldPlayer* getPlayer() const { return player; }
     GameWorldFriendLayer* getFriendLayer() const { return friendLayer; }
     SmButton* getSquad() const { return squad; }
+    SmButton* getArenaButton() const { return arena; }
     Dot* getTaskDot() const { return taskDot; }
     GameWorldBar* getGem() const { return gem; }
     GameWorldBar* getGold() const { return gold; }
@@ -146,6 +147,7 @@ public:
     Obj* packList = nullptr;  // retained: the packs the new-pack button offers
     SmButton* facebookButton = nullptr;
     SmButton* squad = nullptr;
+    SmButton* arena = nullptr;
     Dot* taskDot = nullptr;
     RewardButton* rewardButton = nullptr;
     FastAds* ads = nullptr;

@@ -55,6 +55,7 @@ void LoadingLayer::build() {
     SuperManager* m = SuperManager::getInstance();
     const engine::Size size = engine::Director::getInstance()->getVisibleSize();
     setContentSize(size);
+    setCascadeOpacityEnabled(true);  // the picture, the hint and the spinner fade in with the layer
     dim = SmScale9Sprite::create(m->getImage(kDimImage), size);
     dim->setAnchorPoint(Vec2(0, 0));
     dim->setColor(engine::Color3B(0, 0, 0));
@@ -97,7 +98,13 @@ void LoadingLayer::show(float hideAfter, bool withHint, bool force) {
         removeFromParent();
         screen->addChild(this, kDepth);
     }
-    setOpacity(255);
+    // Fades in from nothing; shown again while showing, it stays as it is.
+    if (showing) {
+        setOpacity(255);
+    } else {
+        setOpacity(0);
+        runAction(engine::FadeTo::create(kFade, 255));
+    }
     const engine::Size size = engine::Director::getInstance()->getVisibleSize();
     const std::string hint = withHint ? pickLostHint() : std::string();
     hintLabel->setString(hint);

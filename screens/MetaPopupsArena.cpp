@@ -1,21 +1,14 @@
 // The arena's popups as the level screen and the world map reach them.
 #include "screens/LoadingLayer.h"
 #include "screens/MetaPopups.h"
-#include "screens/PlayScreen.h"
 #include "screens/PvPPopup.h"
 #include "screens/PvPResult.h"
 #include "screens/PvPStart.h"
 
-namespace {
-constexpr int kArenaInfo = 42;
-}
-
 bool MetaPopups::arenaButton(GameWorld::Button button, Obj*) {
     if (button != GameWorld::ARENA) return false;
-    PlayScreen* screen = PlayScreen::getInstance();
-    if (!screen) return false;
+    // The world map has asked for the arena (request 42); its reply opens the popup.
     LoadingLayer::getInstance()->show(0, false, false);
-    screen->request(kArenaInfo, nullptr);
     return true;
 }
 

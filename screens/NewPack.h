@@ -19,6 +19,7 @@ public:
     static NewPack* getInstance();
     static void destroyInstance();
 
+    using SmPopup::show;
     void show(Obj* list);
     SmButton* getBuyButton(int i) const { return i >= 0 && i < kOffers ? offers[i].buy : nullptr; }
     bool isBought(int i) const { return i >= 0 && i < kOffers && offers[i].bought; }

@@ -35,6 +35,7 @@
 #include "screens/GameAsset.h"
 #include "screens/GameBar.h"
 #include "screens/GameBarConfirm.h"
+#include "screens/LoadingLayer.h"
 #include "screens/PausePopup.h"
 #include "screens/SuggestHard.h"
 #include "screens/GameWorld.h"
@@ -47,6 +48,7 @@
 #include "screens/SquadPopup.h"
 #include "screens/SquadSelection.h"
 #include "screens/StarSelector.h"
+#include "screens/HudPlacement.h"
 #include "screens/TutorialFlow.h"
 #include "screens/TutorialLayer.h"
 #include "ui/SmButton.h"
@@ -378,6 +380,7 @@ void PlayScreen::requestStart(int levelIndex, bool isOnline) {
 bool PlayScreen::openMap(int index, int d) {
     Obj* level = levelAt(index);
     if (!level) return false;  // no level list: nothing to play
+    if (levelLoading) return false;  // a second tap while the first level loads spends nothing
     if (!online) {
         d = std::clamp(d, 1, 3);
         const int cost = energyFor(d);
@@ -398,6 +401,10 @@ bool PlayScreen::openMap(int index, int d) {
     loadError.clear();
 
     hideAllPopup();
+    // Over the world map until the level loaded: it takes every touch meanwhile. An arena
+    // battle loads behind its own start popup (with the layer up there, the online battle's
+    // waves never came; left for the arena's owners to look at).
+    if (!online) LoadingLayer::getInstance()->show(0, true, false);
     hideFlow();
     kills.clear();
     hidePausePopup();
@@ -432,6 +439,7 @@ bool PlayScreen::openMap(int index, int d) {
     freezeEvents(kHoldSeconds);
     const std::string previous = previousMap ? previousMap->getBackground() : "";
     GameMap* loading = map.get();  // the map owns this callback: no reference to itself
+    levelLoading = true;
     map->preloadData(
         [this, loading](const std::string& error) {
             if (gameMap.get() == loading) onLoaded(error);
@@ -443,6 +451,8 @@ bool PlayScreen::openMap(int index, int d) {
 
 void PlayScreen::onLoaded(const std::string& error) {
     freezeEvents(1);
+    levelLoading = false;
+    LoadingLayer::getInstance()->hide(false);
     loadError = error;
     if (previousMap) {
         previousMap->setHost(nullptr);
@@ -464,6 +474,7 @@ void PlayScreen::onLoaded(const std::string& error) {
     speedButton->setVisible(!online);
     enemy->setVisible(online);
     SmAudioManager::getInstance()->playMusic(entry::formatString("background%d.mp3", getWorldNumber()), true);
+    HudPlacement::placeBars(this);
     if (!online && levelIndex == 0) TutorialFlow::firstBattleReady(this);
 }
 
@@ -520,6 +531,11 @@ void PlayScreen::hidePausePopup() {
 
 void PlayScreen::showWorld() {
     online = false;
+    if (levelLoading) {
+        // Left before the level loaded: its load no longer reports here.
+        levelLoading = false;
+        LoadingLayer::getInstance()->hide(false);
+    }
     // An offline battle belongs to no match.
     gameId.clear();
     arenaReported = false;
@@ -658,6 +674,8 @@ void PlayScreen::onResult(int ec, Obj* reply) {
     int stars = std::clamp(reply->getInt("addStar", sentStar), 0, 3);
     if (!sentWon) stars = 0;
     const int gold = std::max(0, reply->getInt("addGold", 0));
+    // The player's furthest level won: the map glides on to the next flag when it shows again.
+    if (stars > 0 && world && economy->getLevel() == level) world->setNeedFocus(true);
     showFinishEffect(level, gold, stars);
     economy->onUpdateLevel(level, stars);
 }
@@ -690,6 +708,7 @@ void PlayScreen::answerRetry(bool retry) {
 
 void PlayScreen::showFinishEffect(int level, int gold, int stars) {
     hidePausePopup();
+    TutorialLayer::getInstance()->dismiss();  // a step showing would hold every tap off the finish
     logAction(entry::formatString("PlayWin-%02d", level));
     logAction(entry::formatString(stars < 1 ? "PlayLost-%02d" : "PlayPass-%02d", level));
     SmAudioManager::getInstance()->stopMusic();

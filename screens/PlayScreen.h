@@ -317,6 +317,7 @@ private:
     int sentStar = 0;
     bool sentWon = false;
     bool online = false, speedUp = false, worldShowing = false, battleReady = false;
+    bool levelLoading = false;  // from openMap until the level loaded: no second start meanwhile
     bool waitingForResult = false;  // this battle's result is not yet answered
     bool resultOut = false;         // a request 21 is out, waiting for its reply
     float resultWait = 0, resultTimeout = 20;

@@ -123,6 +123,7 @@ void SplashScreen::showSplash() {
     const engine::Size size = getContentSize();
     SmTouchGroup* group = SmTouchGroup::create();
     group->setContentSize(size);
+    group->setAnchorPoint(Vec2(0, 0));  // a touch group is centred on its position otherwise
     group->setCascadeOpacityEnabled(true);
     entry::addScale9Sprite(group, m->getImage(kFrameImage), size, Vec2(0, 0), Vec2(0, 0));
     SmSprite* picture = entry::addSprite(group, m->getImage(kSplashImage), Vec2(size.width / 2, size.height / 2), kCentre);

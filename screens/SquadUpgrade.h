@@ -27,6 +27,7 @@ public:
 
     // Shows the definitions and the selection of kind `index` (SquadSelection::Index), focused
     // on `info` when given (else the first slot's definition, or the first of the list).
+    using SmPopup::show;
     void show(int index, Info* info = nullptr);
     int getKind() const { return kind; }
     // The title of a kind, in the player's language ("Towers", "Heroes", "Skills").

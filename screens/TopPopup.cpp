@@ -41,7 +41,10 @@ void TopPopup::destroyInstance() {
     g_popup = nullptr;
 }
 
-TopPopup::TopPopup() { build(); }
+TopPopup::TopPopup() {
+    setCode(kCodes[0]);
+    build();
+}
 
 int TopPopup::tabOf(int c) {
     for (int i = 0; i < 4; ++i)
@@ -97,7 +100,7 @@ bool TopPopup::onNetworkEvent(int ec, int c, Obj* reply) {
 }
 
 void TopPopup::setData(int c, Obj* reply) {
-    code = c;
+    setCode(c);
     for (int i = 0; i < 4; ++i) tabs[i]->setSelected(kCodes[i] == c);
     title->setString(reply->getString("name", ""));
     const char* what = c == 31 ? "Seasion" : "Event";
@@ -154,7 +157,7 @@ void TopPopup::onSecond(int seconds) {
     // The period turned: the tab again, but only for a player who is looking at it.
     if (seconds <= 0) {
         counter->stop();
-        if (isShowing()) request(code);
+        if (isShowing()) request(getCode());
     }
 }
 
@@ -169,6 +172,7 @@ engine::Node* TopPopup::getItem(int index, engine::Node* reuse) {
     Obj* entry = data ? data->at(index) : nullptr;
     if (!entry || !entry->is(Obj::Map)) return nullptr;
     const engine::Size size = entry::scalef(kRowW, kRowH);
+    const int code = getCode();
     if (code == 32 || code == 36) {
         auto* row = dynamic_cast<TopItem2*>(reuse);
         if (!row) row = TopItem2::create(size);

@@ -14,7 +14,7 @@ class TopItem;
 // The leaderboards: the season ranking (31), its rewards (32), the event ranking (35) and its
 // rewards (36), one tab each, each fetched fresh when chosen; a status line and a countdown
 // to the end or start of the period, which fetches the tab again when it runs out while the
-// popup shows. The player's own row heads the rankings. Singleton; main thread only.
+// popup shows. The player's own row heads the rankings. Its touch code is the tab's request. Singleton; main thread only.
 class TopPopup : public SmPopup, public SmGridAdapter {
 public:
     static constexpr int kCodes[4] = {31, 32, 35, 36};
@@ -27,13 +27,12 @@ public:
     bool onNetworkEvent(int ec, int code, Obj* reply) override;
     void onHide() override;
 
-    int getCode() const { return code; }
     SmLabel* getTitleLabel() const { return title; }
     SmLabel* getStatusLabel() const { return status; }
     SmLabel* getTimeLabel() const { return time; }
     SmGridView* getGrid() const { return grid; }
     TopItem* getOwnRow() const { return own; }
-    bool isRanking() const { return code == 31 || code == 35; }
+    bool isRanking() { return getCode() == 31 || getCode() == 35; }
     int getRowCount() const;
     GameCounter* getCounter() const { return counter; }
 
@@ -48,7 +47,6 @@ private:
     static int tabOf(int code);
     void onSecond(int seconds);
 
-    int code = 31;
     Obj* data = nullptr;  // the shown list, retained
     SmCheckbox* tabs[4] = {nullptr, nullptr, nullptr, nullptr};
     SmLabel* title = nullptr;

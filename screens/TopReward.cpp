@@ -51,7 +51,7 @@ TopReward::TopReward() {
 TopReward* TopReward::show(int code, Obj* reward) {
     if (!reward || !reward->is(Obj::Map)) return nullptr;
     if (!g_popup) g_popup = new TopReward();
-    g_popup->code = code;
+    g_popup->setCode(code);
     g_popup->setData(reward);
     g_popup->SmPopup::show();
     return g_popup;
@@ -96,11 +96,11 @@ void TopReward::claim() {
     Obj* params = Obj::create(Obj::Map);
     params->add("giftId", id);
     LoadingLayer::getInstance()->show(0, false, false);
-    sendData(code, params);
+    sendData(getCode(), params);
 }
 
 bool TopReward::onNetworkEvent(int ec, int replyCode, Obj*) {
-    if (replyCode != code || !claiming) return false;
+    if (replyCode != getCode() || !claiming) return false;
     LoadingLayer::getInstance()->hide(false);
     claiming = false;
     claimButton->setEnable(true);

@@ -8,7 +8,7 @@ class SmButton;
 class SmLabel;
 
 // A reward the server grants (a ranking reward 33, an in-app-purchase ranking reward 37 or a
-// gift 47) and its claim button. Only the claim or the close button closes it; the root screen
+// gift 47) and its claim button; its touch code is the request code of the reward shown. Only the claim or the close button closes it; the root screen
 // credits what the claim's reply pays. Singleton; main thread only.
 class TopReward : public SmPopup {
 public:
@@ -20,14 +20,12 @@ public:
     void claim();
     bool onNetworkEvent(int ec, int code, Obj* reply) override;
 
-    int getCode() const { return code; }
     const std::string& getId() const { return id; }
     SmButton* getClaimButton() const { return claimButton; }
     SmLabel* getTitleLabel() const { return title; }
 
 private:
     TopReward();
-    int code = 0;
     std::string id;
     bool claiming = false;
     SmLabel* title = nullptr;

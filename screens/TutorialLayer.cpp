@@ -149,6 +149,7 @@ const TutorialLayer::Config* TutorialLayer::getConfig(int action) const {
 }
 
 void TutorialLayer::active() {
+    activated = true;
     pending.clear();
     for (int a = kFirstAction; a <= kLastAction; ++a) pending.push_back(a);
 }
@@ -208,7 +209,11 @@ void TutorialLayer::startAction(int action, const engine::Vec2& point, Callback 
     box->setOpacity(50);
     box->runAction(engine::FadeTo::create(0.2f, 255));
 
-    const engine::Vec2 arrowOffset = scaled(config->arrowOffset);
+    // The arrow, too, goes to the target's other side rather than off the screen.
+    engine::Vec2 arrowOffset = scaled(config->arrowOffset);
+    const float reach = entry::scalef(60);
+    if (point.y + arrowOffset.y + reach > screen.height || point.y + arrowOffset.y - reach < 0) arrowOffset.y = -arrowOffset.y;
+    if (point.x + arrowOffset.x + reach > screen.width || point.x + arrowOffset.x - reach < 0) arrowOffset.x = -arrowOffset.x;
     const float theta = std::atan2(arrowOffset.y, arrowOffset.x);
     const float degrees = theta * 180.0f / float(M_PI);
     arrow->stopAllActions();
@@ -284,6 +289,13 @@ void TutorialLayer::onAction(int action) {
     engine::RefPtr<engine::Node> keep(this);
     leave();
     if (done) done();
+}
+
+void TutorialLayer::dismiss() {
+    if (!isShowing()) return;
+    onDone = nullptr;
+    engine::RefPtr<engine::Node> keep(this);
+    leave();
 }
 
 void TutorialLayer::skip() {

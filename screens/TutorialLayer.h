@@ -42,6 +42,12 @@ public:
 
     // Every step becomes pending.
     void active();
+    // active() ran in this run: the steps done since stay done (a lost first battle does not
+    // start the tutorial over).
+    bool wasActivated() const { return activated; }
+    // Takes the step showing off the screen without doing it (the battle ended under it); it
+    // stays pending.
+    void dismiss();
     bool hasAction(int action) const;
     // Shows the step at a world point; the hole there (100 x 100) is its target.
     void startAction(int action, const engine::Vec2& point, Callback onDone);
@@ -95,6 +101,7 @@ private:
     static TutorialLayer* instance_;
     std::vector<int> pending;
     int current = -1;
+    bool activated = false;
     Callback onDone;
     std::map<int, Config> configs;
     SmScale9Sprite* dim = nullptr;

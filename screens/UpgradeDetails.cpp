@@ -147,6 +147,9 @@ void UpgradeDetails::finishNow() {
         GameScreen::showHintOnCurrent("Not enough gems!");
         return;
     }
+    // Asked first, though the button alone would do: gems are bought with money, one tap spends
+    // them for good, and the price falls every second, so the player agrees to the figure of
+    // that moment rather than to whatever the row showed when the finger moved.
     Info* b = building;
     ConfirmPopup::create()->showConfirm(entry::formatString("Finish the research now for %d gems?", price), [b] {
         // The popup may have moved on, or a request gone out, while the question was open.

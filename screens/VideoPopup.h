@@ -12,6 +12,7 @@ public:
     // The channel's page address; the level number is appended as its last path element.
     static constexpr const char* kChannel = "https://walkthrough.brennvale.example/channel";
 
+    using SmPopup::show;
     void show(int number);
     int getNumber() const { return number; }
     // The address the button opens for the level shown.

@@ -27,6 +27,7 @@ public:
     static void destroyInstance();
 
     // The wheel data of reply 38: slots, counters and the price of a paid spin.
+    using SmPopup::show;
     void show(Obj* reply);
     // Turns the wheel to the slot of a spin reply.
     void start(Obj* reply);

@@ -26,16 +26,17 @@ WorldPlayer* WorldPlayer::create() {
     p->autorelease();
     engine::Size size = entry::scalef(375, 160);
     p->setContentSize(size);
-    p->starLabel = addText(p, "0/0", entry::scalef(28), design(125, 100), kMiddleLeft);
+    // Beside the picture, never under it: stars, then the rank medal below them.
+    p->starLabel = addText(p, "0/0", entry::scalef(28), design(175, 100), kMiddleLeft);
     p->rankSprite = SmSprite::create();
     p->rankSprite->setAnchorPoint(kMiddleLeft);
-    p->rankSprite->setPosition(design(160, 40));
+    p->rankSprite->setPosition(design(175, 45));
     p->addChild(p->rankSprite);
     p->avatar = SmAvatar::create(entry::scalef(160), worldMapImage(kFrameImage), entry::scalef(2));
     p->avatar->setPosition(engine::Vec2(entry::scalef(85), size.height / 2));
     p->avatar->getPicture()->setImage(worldMapImage(kDefaultAvatar));
     p->addChild(p->avatar);
-    p->name = addText(p, kDefaultName, entry::scalef(28), design(170, 145), 0xFFE9BA, kMiddleLeft);
+    p->name = addText(p, kDefaultName, entry::scalef(28), design(175, 145), 0xFFE9BA, kMiddleLeft);
     p->refresh();
     return p;
 }

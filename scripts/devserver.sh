@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Starts the dev game server in the background on loopback and prints its port.
-# Usage: scripts/devserver.sh [start|stop|status] [extra server options...]
-#   BV_SERVER_PORT (default 8377), BV_SERVER_DB (default server/data/brennvale.db),
+# Usage: scripts/devserver.sh [start|stop|status] [--port N] [extra server options...]
+#   --port N or BV_SERVER_PORT (default 8377), BV_SERVER_DB (default server/data/brennvale.db),
 #   BV_SERVER_RUN (folder for the pid and log files, default server/data).
 # "start" prints "listening <port>" once the server accepts connections, or fails after 15 s;
-# it is a no-op (printing the port again) when the server is already running.
+# it is a no-op (printing the port again) when this checkout's server is already running. When
+# the port is taken by something else (another checkout's server), a free port is used instead.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 run=${BV_SERVER_RUN:-$here/server/data}
@@ -13,6 +14,12 @@ portfile=$run/devserver.port
 logfile=$run/devserver.log
 cmd=${1:-start}
 shift || true
+port=${BV_SERVER_PORT:-8377}
+if [ "${1:-}" = "--port" ]; then
+  port=${2:?--port needs a number}
+  shift 2
+fi
+case "$port" in ''|*[!0-9]*) echo "devserver: the port must be a number, not '$port'" >&2; exit 2 ;; esac
 
 running() { [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; }
 
@@ -28,10 +35,16 @@ case "$cmd" in
       exit 1
     fi
     rm -f "$portfile"
+    # Someone else answers there (another checkout's server): ask for any free port instead of
+    # failing, or of talking to a server of other code and another database.
+    if [ "$port" != 0 ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "devserver: port $port is taken; a free one is used" >&2
+      port=0
+    fi
     out=$run/devserver.out
     : > "$out"
     # The desktop build buys with sandbox store receipts: accept them on this dev server.
-    nohup node "$here/server/src/main.js" --port "${BV_SERVER_PORT:-8377}" \
+    nohup node "$here/server/src/main.js" --port "$port" \
       --db "${BV_SERVER_DB:-$here/server/data/brennvale.db}" --sandbox-receipts "$@" > "$out" 2> "$logfile" < /dev/null &
     echo $! > "$pidfile"
     for _ in $(seq 150); do

@@ -9,6 +9,7 @@
 class SmGridContainer : public SmGridView, public SmGridAdapter {
 public:
     static SmGridContainer* create(const engine::Size& viewSize, const engine::Size& itemSize);
+    using SmGridView::init;
     virtual bool init(const engine::Size& viewSize, const engine::Size& itemSize);
 
     // Retains the node; the grid lays it out at the next frame.

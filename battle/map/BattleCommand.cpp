@@ -41,7 +41,7 @@ Obj* BattleCommand::toObj() const {
     if (takesSpot(kind) || kind == kCall) o->add(key, index);
     else if (takesName(kind)) o->add(key, name);
     else o->add(key, static_cast<double>(value));
-    if (kind == kBuild) o->add("tower", name);
+    if (kind == kBuild && !name.empty()) o->add("tower", name);
     if (takesPoint(kind)) {
         o->add("x", static_cast<double>(point.x));
         o->add("y", static_cast<double>(point.y));

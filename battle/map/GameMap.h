@@ -32,6 +32,7 @@ class TowerHolder;
 class WavePreview;
 namespace engine {
 class ActionManager;
+class DrawNode;
 class Sprite;
 }
 
@@ -237,6 +238,7 @@ public:
     static std::string collisionName(const std::string& background);
     // Reads the level record (kept, retained), the collision picture into the path grid and
     // sets up the camera over the map.
+    using RPGMap::init;
     void init(Obj* level, int levelNumber);
     // Builds roads, pointers and waves and loads every skeleton, sound and the background the
     // battle needs, in the background; the scene is built when the last load reports back.
@@ -338,6 +340,14 @@ public:
     // Ends an online battle from outside as a win, handing the result over almost at once.
     void forceStop();
     bool isFinished() const { return finished; }
+    void setFinished(bool f) { finished = f; }
+    // The debug drawing: every marked or occupied cell, the roads, and each unit's and
+    // projectile's own shapes, redrawn every frame while on.
+    void setDebug(bool d) { debug = d; }
+    bool isDebug() const { return debug; }
+    // Made when the scene is built (vertical scale 2/3: it draws in physics coordinates).
+    engine::DrawNode* getDebugNode();
+    void drawDebug();
     bool isWon() const { return won; }
     bool isResultSent() const { return resultSent; }
     // A building spot the tutorial keeps for its step; every build lets it go.
@@ -430,6 +440,8 @@ protected:
     bool replaying = false;    // runCommand is running: the command is recorded once, by it
     int rewardBase = 0;
     bool paused = false;
+    bool debug = false;
+    engine::DrawNode* debugNode = nullptr;  // child
     bool levelLoaded = false;
     bool finished = false;
     bool won = false;

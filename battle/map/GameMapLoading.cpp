@@ -268,6 +268,8 @@ void GameMap::onDataLoaded() {
     rewardBase = 0;
     finished = false;
     paused = false;
+    debug = false;
+    getDebugNode();
 
     const std::string background = level ? level->getString("bgr", "") : "";
     if (!background.empty()) {

@@ -4,7 +4,11 @@
 
 #include "battle/map/GameMap.h"
 #include "battle/units/GameObject.h"
+#include "battle/map/WayPointGroup.h"
+#include "battle/map/WayPointPath.h"
+#include "battle/units/Bullet.h"
 #include "platform/engine/actions/ActionManager.h"
+#include "platform/engine/scene/DrawNode.h"
 
 namespace {
 // Below this a frame's remainder is float residue, not a step.
@@ -49,6 +53,7 @@ void GameMap::update(float dt, float speed) {
         checkOutcome();
     }
     popSound();
+    drawDebug();
     endFrame();
 }
 
@@ -77,4 +82,42 @@ void GameMap::fixedStep(float s) {
     ++fixedStepCount;
     fixedActions->update(s);
     forEach(kAllGroups, [s](GameObject* unit) { unit->action(s * unit->getScaleTime()); });
+}
+
+engine::DrawNode* GameMap::getDebugNode() {
+    if (!debugNode) {
+        debugNode = engine::DrawNode::create();
+        debugNode->setScaleY(2.0f / 3);  // physics y (map y x 1.5) back to the map
+        debugNode->setOpacity(100);
+        addChild(debugNode, kBulletDepth);
+    }
+    return debugNode;
+}
+
+void GameMap::drawDebug() {
+    if (!debugNode) return;
+    debugNode->clear();
+    if (!debug) return;
+    // Marked and occupied cells: flag 1 outside the picture, 2 and 3 obstacles, occupied open ground.
+    const engine::Color4B kFlagColours[] = {{0, 255, 0, 255}, {128, 128, 128, 255}, {255, 128, 0, 255}, {255, 0, 0, 255}};
+    const float cell = cellSize();
+    for (int x = 0; x < getWidth(); ++x)
+        for (int y = 0; y < getHeight(); ++y) {
+            PathNode* n = getNode(x, y);
+            const int flag = n->getFlag();
+            if (flag == 0 && !n->getObject()) continue;
+            const engine::Vec2 centre((x + 0.5f) * cell, (y + 0.5f) * cell * 1.5f);
+            debugNode->drawDot(centre, 3, kFlagColours[flag >= 1 && flag <= 3 ? flag : 0]);
+        }
+    const engine::Color4B white(255, 255, 255, 255);
+    for (WayPointGroup* group : groups)
+        for (int p = 0; group && p < group->size(); ++p)
+            if (WayPointPath* road = group->at(p))
+                for (int i = 1; i < road->size(); ++i) {
+                    const engine::Vec2 a = road->at(i - 1), b = road->at(i);
+                    debugNode->drawLine(engine::Vec2(a.x, a.y * 1.5f), engine::Vec2(b.x, b.y * 1.5f), white);
+                }
+    forEach(kAllGroups, [this](GameObject* unit) { unit->drawDebug(debugNode); });
+    for (engine::Node* node : bullets)
+        if (auto* bullet = dynamic_cast<Bullet*>(node)) bullet->drawDebug(debugNode);
 }

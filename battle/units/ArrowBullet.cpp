@@ -65,12 +65,13 @@ void ArrowBullet::update(float dt) {
         if (GameMap* map = GameMap::getInstance()) map->updateOrder(this, p.y - fireHeight);
         lastPosition = p;
         setRotation(-std::atan2(d.y, d.x) * kRadToDeg);
+        // The trail follows and advances only once the arrow moved a whole point.
         for (auto& [emitter, bone] : particles) {
             emitter->setPosition(engine::Vec2(bone->getWorldX(), bone->getWorldY()));
             emitter->setRotation(bone->getWorldRotation() + 90);
+            emitter->advance(dt);
         }
     }
-    for (auto& [emitter, bone] : particles) emitter->advance(dt);
 }
 
 void ArrowBullet::explosive() {

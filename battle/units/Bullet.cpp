@@ -6,10 +6,12 @@
 #include "battle/map/GameMap.h"
 #include "battle/map/MapGeometry.h"
 #include "battle/units/ArrowBullet.h"
+#include "battle/units/DynamicObject.h"
 #include "battle/units/GameObject.h"
 #include "battle/units/Info.h"
 #include "battle/units/SkeletonLoader.h"
 #include "core/EntryScale.h"
+#include "platform/engine/scene/DrawNode.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 
 namespace {
@@ -89,10 +91,16 @@ bool Bullet::init(GameObject* shooter, GameObject* target, const engine::Vec2& p
     flightTime = length / (speed * entry::scalef(1000));
     if (!std::isfinite(flightTime)) flightTime = 0;
     if (to && to->getState() == GameObject::MOVING) {
-        // Aim where a walker will be. A walker that is just turning has no velocity: no lead.
-        engine::Vec2 v = to->getPhysicsVelocity();
-        engine::Vec2 lead(v.x * flightTime, v.y / 1.5f * flightTime);
-        if (finite(lead)) end += lead;
+        // Aim where a walker will be: along its heading at its full speed (the steered velocity
+        // lags behind it). A walker that is just turning has no heading: no lead.
+        const engine::Vec2 v = to->getPhysicsVelocity();
+        auto* walker = dynamic_cast<DynamicObject*>(to);
+        const float length = v.length();
+        if (walker && length > 0) {
+            const float reach = walker->getSpeed() * flightTime / length;
+            const engine::Vec2 lead(v.x * reach, v.y / 1.5f * reach);
+            if (finite(lead)) end += lead;
+        }
     }
     engine::Vec2 fp = shooter->firePoint();
     fireHeight = std::isfinite(fp.y) ? fp.y : 0;
@@ -172,4 +180,12 @@ void Bullet::finish(float explosion, bool hit) {
         if (std::find(map->getRecycled().begin(), map->getRecycled().end(), this) != map->getRecycled().end()) return;
     }
     if (getParent()) removeFromParent();
+}
+
+void Bullet::drawDebug(engine::DrawNode* draw) {
+    if (!draw || destroyed) return;
+    const engine::Vec2 at(getPositionX(), getPositionY() * 1.5f), aim(end.x, end.y * 1.5f);
+    const engine::Color4B cyan(0, 255, 255, 255);
+    draw->drawLine(at, aim, cyan);
+    draw->drawDot(aim, 3, cyan);
 }

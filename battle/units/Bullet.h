@@ -5,6 +5,7 @@
 
 class GameObject;
 namespace engine {
+class DrawNode;
 class Action;
 }
 namespace skeleton {
@@ -50,6 +51,8 @@ public:
     const engine::Vec2& getStart() const { return start; }
     const engine::Vec2& getControl() const { return control; }
     const engine::Vec2& getEnd() const { return end; }
+    // The battlefield's debug drawing (physics coordinates): where it is and where it lands.
+    virtual void drawDebug(engine::DrawNode* draw);
     float getFlightTime() const { return flightTime; }
 
 protected:

@@ -196,7 +196,8 @@ bool GameObject::init(Info* definition) {
     info = definition;
     radius = info->size * cell() / 2;
     enemyCount = 0;
-    special = info->getSpecialType() == Info::kHome;
+    home = info->getSpecialType() == Info::kHome;
+    special = home;
     group = info->getGroup();
     facing = 999;
     level = 1;
@@ -226,7 +227,7 @@ bool GameObject::init(Info* definition) {
     float barY = skeleton ? info->getHpHeight(skeleton->getSkeleton()) : info->getHpHeight();
     hpBar->setPosition(engine::Vec2(0, barY));
     addChild(hpBar, 16);
-    setEnable(group != Info::kEnemy && !special);
+    setEnable(group != Info::kEnemy && !home);
     return true;
 }
 
@@ -357,7 +358,7 @@ void GameObject::loadAnimation() {
 
     addChild(skeleton, 0);
     skeleton->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE);
-    skeleton->setPosition(special ? engine::Vec2(entry::scalef(0), entry::scalef(30)) : engine::Vec2());
+    skeleton->setPosition(home ? engine::Vec2(entry::scalef(0), entry::scalef(30)) : engine::Vec2());
     skeleton->setEventListener([this](skeleton::TrackEntry* e, const skeleton::Event& ev) { onAnimationEvent(e, ev); });
     skeleton->setCompleteListener([this](skeleton::TrackEntry* e) { onAnimationComplete(e); });
     reattachEffects();
@@ -587,7 +588,7 @@ bool GameObject::contain(engine::Touch* touch) {
     engine::Vec2 p = space->convertTouchToNodeSpace(touch);
     p.y *= 1.5f;
     const float c = cell();
-    if (special) return (getPhysicsPosition() - p).length() - 4 * c < 1;
+    if (home) return (getPhysicsPosition() - p).length() - 4 * c < 1;
     if (group == Info::kBuilding) {
         const engine::Vec2& at = getPhysicsPosition();
         engine::Rect box(at.x - 1.5f * c, at.y - c, 3 * c, (spawnName.empty() ? 5.5f : 4.5f) * c);
@@ -639,7 +640,7 @@ void GameObject::setTarget(GameObject* o) {
 }
 
 void GameObject::onEnemyChanged(int n) {
-    if (!special) enemyCount += n;
+    if (!home) enemyCount += n;
 }
 
 void GameObject::setToFire(GameObject* o) {
@@ -676,7 +677,7 @@ float GameObject::doUpgrade() {
         onAdded();
     }
     onLevelChanged();
-    const bool house = actionType == OTHER || special;
+    const bool house = actionType == OTHER || home;
     std::string sound = info->getSound(Info::kUpgrade, level);
     if (sound.empty()) sound = house ? "upgrade_house" : "upgrade_tower";
     SmAudioManager::getInstance()->requestSound(sound);

@@ -151,7 +151,11 @@ public:
     bool inRange(GameObject* o) { return getDistance(o) <= range; }
     bool inVision(GameObject* o) { return getDistance(o) <= vision; }
     bool isFullEnemy();
-    bool isHome() const { return special; }
+    // The Town Center (its definition's special type 1): its own rules for counting attackers,
+    // speed effects, touch, upgrades and looks.
+    bool isHome() const { return home; }
+    // Monsters may attack this building: the Town Center and towers on exposed spots.
+    bool isSpecial() const { return special; }
     // Draws from the battle's generator.
     int getDamage();
     bool hasCritical();
@@ -261,7 +265,8 @@ public:
     GameObject* target = nullptr;  // retained
     GameObject* toFire = nullptr;  // retained
     float vision = 0;
-    bool special = false;
+    bool special = false;  // monsters may attack it
+    bool home = false;     // the Town Center
 
     uint64_t serial = 0;
     bool onMap = false;

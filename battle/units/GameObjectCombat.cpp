@@ -360,7 +360,7 @@ void GameObject::processSpeed(float dt) {
 }
 
 void GameObject::updateSpeed(float duration, float percent) {
-    if (special || !std::isfinite(duration) || !std::isfinite(percent)) return;
+    if (home || !std::isfinite(duration) || !std::isfinite(percent)) return;
     SpeedEffect::Group g = SpeedEffect::groupOf(percent);
     for (SpeedEffect* e : speedEffects)
         if (e->getGroup() == g) {

@@ -141,7 +141,7 @@ bool Monster::isUnderground() const { return ground && ground->isActived(); }
 bool Monster::canFire(GameObject* t) {
     if (!t) return false;
     if (t->getGroup() == Info::kBuilding) {
-        if (!t->isHome()) return false;
+        if (!t->isSpecial()) return false;
     } else if (isUnderground()) {
         return false;
     }

@@ -24,7 +24,9 @@ void SwordBullet::onInited() {
     if (skeleton) {
         skeleton->setPosition(start);
         addChild(skeleton);
-        fly(skeleton, engine::MoveTo::create(flightTime, end));
+        // Its look flies on the normal clock; the blast comes on the fixed one, at `end`.
+        if (GameMap* map = GameMap::getInstance()) GameMap::runOn(map->getNormalActionManager(), skeleton, engine::MoveTo::create(flightTime, end));
+        else skeleton->runAction(engine::MoveTo::create(flightTime, end));
     }
     skeleton::SkeletonAnimation* body = from->getSkeleton();
     for (int i = 1; body && i <= kShards; ++i) {

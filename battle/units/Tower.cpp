@@ -170,6 +170,8 @@ void Tower::action(float step) {
         if (spawnCount > 0 && attackTimer < 0 && static_cast<int>(owners.size()) < spawnCount) doFire(getPosition());
         return;
     }
+    // Action type 4 is no attack kind: a building of it without soldiers only stands.
+    if (actionType == OTHER) return;
     if (hasTarget() && inRange(target)) {
         if (attackTimer < 0) {
             doFire(target);

@@ -124,15 +124,27 @@ function rewardFor(table, place) {
   return table.find((r) => place >= r.from && place <= r.to) || null;
 }
 
-// The reward the player may claim for the period before this one, or null: its place in the
-// ranking as it stands (this dev server keeps no ranking history), paid once per period.
+// The places of a finished period, taken once when the next period's first player asks
+// (this dev server keeps no ranking history, so that is the standing at the turn), per store.
+const finalPlaces = new WeakMap();
+function placesAt(kind, store, period) {
+  let byKind = finalPlaces.get(store);
+  if (!byKind) finalPlaces.set(store, (byKind = {}));
+  const kept = byKind[kind];
+  if (kept && kept.period === period) return kept.places;
+  const ranking = kind === 'season' ? seasonRanking(store) : eventRanking(store);
+  const places = new Map(ranking.slice(0, TOP_ROWS).map((e, i) => [e.uid, i + 1]));
+  byKind[kind] = { period, places };
+  return places;
+}
+
+// The reward the player may claim for the period before this one, or null; paid once a period.
 function pendingAward(kind, { player, store, now }) {
   const d = player.data;
   const last = periodOf(now) - 1;
   const claimed = isObj(d.topClaims) ? d.topClaims : {};
   if (claimed[kind] && claimed[kind].period === last) return null;
-  const ranking = kind === 'season' ? seasonRanking(store) : eventRanking(store);
-  const place = ranking.findIndex((e) => e.uid === player.uid) + 1;
+  const place = placesAt(kind, store, last).get(player.uid) || 0;
   const reward = place > 0 ? rewardFor(kind === 'season' ? SEASON_REWARDS : EVENT_REWARDS, place) : null;
   if (!reward) return null;
   return {

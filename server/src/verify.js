@@ -46,7 +46,7 @@ class Verifier {
     this.waiting = [];
     this.dir = null;
     this.serial = 0;
-    this.stats = { runs: 0, totalMs: 0 };
+    this.stats = { runs: 0, totalMs: 0, samples: [] };  // samples: the last 10000 runs' ms
   }
 
   // Whether a request needs a run before it is answered.
@@ -76,6 +76,7 @@ class Verifier {
       v.ms = Date.now() - began;
       this.stats.runs += 1;
       this.stats.totalMs += v.ms;
+      if (this.stats.samples.push(v.ms) > 10000) this.stats.samples.shift();
       return v;
     };
     if (!replay || typeof replay !== 'object' || Array.isArray(replay)) return done({ ok: false, bad: true, reason: 'the replay is not a JSON object' });

@@ -258,7 +258,9 @@ TEST_F(ArenaMatch, APeerGoneAtAnyStepEndsWithEveryBetPaidOrGivenBackOnce) {
         EXPECT_EQ(s.elo + g.elo, 2 * kStartElo) << story;
         EXPECT_EQ(printed(stays.line("arena: result")), std::make_pair(s.gold, s.gem)) << story;
         // Gone in the battle: a forfeit.
-        if (std::string(c.stopAt) == "battle") EXPECT_TRUE(stayerWon) << story;
+        if (std::string(c.stopAt) == "battle") {
+            EXPECT_TRUE(stayerWon) << story;
+        }
     }
 }
 
@@ -280,7 +282,9 @@ TEST_F(ArenaMatch, AServerRestartMidMatchGivesBothEntriesBackOnceAndLeavesNoClie
         EXPECT_EQ(std::make_pair(sb.gold, sb.gem), startB) << b.all();
         EXPECT_FALSE(sa.entry || sb.entry);
         EXPECT_EQ(sa.elo, kStartElo);
-        if (run == 0) ASSERT_TRUE(server.restart());  // nothing is given back twice
+        if (run == 0) {  // nothing is given back twice
+            ASSERT_TRUE(server.restart());
+        }
     }
 }
 

@@ -29,13 +29,17 @@
 #include "battle/units/SkeletonLoader.h"
 #include "battle/units/UnitCatalogue.h"
 #include "core/SmAudioManager.h"
+#include "core/SmEvent.h"
 #include "net/GameManager.h"
 #include "platform/engine/io/UserDefault.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "screens/GameLevel.h"
 #include "screens/GameWorld.h"
+#include "screens/MetaPopups.h"
 #include "screens/PlayScreen.h"
+#include "screens/PvPPopup.h"
+#include "screens/PvPStart.h"
 #include "screens/StarSelector.h"
 #include "screens/TutorialLayer.h"
 #include "ui/SmButton.h"
@@ -313,6 +317,64 @@ TEST_F(VirtualDisplay, AClickOnAFlagOpensTheDifficultyChoiceAndItsButtonStartsTh
     EXPECT_FALSE(screen->isWorldShowing());
 
     // The scene goes first: the battlefield it holds still talks to the loader as it goes.
+    hold = nullptr;
+    director->reset();
+    TutorialLayer::destroyInstance();
+    SkeletonLoader::destroyInstance();
+    Manager::destroyInstance();
+    SuperManager::getInstance()->clearEvents();
+}
+
+TEST_F(VirtualDisplay, AClickOnArenaOpensTheArenaAndAClickOnFightAsksForAMatch) {
+    engine::FontMetrics::install(std::make_shared<engine::FixedAdvanceMetrics>());
+    GameManager::getInstance()->loadConfig("BRENNVALE");
+    engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 1);
+    MetaPopups::installForGame();
+    Manager::getInstance()->setGold(500);
+    display_ = std::make_unique<DesktopDisplay>();
+    std::string message;
+    ASSERT_TRUE(display_->open(true, 960, 540, engine::Size(1920, 1080), message)) << message;
+    auto* director = engine::Director::getInstance();
+    director->setRenderer(display_->renderer());
+    auto* scene = engine::Scene::create();
+    PlayScreen* screen = PlayScreen::create("window-arena-results.json");
+    engine::RefPtr<PlayScreen> hold(screen);
+    std::vector<std::pair<int, std::string>> sent;
+    screen->setSender([&sent](int id, Obj* p) { sent.emplace_back(id, p ? p->toString() : ""); });
+    scene->addChild(screen);
+    GameManager::getInstance()->setScreen(screen);
+    director->runWithScene(scene);
+    frames(30);
+    sent.clear();
+    auto windowPoint = [](engine::Node* n) {
+        engine::Size s = n->getContentSize();
+        engine::Vec2 at = n->convertToWorldSpace(engine::Vec2(s.width / 2, s.height / 2));
+        return std::make_pair(int(at.x / 2), int((1080 - at.y) / 2));
+    };
+    auto [ax, ay] = windowPoint(screen->getWorld()->getArenaButton());
+    click(ax, ay);
+    frames(30);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].first, 42);
+    Obj* info = new Obj();
+    const std::string text = R"({"data":[],"tax":"10","pvpPrice":100,"betRange":[10,20,50]})";
+    ASSERT_TRUE(info->loadFrom(text.data(), int(text.size())));
+    auto* reply = new SmEvent(42, info);
+    screen->processEvent(reply);
+    reply->release();
+    frames(30);
+    PvPPopup* arena = PvPPopup::getInstance();
+    ASSERT_TRUE(arena->isShowing());
+    auto [fx, fy] = windowPoint(arena->getFightButton());
+    click(fx, fy);
+    frames(30);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].first, 45);
+    EXPECT_EQ(sent[1].second, R"({"bet":0})");
+
+    PvPPopup::destroyInstance();
+    PvPStart::destroyInstance();
+    PlayPopups::install(nullptr);
     hold = nullptr;
     director->reset();
     TutorialLayer::destroyInstance();

@@ -261,6 +261,8 @@ TEST(SocketIOClient, TlsPeersMustBeVerified) {
         engine::HttpClient::getInstance()->send(req.get());
         ASSERT_TRUE(pumpUntil([&] { return answered; })) << c.what;
         EXPECT_EQ(succeed, c.connects) << c.what;
-        if (c.connects) EXPECT_EQ(body, "ok");
+        if (c.connects) {
+            EXPECT_EQ(body, "ok");
+        }
     }
 }

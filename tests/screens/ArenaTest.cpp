@@ -16,6 +16,7 @@
 #include "core/EventCodes.h"
 #include "core/SmAudioManager.h"
 #include "screens/ConfirmPopup.h"
+#include "screens/GameWorld.h"
 #include "screens/Hint.h"
 #include "screens/MetaPopups.h"
 #include "screens/PlayScreen.h"
@@ -116,8 +117,11 @@ TEST(ArenaNames, AnEmptyNameShowsTheUid) {
 }
 
 TEST_F(Arena, TheArenaButtonAsksForTheArenaWhoseReplyFillsThePopup) {
-    EXPECT_TRUE(MetaPopups::onWorldButton(GameWorld::ARENA, nullptr));
-    EXPECT_EQ(sentIds(), std::vector<int>{42});
+    frames(30);  // clicks closer than a quarter of a second to the last are dropped
+    screen->getWorld()->getArenaButton()->onClick();
+    frames(30);
+    EXPECT_EQ(sentIds(), std::vector<int>{42});  // once
+    EXPECT_TRUE(LoadingLayer::getInstance()->isShowing());
     reply(42, kArena);
     PvPPopup* p = PvPPopup::getInstance();
     ASSERT_TRUE(p->isShowing());

@@ -102,7 +102,9 @@ TEST_F(DailyCalendar, TodaysRewardIsShownOncePerLoginReplyAndOnlyNewRewardsOpenI
         EXPECT_EQ(gems, c.gems);
         ASSERT_EQ(int(screen->chests.size()), c.chests);
         // The chest shows under its own kind, and the balances stay the server's meanwhile.
-        if (c.chests) EXPECT_EQ(parse(screen->chests[0])->getString("name", ""), "Metallic Chest");
+        if (c.chests) {
+            EXPECT_EQ(parse(screen->chests[0])->getString("name", ""), "Metallic Chest");
+        }
         EXPECT_EQ(Manager::getInstance()->getGold(), 1000);
         DailyPopup::getInstance()->hide();
         frames(30);

@@ -40,7 +40,10 @@
 #include "ui/SmLabelHtml.h"
 #include "ui/SmButton.h"
 #include "screens/GameWorld.h"
+#include "screens/LoadingLayer.h"
 #include "screens/PlayScreen.h"
+#include "screens/GameLevel.h"
+#include "ui/SmGridView.h"
 #include "screens/SettingPopup.h"
 #include "screens/PlayScreenResults.h"
 #include "screens/StarSelector.h"
@@ -191,7 +194,23 @@ TEST_F(Play, DifficultyCostsEnergyAndSetsTheMultipliersAndARefusalSpendsNothing)
         EXPECT_FLOAT_EQ(screen->getHPScale(), c.hp);
         EXPECT_FLOAT_EQ(screen->getDamageScale(), c.damage);
         EXPECT_NE(screen->getGameMap(), nullptr);
+        screen->showWorld();  // left before it loaded: the next start may go
     }
+}
+
+// The level loads behind the loading layer, which takes every touch; a second start meanwhile
+// (a second flag tap) is refused and spends nothing.
+TEST_F(Play, ALevelLoadsBehindTheLoadingLayerAndASecondStartMeanwhileSpendsNothing) {
+    Manager::getInstance()->setEnergy(50);
+    ASSERT_TRUE(screen->openMap(0, 1));
+    EXPECT_TRUE(LoadingLayer::getInstance()->isShowing());
+    GameMap* first = screen->getGameMap();
+    EXPECT_FALSE(screen->openMap(1, 1));
+    EXPECT_EQ(Manager::getInstance()->getEnergy(), 50 - PlayScreen::energyFor(1));
+    EXPECT_EQ(screen->getGameMap(), first);
+    ASSERT_TRUE(runUntil([&] { return screen->isBattleReady(); }));
+    EXPECT_FALSE(LoadingLayer::getInstance()->isShowing());
+    EXPECT_EQ(screen->getLevelIndex(), 0);
 }
 
 TEST_F(Play, TheDifficultyChoiceOpensButtonsByStarsAndStartsTheChosenOne) {
@@ -234,6 +253,26 @@ TEST_F(Play, LevelIndexesAreClampedToTheListAndAnEmptyListStartsNothing) {
     EXPECT_EQ(empty->getStarSelector(), nullptr);
     EXPECT_EQ(Manager::getInstance()->getEnergy(), energy);
     GameManager::getInstance()->setScreen(screen);
+}
+
+// A win of the furthest level asks the map to focus on the next flag, and the map's next
+// refresh does (the demo's nine flags fit one screen, so the glide itself is not seen here).
+TEST_F(Play, AWinOfTheFurthestLevelFocusesTheMapOnTheNextFlag) {
+    for (int level = 1; level <= 5; ++level) Manager::getInstance()->onUpdateLevel(level, 1);
+    GameWorld* world = screen->getWorld();
+    for (bool furthest : {true, false}) {
+        SCOPED_TRACE(furthest ? "the furthest level" : "a level won before");
+        startBattle(furthest ? 5 : 1, 1);
+        finishBattle(true);
+        world->setNeedFocus(false);
+        deliver(21, furthest ? R"({"ec": 0, "gold": 777, "level": 6, "addStar": 1, "addGold": 150})"
+                             : R"({"ec": 0, "gold": 777, "level": 2, "addStar": 1, "addGold": 150})");
+        EXPECT_EQ(world->getNeedFocus(), furthest);
+        screen->showWorld();
+        for (int i = 0; i < 240 && SuperManager::getInstance()->eventCount() > 0; ++i) frames(1);
+        frames(2);
+        EXPECT_FALSE(world->getNeedFocus()) << "the focusing step ran";
+    }
 }
 
 TEST_F(Play, AWonBattleIsReportedAndItsReplyShowsTheFinish) {
@@ -697,14 +736,16 @@ TEST_F(Play, HudCountersShowTheirValuesAndTheTownCentersHealth) {
     frames(1);
     EXPECT_EQ(screen->getHudText(PlayScreen::HOME), std::to_string(full - 10) + "/" + std::to_string(full));
 
-    // The hero bar stands in the bottom-left corner, the skill bar against the right edge, centred.
+    // The hero bar stands in the bottom-left corner, the skill bar against the right edge (slid up
+    // or down from the middle where it would hide the Town Center: PopupLayoutScreens checks that).
     const engine::Size size = screen->getContentSize();
     const engine::Rect heroes = screen->getHeroBar()->getBoundingBox();
     EXPECT_FLOAT_EQ(heroes.getMinX(), 0);
     EXPECT_FLOAT_EQ(heroes.getMinY(), 0);
     const engine::Rect skills = screen->getSkillBar()->getBoundingBox();
     EXPECT_FLOAT_EQ(skills.getMaxX(), size.width);
-    EXPECT_FLOAT_EQ(skills.getMidY(), size.height / 2);
+    EXPECT_GE(skills.getMinY(), 0);
+    EXPECT_LE(skills.getMaxY(), size.height);
 }
 
 TEST_F(Play, TheFinalWaveSkeletonPlaysOnceAboveTheBattleAndComesBackNextTime) {

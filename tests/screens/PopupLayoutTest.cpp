@@ -642,7 +642,9 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
             b->setOnDark(nullptr);
             EXPECT_TRUE(pressed) << describe(b, d.box) << " does not take a tap at its centre";
         }
-        if (shown.buttons) EXPECT_GT(buttons, 0);
+        if (shown.buttons) {
+            EXPECT_GT(buttons, 0);
+        }
         TearDown();
     }
     SetUp();  // the fixture's own TearDown follows

@@ -24,6 +24,7 @@
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/text/FreeTypeMetrics.h"
+#include "screens/FinishPopup.h"
 #include "screens/GameLevel.h"
 #include "screens/GameWorld.h"
 #include "screens/PlayScreen.h"
@@ -31,6 +32,7 @@
 #include "tests/support/LooksSnapshot.h"
 #include "ui/SmLabel.h"
 #include "ui/SmScale9Sprite.h"
+#include "ui/SmSprite.h"
 
 namespace {
 
@@ -105,6 +107,8 @@ public:
             EXPECT_TRUE(box.getMinX() >= 0 && box.getMinY() >= 0 && box.getMaxX() <= 1920 && box.getMaxY() <= 1080)
                 << "the box of step " << action << " leaves the screen at (" << box.getMinX() << ", " << box.getMinY() << ")";
         }
+        const Vec2 arrow = t->getArrow()->getPosition();
+        EXPECT_TRUE(arrow.x >= 0 && arrow.y >= 0 && arrow.x <= 1920 && arrow.y <= 1080) << "the arrow of step " << action << " is off the screen";
         EXPECT_GT(TutorialLayer::kLiftDepth, t->getDim()->getGlobalZOrder()) << "the lit widget is drawn under the dim";
         EXPECT_LT(TutorialLayer::kLiftDepth, TutorialLayer::kBoxDepth);
     }
@@ -158,6 +162,29 @@ TEST_F(PopupLayoutTutorial, ANewPlayerIsLedFromTheFirstFlagThroughTheFirstBattle
     frames(10);
     EXPECT_NE(t->getCurrent(), TutorialLayer::SPEED_UP);
     EXPECT_EQ(screen->getSpeed(), 3.0f);
+}
+
+TEST_F(PopupLayoutTutorial, ALostFirstBattleLeadsToTheMapWithoutStartingTheTutorialOver) {
+    screen->showWorld();
+    TutorialLayer* t = TutorialLayer::getInstance();
+    expectStep(TutorialLayer::PLAY_LEVEL1, "tutorial-lost-01");
+    tap(litCentre());
+    expectStep(TutorialLayer::EASY_MODE, "tutorial-lost-02");
+    tap(litCentre());
+    waitBattle();
+    expectStep(TutorialLayer::LOSE_HINT, "tutorial-lost-03");
+    tap(Vec2(960, 540));
+    ASSERT_EQ(t->getCurrent(), TutorialLayer::PROTECT_HINT);
+    screen->requestStop(false, 0, nullptr);
+    frames(60);
+    ASSERT_NE(screen->getFinishPopup(), nullptr);
+    EXPECT_FALSE(t->isShowing()) << "the step showing when the battle ended holds the finish's taps";
+    screen->getFinishPopup()->answer(FinishPopup::CONTINUE);
+    frames(60);
+    EXPECT_TRUE(screen->isWorldShowing());
+    EXPECT_FALSE(t->isShowing() && t->getCurrent() == TutorialLayer::PLAY_LEVEL1) << "the first step again";
+    EXPECT_FALSE(t->hasAction(TutorialLayer::PLAY_LEVEL1));
+    EXPECT_FALSE(t->hasAction(TutorialLayer::LOSE_HINT));
 }
 
 TEST_F(PopupLayoutTutorial, TheBackKeyLeavesTheTutorialForGood) {

@@ -233,8 +233,17 @@ TEST_F(Splash, LoadingLayerForceOneInstanceAndTimeOut) {
     frames(30);
     EXPECT_EQ(layer->getParent(), nullptr);
 
+    // It fades in over a quarter of a second; a second show does not start it again.
+    layer->show(0, true, false);
+    EXPECT_EQ(layer->getOpacity(), 0);
+    frames(8);
+    const int half = layer->getOpacity();
+    EXPECT_GT(half, 0);
+    EXPECT_LT(half, 255);
     layer->show(0, false, false);
-    layer->show(0, false, false);
+    EXPECT_GE(layer->getOpacity(), half);
+    frames(20);
+    EXPECT_EQ(layer->getOpacity(), 255);
     int children = 0;
     for (engine::Node* n : splash->getChildren()) children += n == layer;
     EXPECT_EQ(children, 1);

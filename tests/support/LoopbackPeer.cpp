@@ -1,7 +1,5 @@
 #include "tests/support/LoopbackPeer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -10,8 +8,9 @@
 
 #include <chrono>
 
-#include "net/Packet.h"
 #include "core/EntryCrypto.h"
+#include "net/Packet.h"
+#include "tests/net/Loopback.h"
 
 namespace {
 void putLE(std::string& out, uint32_t v, int bytes) {
@@ -20,17 +19,7 @@ void putLE(std::string& out, uint32_t v, int bytes) {
 }  // namespace
 
 LoopbackPeer::LoopbackPeer() {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int one = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(listenFd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(listenFd_, 16);
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    listenFd_ = loopbackSocket(16, &port_);
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 

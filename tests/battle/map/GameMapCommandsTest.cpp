@@ -89,7 +89,8 @@ TEST_F(Commands, BuildingOnAFreeSpot) {
     EXPECT_EQ(tower->getInfo(), def("Archer"));
     EXPECT_EQ(host.coins, 50);
     EXPECT_EQ(map->getFixedHolder(), nullptr);
-    EXPECT_TRUE(tower->isHome()) << "monsters may attack a tower on an unsafe spot";
+    EXPECT_TRUE(tower->isSpecial()) << "monsters may attack a tower on an unsafe spot";
+    EXPECT_FALSE(tower->isHome());
     EXPECT_EQ(tower->getHolder(), spot);
     EXPECT_EQ(tower->getPosition(), spot->getPosition());
     EXPECT_EQ(host.builds, std::vector<int>{def("Archer")->getIndex()});
@@ -110,7 +111,7 @@ TEST_F(Commands, BuildingOnAFreeSpot) {
     map->onItemClick(other);
     map->onControlClicked(5);
     ASSERT_NE(other->getObject(), nullptr);
-    EXPECT_FALSE(other->getObject()->isHome());
+    EXPECT_FALSE(other->getObject()->isSpecial());
 }
 
 TEST_F(Commands, AnOccupiedSpotNeverGetsASecondTower) {

@@ -11,6 +11,7 @@
 
 #include "battle/map/GameMap.h"
 #include "battle/map/MapGeometry.h"
+#include "platform/engine/scene/DrawNode.h"
 #include "tests/battle/BattleFixture.h"
 
 using battlefixture::Battle;
@@ -398,4 +399,24 @@ TEST_F(Battle, ABrawlKeepsTheRegistryConsistent) {
     // Grunts hit for 10 and soldiers for 30: the soldiers win, and nothing is left to fight.
     EXPECT_TRUE(map->getObjects(1).empty());
     EXPECT_FALSE(map->getObjects(2).empty());
+}
+
+TEST_F(Battle, DebugDrawingShowsCellsAndUnitsOnlyWhileOn) {
+    engine::DrawNode* debug = map->getDebugNode();
+    ASSERT_NE(debug, nullptr);
+    EXPECT_FLOAT_EQ(debug->getScaleY(), 2.0f / 3) << "drawn in physics coordinates";
+    EXPECT_EQ(debug->getOpacity(), 100);
+    EXPECT_EQ(debug->getLocalZOrder(), 9999);
+    spawn("Fighter", 10, 10);
+    map->update(1.0f / 60, 1);
+    EXPECT_EQ(debug->getVertexCount(), 0u);
+    map->setDebug(true);
+    map->update(1.0f / 60, 1);
+    const size_t drawn = debug->getVertexCount();
+    EXPECT_GT(drawn, 0u) << "the unit's shapes and its occupied cells";
+    map->update(1.0f / 60, 1);
+    EXPECT_EQ(debug->getVertexCount(), drawn) << "cleared and drawn again each frame, not piled up";
+    map->setDebug(false);
+    map->update(1.0f / 60, 1);
+    EXPECT_EQ(debug->getVertexCount(), 0u);
 }

@@ -8,6 +8,8 @@
 
 #include "battle/units/ArrowBullet.h"
 #include "battle/units/Bullet.h"
+#include "platform/engine/actions/ActionManager.h"
+#include "battle/units/DynamicObject.h"
 #include "battle/units/FakeParticle.h"
 #include "battle/units/GameObject.h"
 #include "battle/units/HPBar.h"
@@ -60,6 +62,15 @@ struct Target : GameObject {
         return GameObject::onHit(kind, damage, attacker, factor);
     }
     Vec2 getPhysicsVelocity() override { return velocity; }
+};
+
+// A walker whose heading and full speed the test sets.
+struct Walking : DynamicObject {
+    void set(Vec2 heading, float fullSpeed) {
+        velocity = heading;
+        speed = fullSpeed;
+        state = GameObject::MOVING;
+    }
 };
 
 struct Shots : Battle {
@@ -117,20 +128,30 @@ TEST_F(Shots, LaunchGeometryFlightTimeAndLead) {
     }
     EXPECT_TRUE(hits.empty());
 
-    // A walker is led by its velocity over the flight time; one standing still, or walking with
-    // no velocity yet, is not.
+    // A walker is led along its heading at its full speed over the flight time (a steered
+    // velocity of 12 against a speed of 48 still leads by 48 a second); one standing still, or
+    // walking with no heading yet, is not.
     tower->bulletSpeed = 1;
-    Target* walker = dummy(540, 250);
-    walker->state = GameObject::MOVING;
-    for (Vec2 v : {Vec2(0, 0), Vec2(90, -30)}) {
-        walker->velocity = v;
+    auto* walker = spawn<Walking>("Dummy", 540 / kCell, 250 / kCell);
+    const struct {
+        Vec2 heading;
+        float speed;
+        Vec2 lead;  // physics points a second
+    } walks[] = {{{0, 0}, 48, {0, 0}}, {{12, 0}, 48, {48, 0}}, {{0, -6}, 30, {0, -30}}, {{9, 12}, 50, {30, 40}}};
+    for (const auto& w : walks) {
+        walker->set(w.heading, w.speed);
         Bullet* b = shoot(tower, walker);
         Vec2 aim = walker->getPosition();
         float t = (aim - start).length() / 1000;
         EXPECT_NEAR(b->getFlightTime(), t, 1e-5);
-        EXPECT_NEAR(b->getEnd().x, aim.x + v.x * t, 1e-3);
-        EXPECT_NEAR(b->getEnd().y, aim.y + v.y / 1.5f * t, 1e-3) << "physics velocity back in map points";
+        EXPECT_NEAR(b->getEnd().x, aim.x + w.lead.x * t, 1e-3) << w.heading.x << "," << w.heading.y;
+        EXPECT_NEAR(b->getEnd().y, aim.y + w.lead.y / 1.5f * t, 1e-3) << "physics velocity back in map points";
     }
+    Target* still = dummy(540, 250);
+    still->state = GameObject::MOVING;
+    still->velocity = Vec2(90, -30);
+    Bullet* b = shoot(tower, still);
+    EXPECT_EQ(b->getEnd(), still->getPosition()) << "a unit that does not walk has no speed to lead by";
 }
 
 TEST_F(Shots, SplashFallsOffWithTrueDistanceNearestFirst) {
@@ -323,6 +344,10 @@ TEST_F(Shots, IceFliesStraightWithShardsFromTheShootersBones) {
     auto* ice = dynamic_cast<SwordBullet*>(b);
     ASSERT_NE(ice, nullptr);
     EXPECT_EQ(ice->getShards().size(), 2u) << "ice3..ice9 have no bone";
+    ASSERT_NE(ice->getSkeleton(), nullptr);
+    EXPECT_EQ(map->getNormalActionManager()->getNumberOfRunningActionsInTarget(ice->getSkeleton()), 1u)
+        << "the ice's look flies on the normal clock";
+    EXPECT_EQ(map->getFixedActionManager()->getNumberOfRunningActionsInTarget(ice->getSkeleton()), 0u);
     EXPECT_EQ(b->getControl(), b->getStart() + (b->getEnd() - b->getStart()) / 2 +
                                    Vec2(0, (b->getEnd() - b->getStart()).length() / 2));
     land(b);

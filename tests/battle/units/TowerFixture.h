@@ -37,6 +37,7 @@ inline const char* kConfig = R"({
   {"type": "tower", "name": "Barracks", "actionType": "barracks", "cost": 90, "hp": 800, "size": 4, "range": 5,
    "attackDelay": 2, "spawnName": "Footman", "spawnCount": 3,
    "upgrade": [{"gold": 50}, {"gold": 70, "spawnName": "Pikeman"}]},
+  {"type": "tower", "name": "Post", "actionType": "barracks", "hp": 800, "size": 4, "range": 6, "attackDelay": 0.5},
   {"type": "tower", "name": "Empty Barracks", "hp": 800, "size": 4, "attackDelay": 0.5, "spawnName": "Footman",
    "spawnCount": 0},
   {"type": "tower", "name": "Mute Barracks", "hp": 800, "size": 4, "attackDelay": 0.5, "spawnName": "Footman",
@@ -58,7 +59,7 @@ protected:
     void SetUp() override {
         Walkers::SetUp();
         using battlefixture::installSkeleton;
-        for (const char* k : {"towncenter", "archer", "archer3", "bomb", "barracks", "emptybarracks"})
+        for (const char* k : {"towncenter", "archer", "archer3", "bomb", "barracks", "emptybarracks", "post"})
             installSkeleton(k, kTower);
         installSkeleton("silent", kSilent);
         installSkeleton("mutebarracks", kSilent);

@@ -390,3 +390,48 @@ TEST_F(Towers, ANewRallyPointMustBeWithinReachAndTheSquadWalksThere) {
         EXPECT_LT((s->getPosition() - s->getStand()).length(), kCell);
     }
 }
+
+// A tower on an exposed spot may be attacked by monsters, and that is all: the Town Center's own
+// rules (attackers not counted, speed effects and a wide touch that pass it by) stay its own.
+TEST_F(Towers, AnExposedTowerIsAttackableButNotTheTownCenter) {
+    Tower* exposed = building("Archer", 10, 10);
+    exposed->setSpecial(true);
+    Tower* home = building("Town Center", 30, 10);
+    Tower* plain = building("Archer", 20, 25);
+    auto* m = spawn<Monster>("Walker", 20, 12);
+    EXPECT_TRUE(exposed->isSpecial());
+    EXPECT_FALSE(exposed->isHome());
+    EXPECT_TRUE(home->isHome());
+    EXPECT_TRUE(m->canFire(exposed)) << "monsters may attack it";
+    EXPECT_TRUE(m->canFire(home));
+    EXPECT_FALSE(m->canFire(plain));
+
+    exposed->onEnemyChanged(1);
+    home->onEnemyChanged(1);
+    EXPECT_EQ(exposed->getEnemyCount(), 1) << "its attackers count, so it can be full";
+    EXPECT_EQ(home->getEnemyCount(), 0);
+
+    exposed->updateSpeed(2, -0.5f);
+    home->updateSpeed(2, -0.5f);
+    frames(5);
+    EXPECT_LT(exposed->getScaleTime(), 1) << "slows reach it";
+    EXPECT_EQ(home->getScaleTime(), 1);
+
+    const float cell = kCell;
+    const engine::Vec2 aside(3 * cell, 0);
+    EXPECT_FALSE(exposed->contain(exposed->getPhysicsPosition() + aside)) << "a touch three cells aside misses it";
+    EXPECT_TRUE(home->contain(home->getPhysicsPosition() + aside));
+    ASSERT_NE(exposed->getSkeleton(), nullptr);
+    EXPECT_EQ(exposed->getSkeleton()->getPosition(), engine::Vec2()) << "no Town Center offset";
+}
+
+TEST_F(Towers, ABuildingOfTheSoldiersActionTypeWithoutSoldiersNeverShoots) {
+    Tower* post = building("Post", 20, 16);
+    ASSERT_EQ(post->getActionType(), GameObject::OTHER);
+    auto* m = spawn<Monster>("Walker", 21, 16);
+    const float health = m->getHPBar()->getValue();
+    frames(180);
+    EXPECT_TRUE(map->getBullets().empty());
+    EXPECT_EQ(m->getHPBar()->getValue(), health);
+    EXPECT_EQ(post->getTarget(), nullptr);
+}
