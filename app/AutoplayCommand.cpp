@@ -23,8 +23,9 @@ int commands::autoplay(int argc, char** argv) {
                      "Plays N levels headless through the game's screens against the dev game server: the splash's\n"
                      "log-in and preload, the world map, a tap on the current flag, the easiest difficulty, the battle\n"
                      "fought by the scripted defence, the result and the server's reply, the finish popup and the map's\n"
-                     "new stars; a lost level is played again. Each step is printed. Exit 1 when a level is not won.");
-    line.wholeArgument("N", levels, 1, 9, "levels to play from the current flag on, 1 to 9 (3)");
+                     "new stars; a lost level is played again, up to three times in a row. Each step is printed. Exit 1\n"
+                     "when a level is not won in three tries.");
+    line.wholeArgument("N", levels, 1, 100000, "battles to play from the current flag on, the first level again after the last (3)");
     line.text("--snapshot", dir, "also draw the frames and save every Nth in this folder");
     line.whole("--every", every, 1, 1000000, "with --snapshot: save every Nth frame (60)");
     line.flag("--mute", mute, "no sound device even where one exists");

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/BalancePlan.h"
 #include "app/BattleRunner.h"
 #include "app/CommandLine.h"
 #include "app/Commands.h"
@@ -12,7 +13,7 @@ int commands::battle(int argc, char** argv) {
     BattleRunner::Setup setup;
     unsigned long long seed = setup.seed;
     bool inlinePaths = false;
-    std::string plan, replayOut, error;
+    std::string plan, replayOut, error, defence = "scripted";
     // The level list decides the range of --level.
     if (!BattleRunner::prepareGame(error)) {
         std::fprintf(stderr, "battle: %s\n", error.c_str());
@@ -29,6 +30,7 @@ int commands::battle(int argc, char** argv) {
     line.number("--speed", setup.speed, BattleRunner::kMinSpeed, BattleRunner::kMaxSpeed, "game speed factor (1)");
     line.number("--dt", setup.dt, BattleRunner::kMinFrameTime, BattleRunner::kMaxFrameTime, "frame time in seconds (1/60)");
     line.whole64("--seed", seed, "the battle's random seed (1)");
+    line.text("--defence", defence, "the built-in defence: scripted, none or greedy, as balance plays them (scripted)");
     line.text("--plan", plan, "play this plan's commands instead of the built-in defence");
     line.text("--replay-out", replayOut, "write the battle's replay to this file");
     line.flag("--inline-paths", inlinePaths, "path searches on the main thread (the battle is the same)");
@@ -36,6 +38,11 @@ int commands::battle(int argc, char** argv) {
     if (parsed != CommandLine::kRun) return line.finish(parsed);
     setup.seed = seed;
     setup.threadedPaths = !inlinePaths;
+    if (!balanceplan::known(defence)) {
+        std::fprintf(stderr, "battle: there is no defence '%s' (scripted, none, greedy)\n", defence.c_str());
+        return 2;
+    }
+    setup.defence = balanceplan::make(defence);
     if (!plan.empty()) {
         if (!BattleRunner::readPlanFile(plan, setup.commands, error)) {
             std::fprintf(stderr, "battle: %s\n", error.c_str());

@@ -15,6 +15,7 @@
 #include "battle/map/GameWavePointer.h"
 #include "battle/map/TowerHolder.h"
 #include "battle/units/GameObject.h"
+#include "battle/units/HPBar.h"
 #include "battle/units/Info.h"
 #include "battle/units/SkeletonLoader.h"
 #include "battle/units/UnitCatalogue.h"
@@ -52,10 +53,20 @@ struct RunnerHost : BattleHost {
     GameMap* map = nullptr;
     uint64_t hash = 0;
     long long frames = 0;
+    int coinsStart = 0, earned = 0, spent = 0;
+    int wavesLeft = 0, waveTotal = 0;
+    float homeHealth = 0;
 
     int getCoin() override { return coins; }
-    void setCoin(int c) override { coins = c; }
-    void changeCoin(int d) override { coins += d; }
+    void setCoin(int c) override { coins = coinsStart = c; }
+    void changeCoin(int d) override {
+        coins += d;
+        (d > 0 ? earned : spent) += d > 0 ? d : -d;
+    }
+    void updateWaveCount(int waiting, int total) override {
+        wavesLeft = waiting;
+        waveTotal = total;
+    }
     int getWorldNumber() override { return 1; }
     void setHomeTower(GameObject* h) override { home = h; }
     engine::Vec2 getHomeLocation() override { return home ? home->getPosition() : engine::Vec2(); }
@@ -67,6 +78,9 @@ struct RunnerHost : BattleHost {
         }
         stopped = true;
         won = w;
+        // A lost battle's Town Center has fallen (and may be gone from the battlefield).
+        if (w && home && home->getHPBar() && home->getHPBar()->getMaxValue() > 0)
+            homeHealth = std::clamp(home->getHPBar()->getValue() / home->getHPBar()->getMaxValue(), 0.0f, 1.0f);
         reward = c;
         record = r ? r->toString() : "{}";
     }
@@ -201,7 +215,8 @@ BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
     int frame = 0;
     for (; frame < setup.maxFrames && !host.stopped; ++frame) {
         if (setup.builtInPlan)
-            for (const Command& c : autodefence::next(map.get())) autodefence::execute(map.get(), c);
+            for (const Command& c : setup.defence ? setup.defence(map.get()) : autodefence::next(map.get()))
+                autodefence::execute(map.get(), c);
         map->advance(setup.dt, map->getSpeedFactor(), due);
         director->mainLoop(setup.dt);
     }
@@ -214,6 +229,12 @@ BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
     out.won = host.stopped && host.won;
     out.stars = out.won ? setup.difficulty : 0;
     out.coins = host.reward;
+    out.homeHealth = host.homeHealth;
+    out.coinsStart = host.coinsStart;
+    out.coinsEarned = host.earned;
+    out.coinsSpent = host.spent;
+    out.waveTotal = host.waveTotal;
+    out.wavesReached = host.waveTotal - host.wavesLeft;
     out.record = host.stopped ? host.record : "{}";
     out.hash = host.stopped ? host.hash : map->getTraceHash();
     out.commands = map->getCommands();

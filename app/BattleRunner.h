@@ -1,11 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "battle/map/BattleCommand.h"
 #include "battle/map/BattleReplay.h"
 
+class GameMap;
 class Obj;
 
 // Plays one level of the demo game headless: the real loaders (unit configuration, level list,
@@ -31,6 +33,9 @@ public:
         float dt = 1.0f / 60;  // the display frame time (the battle runs in battle frames whatever it is)
         bool threadedPaths = true;   // path workers held at a barrier each scan, or searches inline
         bool builtInPlan = true;     // false: only `commands`
+        // With builtInPlan: the defence asked every frame for its commands (empty: the scripted
+        // defence, autodefence::next).
+        std::function<std::vector<Command>(GameMap*)> defence;
         std::vector<Command> commands;  // at their battle frames
         std::vector<SquadEntry> squad;  // empty: defaultSquad()
         int maxFrames = 60 * 60 * 20;
@@ -43,6 +48,9 @@ public:
         int stars = 0;       // the difficulty when won, else 0 (what the result sends)
         float coins = 0;
         int kills = 0;       // monsters killed, from the battle record
+        float homeHealth = 0;  // the Town Center's share of hit points left when decided (0 lost)
+        int coinsStart = 0, coinsEarned = 0, coinsSpent = 0;  // the battle's gold
+        int wavesReached = 0, waveTotal = 0;
         std::string record;  // the battle record as JSON
         int frames = 0;      // display frames
         long long battleFrames = 0;

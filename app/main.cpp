@@ -7,13 +7,14 @@
 #include "app/Commands.h"
 #include "platform/engine/io/FileUtils.h"
 
-const commands::Entry commands::kAll[6] = {
+const commands::Entry commands::kAll[7] = {
     {"play", commands::play, "the game: a window, or frames drawn offscreen (the default)"},
     {"snapshot", commands::snapshot, "the game drawn offscreen into PNG files in a folder"},
     {"autoplay", commands::autoplay, "levels played headless through the game's screens"},
     {"battle", commands::battle, "one level played headless, its hash and replay"},
     {"replay", commands::replay, "a recorded battle played again and its hash checked"},
     {"arena", commands::arena, "one arena match played headless through the game's screens"},
+    {"balance", commands::balance, "every level, difficulty and defence over many seeds: table, CSV, chart"},
 };
 
 namespace {

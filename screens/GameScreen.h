@@ -82,6 +82,12 @@ protected:
     // The account-in-use question, and the second one before a progress reset.
     void askRelogin();
     void confirmReset();
+    // onGlobalEvent's parts, each in its own file: GameScreenHostEvents.cpp (push notification,
+    // video), GameScreenStore.cpp (purchase), GameScreenSocial.cpp (social log-in).
+    int onPushNotification(SmEvent* event);
+    int onPurchaseCompleted(SmEvent* event);
+    int onVideoFinished(SmEvent* event);
+    int onSocialLogin(SmEvent* event);
     void applyPurchase(int ec, int code, Obj* reply);
     void applyUpgrade(int code, Obj* reply);
     void applySkill(Obj* reply);

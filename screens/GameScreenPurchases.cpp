@@ -2,6 +2,7 @@
 
 #include "core/Obj.h"
 #include "net/SIOManager.h"
+#include "platform/engine/base/Ref.h"
 #include "platform/engine/io/FileUtils.h"
 
 namespace GameScreenPurchases {
@@ -28,13 +29,10 @@ std::string path() { return engine::FileUtils::getInstance()->getWritablePath() 
 void keep(const std::string& orderId, int code, Obj* params) {
     if (orderId.empty()) return;
     Obj all = load();
-    Obj* entry = new Obj();
+    auto entry = engine::RefPtr<Obj>::adopt(new Obj());
     entry->add("code", code);
-    Obj* copy = params ? new Obj(params) : new Obj();
-    entry->add("params", copy);
-    copy->release();
-    all.add(orderId, entry);
-    entry->release();
+    entry->add("params", engine::RefPtr<Obj>::adopt(params ? new Obj(params) : new Obj()).get());
+    all.add(orderId, entry.get());
     save(all);
 }
 
@@ -57,10 +55,9 @@ int resendAll() {
         Obj* e = kv.second;
         if (!e || !e->is(Obj::Map)) continue;
         Obj* params = e->at("params");
-        Obj* copy = new Obj(params);  // sendData adds the session of this login
+        auto copy = engine::RefPtr<Obj>::adopt(new Obj(params));  // sendData adds the session of this login
         if (!copy->is(Obj::Map)) *copy = Obj();
-        sendData(e->getInt("code", 28), copy);
-        copy->release();
+        sendData(e->getInt("code", 28), copy.get());
         ++sent;
     }
     return sent;

@@ -21,6 +21,7 @@
 #include "screens/GameWorldLevels.h"
 #include "screens/PromotionNode.h"
 #include "screens/RewardButton.h"
+#include "screens/TaskPopup.h"
 #include "screens/TutorialLayer.h"
 #include "screens/WorldMapImages.h"
 #include "screens/WorldPlayer.h"
@@ -379,6 +380,8 @@ void GameWorld::refresh() {
 }
 
 void GameWorld::onShow() {
+    // The task badge as the task popup last counted it (it may have changed during a battle).
+    updateTaskCount(TaskPopup::getInstance()->getNotifyCount());
     // The offset is set again first: set after, it cancelled the focus glide that refresh starts.
     grid->setOffset(grid->getCurrentOffset(), false);
     // Stars that changed while the map was out of the scene (the log-in's, a battle's) show now.

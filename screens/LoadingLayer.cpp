@@ -91,7 +91,7 @@ void LoadingLayer::show(float hideAfter, bool withHint, bool force) {
     stopAllActions();
     unscheduleAll();
     background->setVisible(withHint);
-    logo->setVisible(withHint);
+    logo->setVisible(true);  // the mark shows with or without the hint's picture
     SmScreen* screen = SmScreen::current();
     if (screen && getParent() != screen) {
         engine::RefPtr<LoadingLayer> hold(this);

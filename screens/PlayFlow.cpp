@@ -314,6 +314,9 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
     };
     bool firstBattle = true, metaDone = false;
     int level = 0;
+    // A level lost this many times in a row is not played again: the defence cannot win it.
+    constexpr int kTriesPerLevel = 3;
+    int lostInARow = 0;
     for (int n = 0; n < count && allOk; ++n) {
         const int current = currentFlag();
         level = current ? current : level % world->size() + 1;
@@ -404,6 +407,12 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
         log("continue: " + std::string(nextName(screen->getLastNext())));
         // The new stars reach the map as a queued event, after the pause the result's reply asked for.
         const bool won = finish->getStars() > 0;
+        lostInARow = won ? 0 : lostInARow + 1;
+        if (lostInARow >= kTriesPerLevel) {
+            log(name + ": not won in " + std::to_string(kTriesPerLevel) + " tries in a row; stopping (the scripted defence cannot win it)");
+            allOk = false;
+            break;
+        }
         if (won && !runUntil([&] { return world->levelAt(level - 1)->getLevelType() == GameLevel::WON; }, kReplySeconds))
             log("world map: " + name + " does not show its stars");
         log(describeWorld(world));

@@ -20,7 +20,8 @@ SplashScreen* startGame();
 // the level's new stars and the next flag. The tutorial is skipped. Prints every step through
 // `log`, and the wall time from `since` to the first battle frame. Leaves the level screen
 // current. `afterFrame` runs after every frame it drives (a snapshot writer). True when every
-// level was played and its result answered by the server.
+// level was played and its result answered by the server; false, with a line that says so, when
+// one level is lost three times in a row.
 // The frame time headless play steps the game with (1/60 s; 0.001 to 0.1 s, else 1/60).
 void setHeadlessFrameTime(float dt);
 bool playGameHeadless(int count, std::function<void(const std::string& line)> log,

@@ -49,7 +49,7 @@ TEST(BattleRunner, TheFirstLevelIsWonByTheBuiltInDefence) {
 TEST(BattleRunner, TheScriptedDefencePlaysEveryCommandKindAndEachBattleReplaysToItsHash) {
     BattleRunner runner;
     std::set<int> kinds;
-    for (int level : {1, 9}) {
+    for (int level : {1, 7}) {  // level 7 is long enough for a repair
         BattleRunner::Setup s = quick(level, 1);
         s.speed = level == 1 ? 3 : 1;  // the defence's speed button then goes both ways
         BattleRunner::Outcome first = runner.run(s);

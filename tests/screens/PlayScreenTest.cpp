@@ -42,6 +42,9 @@
 #include "screens/GameWorld.h"
 #include "screens/LoadingLayer.h"
 #include "screens/PlayScreen.h"
+#include "ui/SmLabel.h"
+#include "screens/Dot.h"
+#include "screens/TaskPopup.h"
 #include "screens/GameLevel.h"
 #include "ui/SmGridView.h"
 #include "screens/SettingPopup.h"
@@ -273,6 +276,15 @@ TEST_F(Play, AWinOfTheFurthestLevelFocusesTheMapOnTheNextFlag) {
         frames(2);
         EXPECT_FALSE(world->getNeedFocus()) << "the focusing step ran";
     }
+}
+
+// The task badge counted while the map was away (during a battle) shows when it comes back.
+TEST_F(Play, TheWorldMapShowsTheTaskBadgeWhenItComesBack) {
+    startBattle(0, 1);
+    TaskPopup::getInstance()->setNotifyCount(4);
+    screen->showWorld();
+    EXPECT_EQ(screen->getWorld()->getTaskDot()->getLabel()->getString(), "4");
+    TaskPopup::getInstance()->setNotifyCount(0);
 }
 
 TEST_F(Play, AWonBattleIsReportedAndItsReplyShowsTheFinish) {

@@ -111,12 +111,19 @@ bool SvgLibrary::draw(Canvas& canvas, int x, int y, int w, int h, const std::str
         error = "svg/" + templateName + ".svg: unknown colour name near \"" + svg.substr(svg.find("{{"), 20) + "\"";
         return false;
     }
-    Canvas box(w, h);
-    if (!renderSvg(svg, box, error)) {
-        error = "svg/" + templateName + ".svg: " + error;
-        return false;
+    // Many pictures share a source, a colour and a size (the image table's plain tiles): each
+    // such picture is rendered once.
+    const std::string key = std::to_string(w) + "x" + std::to_string(h) + "\n" + svg;
+    auto cached = rendered_.find(key);
+    if (cached == rendered_.end()) {
+        Canvas box(w, h);
+        if (!renderSvg(svg, box, error)) {
+            error = "svg/" + templateName + ".svg: " + error;
+            return false;
+        }
+        cached = rendered_.emplace(key, std::move(box)).first;
     }
-    canvas.draw(box, x, y);
+    canvas.draw(cached->second, x, y);
     return true;
 }
 

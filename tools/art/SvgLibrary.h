@@ -31,6 +31,7 @@ public:
 private:
     std::map<std::string, std::string> templates_;
     std::map<std::string, Colour> palette_;
+    mutable std::map<std::string, Canvas> rendered_;  // by size and filled text
 };
 
 }  // namespace content
