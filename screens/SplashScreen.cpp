@@ -224,7 +224,8 @@ void SplashScreen::afterLogin() {
     progress = SmProgress::createBar(manager->getImage(kBarImage), manager->getImage(kBarBackImage));
     progress->setAnchorPoint(kCentre);
     const engine::Size bar = progress->getContentSize();
-    if (bar.width > 0) progress->setScale(entry::scalef(kBarWidth) / bar.width);
+    // Stretched to its width only: scaled as a whole, a narrow picture came out as a thick bar.
+    progress->setScale(bar.width > 0 ? entry::scalef(kBarWidth) / bar.width : 1, entry::scalef(1));
     progress->setPosition(size.width * 0.5f, entry::scalef(125));
     progress->setPercent(0, false);
     addChild(progress, 10);

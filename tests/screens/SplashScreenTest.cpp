@@ -6,6 +6,7 @@
 #include <set>
 #include <unistd.h>
 
+#include "core/EntryScale.h"
 #include "core/EventCodes.h"
 #include "battle/units/UnitCatalogue.h"
 #include "screens/ConfirmPopup.h"
@@ -107,6 +108,9 @@ TEST_F(Splash, ALoginReplyIsInstalledThenThePreloadHoldsEvents) {
     ASSERT_NE(splash->getProgress(), nullptr);
     EXPECT_GT(gm->currentDelay(), 9000);
     SmProgress* bar = splash->getProgress();
+    // 360 design units wide, as tall as its picture.
+    EXPECT_NEAR(bar->getContentSize().width * bar->getScaleX(), entry::scalef(360), 0.5f);
+    EXPECT_FLOAT_EQ(bar->getScaleY(), entry::scalef(1));
     splash->afterLogin();  // runs once
     EXPECT_EQ(splash->getProgress(), bar);
 }
