@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <unistd.h>
 
 #include "app/DemoScene.h"
@@ -34,6 +37,12 @@ bool DesktopSession::displayPresent() {
 }
 
 bool DesktopSession::open(const Options& options) {
+#ifdef __GLIBC__
+    // One malloc arena for every thread: pictures decoded on loader threads and each battle's
+    // path workers would otherwise each keep an arena of freed memory (a third of the
+    // headless game's resident memory); the game's threads allocate little at run time.
+    mallopt(M_ARENA_MAX, 1);
+#endif
     // The desktop stands in for the phone's host app: device id, store, videos, analytics.
     static host::DesktopHost desktopHost;
     desktopHost.install();

@@ -1,6 +1,7 @@
 // link: core
-// JSON and binary codecs of Obj against a raw RapidJSON DOM, on a ~1 MB document shaped
-// like a unit configuration.
+// JSON and binary codecs of Obj against a raw RapidJSON DOM, on a document shaped like a unit
+// configuration: units are added until it holds 1 MiB of JSON (the `MiB` counter says what
+// was parsed).
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
@@ -36,7 +37,7 @@ const std::string& document() {
     static std::string json = [] {
         engine::Rand48 rng(1);
         std::string s = "{\"version\":\"2.2\",\"units\":[";
-        for (int u = 0; u < 1600; ++u) {
+        for (int u = 0; s.size() < (1u << 20); ++u) {
             if (u) s += ",";
             s += "{\"id\":" + std::to_string(u) + ",\"name\":\"unit_" + std::to_string(u) +
                  "\",\"skeleton\":\"spine/unit" + std::to_string(u % 40) + ".json\",\"group\":" + std::to_string(1 << (u % 3)) +
@@ -67,6 +68,7 @@ void BM_ParseRawDom(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * json.size());
+    state.counters["MiB"] = static_cast<double>(json.size()) / (1 << 20);
 }
 
 void BM_ParseObj(benchmark::State& state) {

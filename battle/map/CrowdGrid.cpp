@@ -81,7 +81,7 @@ void CrowdGrid::build() {
     float size = std::max(2 * walkerRadius, 2 * GameObject::cell());
     const engine::Size& m = map_.getMapSize();
     int cols = std::clamp(static_cast<int>(m.width / size) + 1, 1, 4096);
-    int rows = std::clamp(static_cast<int>(m.height * 1.5f / size) + 1, 1, 4096);
+    int rows = std::clamp(static_cast<int>(m.height * GameObject::kDepthSquash / size) + 1, 1, 4096);
     if (size != cellSize_ || cols != cols_ || rows != rows_) {
         cellSize_ = size;
         cols_ = cols;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "battle/map/BattleCommand.h"
+#include "battle/units/Info.h"
 #include "battle/map/CrowdGrid.h"
 #include "battle/map/GameWaveManager.h"
 #include "battle/map/MapRecorder.h"
@@ -65,8 +66,8 @@ class GameMap : public GameMapBase,
                 public SkeletonListener {
 public:
     using Found = std::multimap<float, GameObject*>;
-    static constexpr int kGroups[3] = {1, 2, 4};
-    static constexpr int kAllGroups = 7;
+    static constexpr int kGroups[3] = {Info::kEnemy, Info::kFriend, Info::kBuilding};
+    static constexpr int kAllGroups = Info::kAllGroups;
     static constexpr int kBulletDepth = 9999;
     static constexpr int kCoinDepth = 999;
     static constexpr float kFixedStep = 1.0f / 60;

@@ -39,7 +39,7 @@ constexpr float kMarkerSeconds = 1.2f;
 constexpr float kMarkerLift = 75;  // design units
 constexpr float kReopenMargin = 0.25f;
 constexpr float kPulse = 1.05f;
-constexpr float kGroundScaleY = 1.5f;
+constexpr float kGroundScaleY = GameObject::kDepthSquash;
 constexpr int kBarracksActionType = 4;
 constexpr int kFullRepair = 9999;
 const engine::Color3B kRangeOnRing(0, 255, 255);

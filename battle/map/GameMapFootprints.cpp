@@ -9,7 +9,7 @@ void GameMap::onObjectChanged(GameObject* unit, bool removing) {
     if (!unit || unit->getGroup() != Info::kBuilding || !unit->getInfo() || getWidth() <= 0) return;
     const float cell = cellSize();
     const float h = unit->getInfo()->size * 0.5f * cell;
-    const float hy = h / 1.5f;
+    const float hy = h / GameObject::kDepthSquash;
     const float X = unit->getPositionX(), Y = unit->getPositionY();
     auto nearest = [](float v) { return static_cast<int>(std::lround(v)); };
     const int x0 = nearest((X - h) / cell), x1 = nearest((X + h) / cell) - 1;
@@ -25,7 +25,7 @@ void GameMap::onObjectChanged(GameObject* unit, bool removing) {
     if (unit->getInfo()->getSpecialType() == Info::kHome) {
         for (int x = x0; x < x1 + 1; ++x)
             for (int y = y0 - 1; y < y1 - 1; ++y) {
-                engine::Vec2 ground((x + 0.5f) * cell, (y + 0.5f) * cell * 1.5f);
+                engine::Vec2 ground((x + 0.5f) * cell, (y + 0.5f) * cell * GameObject::kDepthSquash);
                 if (unit->getDistance(ground) <= 0) mark(x, y);
             }
     } else {

@@ -106,7 +106,7 @@ void GameMap::drawDebug() {
             PathNode* n = getNode(x, y);
             const int flag = n->getFlag();
             if (flag == 0 && !n->getObject()) continue;
-            const engine::Vec2 centre((x + 0.5f) * cell, (y + 0.5f) * cell * 1.5f);
+            const engine::Vec2 centre((x + 0.5f) * cell, (y + 0.5f) * cell * GameObject::kDepthSquash);
             debugNode->drawDot(centre, 3, kFlagColours[flag >= 1 && flag <= 3 ? flag : 0]);
         }
     const engine::Color4B white(255, 255, 255, 255);
@@ -115,7 +115,7 @@ void GameMap::drawDebug() {
             if (WayPointPath* road = group->at(p))
                 for (int i = 1; i < road->size(); ++i) {
                     const engine::Vec2 a = road->at(i - 1), b = road->at(i);
-                    debugNode->drawLine(engine::Vec2(a.x, a.y * 1.5f), engine::Vec2(b.x, b.y * 1.5f), white);
+                    debugNode->drawLine(GameObject::toPhysics(a), GameObject::toPhysics(b), white);
                 }
     forEach(kAllGroups, [this](GameObject* unit) { unit->drawDebug(debugNode); });
     for (engine::Node* node : bullets)

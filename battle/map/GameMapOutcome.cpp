@@ -24,12 +24,12 @@ constexpr double kWinFrom = 100, kWinTo = 200;
 void GameMap::checkOutcome() {
     if (!levelLoaded || finished) return;
     bool homeAlive = false;
-    forEach(4, [&homeAlive](GameObject* unit) {
+    forEach(Info::kBuilding, [&homeAlive](GameObject* unit) {
         if (unit->isLiving() && unit->getInfo() && unit->getInfo()->getSpecialType() == Info::kHome)
             homeAlive = true;
     });
     if (!homeAlive) onFinished(false);
-    else if (countObjects(1) == 0 && !hasWave()) onFinished(true);
+    else if (countObjects(Info::kEnemy) == 0 && !hasWave()) onFinished(true);
 }
 
 void GameMap::onFinished(bool w) {

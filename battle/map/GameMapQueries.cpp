@@ -77,20 +77,20 @@ bool GameMap::findBestPoint(engine::Vec2& point, const engine::Vec2& centre, flo
     if (getWidth() <= 0 || getHeight() <= 0) return false;
     const bool bounded = reach >= 0;
     const float cell = cellSize();
-    engine::Vec2 p(point.x, point.y * 1.5f);
-    const engine::Vec2 c(centre.x, centre.y * 1.5f);
+    engine::Vec2 p = GameObject::toPhysics(point);
+    const engine::Vec2 c = GameObject::toPhysics(centre);
     if (bounded) {
         engine::Vec2 off = p - c;
         float len = off.length();
         if (len > reach && len > 0) {
             // Pulled onto the line towards the centre; never past it when the reach is tiny.
             p = c + off * (std::max(0.f, reach - 1) / len);
-            point = engine::Vec2(p.x, p.y / 1.5f);
+            point = GameObject::toMap(p);
         }
     }
     auto tryAt = [&](const engine::Vec2& q) {
         if (bounded && (q - c).length() > reach) return false;
-        engine::Vec2 m(q.x, q.y / 1.5f);
+        engine::Vec2 m = GameObject::toMap(q);
         if (m.x < 0 || m.y < 0 || m.x >= getWidth() * cell || m.y >= getHeight() * cell) return false;
         PathNode* node = nodeAt(m);
         if (node->getFlag() != 0 || node->getObject()) return false;

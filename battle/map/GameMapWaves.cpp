@@ -118,7 +118,7 @@ void GameMap::onWaveNotify(GameWave* wave) {
 void GameMap::onWaveBegin(GameWave* wave) {
     const Obj* record = wave->getData();
     host->showMonsterMonitor(record && record->is(Obj::Map) ? record->at("new") : nullptr);
-    forEach(4, [](GameObject* unit) {
+    forEach(Info::kBuilding, [](GameObject* unit) {
         if (auto* home = dynamic_cast<Tower*>(unit); home && home->isTownCenter()) home->hideLight();
     });
     if (wavePreview) wavePreview->hide();

@@ -4,12 +4,13 @@
 #include <cmath>
 
 #include "battle/map/PathWorker.h"
+#include "battle/units/GameObject.h"
 #include "core/EntryScale.h"
 
 float distance(const PathNode* a, const PathNode* b) {
     const float cell = PathFinder::cellSize();
     const float dx = (a->x - b->x) * cell;
-    const float dy = 1.5f * ((a->y - b->y) * cell);
+    const float dy = GameObject::kDepthSquash * ((a->y - b->y) * cell);
     return std::sqrt(dx * dx + dy * dy);
 }
 

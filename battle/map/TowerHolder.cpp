@@ -10,7 +10,7 @@
 
 namespace {
 constexpr float kTouchRadius = 45;  // design units
-constexpr float kGroundScaleY = 1.5f;
+constexpr float kGroundScaleY = GameObject::kDepthSquash;
 }  // namespace
 
 TowerHolder* TowerHolder::create(const std::string& picture) {

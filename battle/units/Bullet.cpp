@@ -98,7 +98,7 @@ bool Bullet::init(GameObject* shooter, GameObject* target, const engine::Vec2& p
         const float length = v.length();
         if (walker && length > 0) {
             const float reach = walker->getSpeed() * flightTime / length;
-            const engine::Vec2 lead(v.x * reach, v.y / 1.5f * reach);
+            const engine::Vec2 lead(v.x * reach, v.y / GameObject::kDepthSquash * reach);
             if (finite(lead)) end += lead;
         }
     }
@@ -184,7 +184,7 @@ void Bullet::finish(float explosion, bool hit) {
 
 void Bullet::drawDebug(engine::DrawNode* draw) {
     if (!draw || destroyed) return;
-    const engine::Vec2 at(getPositionX(), getPositionY() * 1.5f), aim(end.x, end.y * 1.5f);
+    const engine::Vec2 at = GameObject::toPhysics(getPosition()), aim = GameObject::toPhysics(end);
     const engine::Color4B cyan(0, 255, 255, 255);
     draw->drawLine(at, aim, cyan);
     draw->drawDot(aim, 3, cyan);

@@ -448,7 +448,7 @@ void DynamicObject::doMove(float dt) {
 
 void DynamicObject::placeAt(const engine::Vec2& physics) {
     physicsPosition = physics;
-    setPosition(engine::Vec2(physics.x, physics.y / 1.5f));
+    setPosition(toMap(physics));
     GameMap* map = GameMap::getInstance();
     if (!map) return;
     cell = map->nodeAt(getPosition());

@@ -81,7 +81,7 @@ public:
     bool hasPath(GameObject* t);
     bool maybeRandom();
     // The terrain bit that stops this unit: 1 for monsters, 2 for everyone else.
-    int passBit() const { return group == 1 ? 1 : 2; }
+    int passBit() const { return group == Info::kEnemy ? 1 : 2; }
 
     float steerFactor = 0.1f;
     bool pathPending = false;

@@ -388,7 +388,7 @@ void GameObject::reattachEffects() {
 
 void GameObject::onAdded() {
     attackTimer = 0;
-    physicsPosition = engine::Vec2(getPositionX(), getPositionY() * 1.5f);
+    physicsPosition = toPhysics(getPosition());
     for (auto& kv : sortedEntries(info->getObj("particle", level))) addParticle(kv.first, kv.second);
     for (auto& kv : sortedEntries(info->getObj("skeleton", level))) {
         Obj* s = kv.second;
@@ -579,14 +579,14 @@ engine::Vec2 GameObject::centerHit() {
 engine::Rect GameObject::getHitRect() {
     engine::Rect r = info ? info->getHitRect() : engine::Rect();
     const engine::Vec2& p = getPhysicsPosition();
-    return engine::Rect(p.x + r.origin.x, p.y + r.origin.y * 1.5f, r.size.width, r.size.height * 1.5f);
+    return engine::Rect(p.x + r.origin.x, p.y + r.origin.y * kDepthSquash, r.size.width, r.size.height * kDepthSquash);
 }
 
 bool GameObject::contain(engine::Touch* touch) {
     engine::Node* space = GameMap::getInstance() ? static_cast<engine::Node*>(GameMap::getInstance()) : getParent();
     if (!touch || !space) return false;
     engine::Vec2 p = space->convertTouchToNodeSpace(touch);
-    p.y *= 1.5f;
+    p.y *= kDepthSquash;
     const float c = cell();
     if (home) return (getPhysicsPosition() - p).length() - 4 * c < 1;
     if (group == Info::kBuilding) {

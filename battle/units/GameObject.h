@@ -8,6 +8,7 @@
 
 #include "battle/units/EffectInfo.h"
 #include "battle/units/GameImpl.h"
+#include "battle/units/Info.h"
 #include "platform/engine/base/Types.h"
 
 class HPBar;
@@ -59,11 +60,15 @@ public:
     static void listAssets(Info* info, std::vector<std::string>& skeletons, std::vector<std::string>& sounds);
     // One grid cell in map points.
     static float cell();
-    // A map position as a physics position.
-    static engine::Vec2 toPhysics(const engine::Vec2& p) { return engine::Vec2(p.x, p.y * 1.5f); }
-    // Opponents of a group: the player's units (6) for monsters, monsters (1) for the others.
-    static int opponentsOf(int group) { return group == 1 ? 6 : 1; }
-    static int friendsOf(int group) { return group == 1 ? 1 : 6; }
+    // Distances are measured in physics space: the map's y stretched by this, the ground being
+    // seen at an angle.
+    static constexpr float kDepthSquash = 1.5f;
+    // A map position as a physics position, and back.
+    static engine::Vec2 toPhysics(const engine::Vec2& p) { return engine::Vec2(p.x, p.y * kDepthSquash); }
+    static engine::Vec2 toMap(const engine::Vec2& p) { return engine::Vec2(p.x, p.y / kDepthSquash); }
+    // Opponents of a group: the player's units for monsters, monsters for the others.
+    static int opponentsOf(int group) { return group == Info::kEnemy ? Info::kPlayerSide : Info::kEnemy; }
+    static int friendsOf(int group) { return group == Info::kEnemy ? Info::kEnemy : Info::kPlayerSide; }
     // The entries of a content map in key order (the map's own order carries no meaning);
     // empty for null or anything but a map.
     static std::vector<std::pair<std::string, Obj*>> sortedEntries(Obj* map);

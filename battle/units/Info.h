@@ -38,7 +38,10 @@ public:
     static const char* soundKindName(int kind);
 
     enum SpecialType { kNone = 0, kHome = 1, kHero = 2, kBoss = 3 };
+    // Unit groups are bits; searches take masks of them.
     enum Group { kEnemy = 1, kFriend = 2, kBuilding = 4 };
+    static constexpr int kPlayerSide = kFriend | kBuilding;  // the player's units
+    static constexpr int kAllGroups = kEnemy | kFriend | kBuilding;
 
     // Builds the record from a definition map (retained).
     explicit Info(Obj* definition);

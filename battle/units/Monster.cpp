@@ -238,7 +238,7 @@ void Monster::doSpawnChildren() {
             const float angle = static_cast<float>(rng.nextDouble()) * kTwoPi;
             const float dist = radius + static_cast<float>(rng.nextDouble()) * 4 * GameObject::cell();
             engine::Vec2 p = physicsPosition + engine::Vec2(std::cos(angle), std::sin(angle)) * dist;
-            spot = engine::Vec2(p.x, p.y / 1.5f);
+            spot = toMap(p);
             // The cell look-up clamps to the grid: a spot off the map would borrow an edge cell.
             if (!(spot.x >= 0 && spot.y >= 0 && spot.x < size.width && spot.y < size.height)) continue;
             PathNode* node = map->nodeAt(spot);

@@ -57,7 +57,7 @@ void Soldier::onSelected(bool selected) {
         ring->setColor(engine::Color3B(0, 255, 255));
         const float w = ring->getContentSize().width;
         const float scale = w > 0 ? 2 * radius / w : 1;
-        ring->setScale(scale, scale / 1.5f);
+        ring->setScale(scale, scale / kDepthSquash);
         addChild(ring, -1);
     }
     ring->setVisible(selected);

@@ -318,7 +318,7 @@ void Tower::randomMove(Soldier* soldier, int, bool direct) {
     if (map && spawnCount > 0) {
         const float a = spawnAngle + soldier->getIndex() * kTwoPi / spawnCount;
         const float r = kFormationRadius * cell();
-        p = map->validPosition(rally + engine::Vec2(std::cos(a) * r, std::sin(a) * r / 1.5f));
+        p = map->validPosition(rally + engine::Vec2(std::cos(a) * r, std::sin(a) * r / kDepthSquash));
         if (map->getWidth() > 0) {
             PathNode* node = map->nodeAt(p);
             if (node->getFlag() != 0 || node->getObject()) p = rally;

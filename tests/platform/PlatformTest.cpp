@@ -180,6 +180,23 @@ TEST(FileUtils, RememberedLookUpsAskOnceAndForgetWhenFilesChange) {
     EXPECT_FALSE(fu->isFileRemembered(name));
 }
 
+TEST(Image, ReleasedPixelsAreDecodedAgainWhenAskedFor) {
+    std::vector<unsigned char> rgba(3 * 2 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<unsigned char>(i * 37);
+    engine::Image raw;
+    ASSERT_TRUE(raw.initWithRawData(rgba.data(), 3, 2));
+    EXPECT_FALSE(raw.releasePixels());  // nothing to decode them from
+    engine::Image png;
+    ASSERT_TRUE(png.initWithImageData(raw.encodePng()));
+    ASSERT_TRUE(png.releasePixels());
+    EXPECT_FALSE(png.hasPixels());
+    EXPECT_EQ(png.getWidth(), 3);  // the size stays known
+    EXPECT_TRUE(png.isValid());
+    EXPECT_EQ(png.pixel(2, 1), raw.pixel(2, 1));
+    EXPECT_TRUE(png.hasPixels());
+    EXPECT_EQ(std::vector<unsigned char>(png.getData(), png.getData() + png.getDataLen()), rgba);
+}
+
 TEST(UserDefault, PersistsTypedValuesAndSurvivesACorruptFile) {
     auto* ud = engine::UserDefault::getInstance();
     ud->setBoolForKey("sound", false);

@@ -17,17 +17,43 @@ bool Image::fail(const std::string& why) {
     format_ = Format::Unknown;
     pixels_.clear();
     pixels_.shrink_to_fit();
+    encoded_.clear();
+    encoded_.shrink_to_fit();
+    released_ = false;
     error_ = why;
     return false;
+}
+
+bool Image::releasePixels() const {
+    if (released_ || encoded_.empty()) return false;
+    pixels_.clear();
+    pixels_.shrink_to_fit();
+    released_ = true;
+    return true;
+}
+
+void Image::ensurePixels() const {
+    if (!released_) return;
+    released_ = false;
+    // The bytes decoded before, so they decode again; pixels and size are all that change.
+    Image again;
+    if (again.initWithImageData(encoded_.data(), encoded_.size())) pixels_ = std::move(again.pixels_);
 }
 
 bool Image::initWithImageData(const unsigned char* data, size_t size) {
     error_.clear();
     if (!data || size == 0) return fail("no image data");
     static const unsigned char kPngSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (size >= 8 && std::memcmp(data, kPngSig, 8) == 0) return decodePng(data, size);
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return decodeJpeg(data, size);
-    return fail("not a PNG or JPEG picture");
+    released_ = false;
+    bool ok;
+    if (size >= 8 && std::memcmp(data, kPngSig, 8) == 0)
+        ok = decodePng(data, size);
+    else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
+        ok = decodeJpeg(data, size);
+    else
+        return fail("not a PNG or JPEG picture");
+    if (ok) encoded_.assign(data, data + size);
+    return ok;
 }
 
 bool Image::initWithImageFile(const std::string& path) {
@@ -45,11 +71,16 @@ bool Image::initWithRawData(const unsigned char* rgba, int width, int height) {
     height_ = height;
     format_ = Format::Raw;
     pixels_.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+    encoded_.clear();
+    released_ = false;
     return true;
 }
 
 bool Image::writeBlock(int x, int y, int w, int h, const unsigned char* rgba) {
     if (!rgba || x < 0 || y < 0 || w <= 0 || h <= 0 || x > width_ - w || y > height_ - h) return false;
+    ensurePixels();
+    // The picture no longer matches its encoded bytes: its pixels stay.
+    encoded_.clear();
     for (int r = 0; r < h; ++r)
         std::memcpy(&pixels_[(size_t(y + r) * size_t(width_) + size_t(x)) * 4], rgba + size_t(r) * size_t(w) * 4,
                     size_t(w) * 4);
@@ -58,7 +89,7 @@ bool Image::writeBlock(int x, int y, int w, int h, const unsigned char* rgba) {
 
 Image::Pixel Image::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Pixel{0, 0, 0, 0};
-    const unsigned char* p = pixels_.data() + (size_t(y) * size_t(width_) + size_t(x)) * 4;
+    const unsigned char* p = getData() + (size_t(y) * size_t(width_) + size_t(x)) * 4;
     return Pixel{p[0], p[1], p[2], p[3]};
 }
 
@@ -162,6 +193,7 @@ bool Image::decodeJpeg(const unsigned char* data, size_t size) {
 std::vector<unsigned char> Image::encodePng() const {
     std::vector<unsigned char> bytes;
     if (!isValid()) return bytes;
+    ensurePixels();
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;

@@ -9,7 +9,8 @@
 namespace engine {
 
 // A decoded picture: RGBA8, straight alpha, rows top to bottom. Decoding uses no shared
-// state, so loader threads may decode while the main thread draws.
+// state, so loader threads may decode while the main thread draws. A picture read from PNG or
+// JPEG bytes keeps them and may let its pixels go (releasePixels) until they are asked for.
 // May live on the stack or be shared through RefPtr (it starts with one reference).
 class Image : public Ref {
 public:
@@ -32,7 +33,8 @@ public:
     // Takes `width*height*4` bytes of RGBA8.
     bool initWithRawData(const unsigned char* rgba, int width, int height);
     // Copies a `w` x `h` block of RGBA8 (rows top to bottom) into the picture with its top-left
-    // corner at (`x`, `y`); false, with nothing copied, when the block does not fit.
+    // corner at (`x`, `y`); false, with nothing copied, when the block does not fit. A picture
+    // written to keeps its pixels from then on.
     bool writeBlock(int x, int y, int w, int h, const unsigned char* rgba);
 
     bool isValid() const { return width_ > 0 && height_ > 0; }
@@ -41,9 +43,21 @@ public:
     Format getFormat() const { return format_; }
     const std::string& getError() const { return error_; }
 
-    // RGBA8 bytes, width*height*4 of them.
-    const unsigned char* getData() const { return pixels_.data(); }
-    size_t getDataLen() const { return pixels_.size(); }
+    // RGBA8 bytes, width*height*4 of them (decoded again first when they were released).
+    const unsigned char* getData() const {
+        ensurePixels();
+        return pixels_.data();
+    }
+    size_t getDataLen() const {
+        ensurePixels();
+        return pixels_.size();
+    }
+    // Frees the decoded pixels of a picture made from PNG or JPEG bytes; the bytes are kept (a
+    // small fraction of the size) and decoded again when the pixels are next asked for. A
+    // picture uploaded to a drawing back end, or kept headless only for its size, need not
+    // hold its pixels too. False (nothing freed) for raw pictures. Main thread, like textures.
+    bool releasePixels() const;
+    bool hasPixels() const { return !released_; }
 
     struct Pixel {
         uint8_t r, g, b, a;
@@ -63,10 +77,14 @@ private:
     bool decodePng(const unsigned char* data, size_t size);
     bool decodeJpeg(const unsigned char* data, size_t size);
 
+    void ensurePixels() const;
+
     int width_ = 0;
     int height_ = 0;
     Format format_ = Format::Unknown;
-    std::vector<unsigned char> pixels_;
+    mutable std::vector<unsigned char> pixels_;
+    std::vector<unsigned char> encoded_;  // the PNG or JPEG bytes, for decoding again
+    mutable bool released_ = false;
     std::string error_;
 };
 

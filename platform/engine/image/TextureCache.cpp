@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/engine/base/Director.h"
 #include "platform/engine/io/FileUtils.h"
 
 namespace engine {
@@ -45,6 +46,9 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
     }
     auto* t = new Texture2D(image, key);
     textures_[key] = t;
+    // Headless nothing draws: the picture is kept for its size, its pixels decoded again if
+    // anyone asks for them.
+    if (!Director::getInstance()->getRenderer()) image->releasePixels();
     return t;
 }
 

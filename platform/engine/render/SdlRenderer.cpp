@@ -140,6 +140,7 @@ void SdlRenderer::refreshStale() {
             SDL_UpdateTexture(up.grey, nullptr, grey.data(), image->getWidth() * 4);
             ++current_.textureUploads;
         }
+        image->releasePixels();
     }
     stale_.clear();
 }
@@ -184,6 +185,7 @@ SDL_Texture* SdlRenderer::textureFor(const DrawCommand& command) {
         }
         ++current_.textureUploads;
         up.revision = texture->getRevision();
+        image->releasePixels();  // SDL holds its own copy now
         up.linear = !texture->isLinearFilter();  // forces the scale mode below
     }
     if (up.revision != texture->getRevision() && !up.stale) {
@@ -199,6 +201,7 @@ SDL_Texture* SdlRenderer::textureFor(const DrawCommand& command) {
     if (command.look != ShaderLook::Greyscale) return up.normal;
     if (!up.grey) {
         std::vector<unsigned char> grey = greyPixels(*image);
+        image->releasePixels();
         up.grey = createTexture(target_, grey.data(), image->getWidth(), image->getHeight());
         if (!up.grey) return up.normal;
         SDL_SetTextureScaleMode(up.grey, up.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
