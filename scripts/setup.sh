@@ -31,4 +31,4 @@ if [ -f "$here/server/package.json" ]; then
 fi
 
 cmake -S "$here" -B "$build" -G Ninja "$@" >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"

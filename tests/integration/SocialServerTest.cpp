@@ -106,6 +106,8 @@ TEST_F(SocialOnline, LinkListFriendsInviteAndSeeTheLeaderboard) {
     ASSERT_TRUE(framesUntil([&] { return dynamic_cast<PlayScreen*>(current()) != nullptr; }, 60)) << "still on the splash";
     GameWorld* world = GameWorld::getInstance();
     ASSERT_NE(world, nullptr);
+    // Held to the end: the link may rebuild the world map, and this one must stay readable.
+    engine::RefPtr<GameWorld> unlinked(world);
 
     // Not linked: the friends button offers the link, which goes through the kit.
     world->openFriend();
@@ -113,6 +115,9 @@ TEST_F(SocialOnline, LinkListFriendsInviteAndSeeTheLeaderboard) {
     ConnectPopup::getInstance()->connect();
     ASSERT_TRUE(framesUntil([&] { return serverPlayer().getString("fbId", "") == "fb-me"; }, 10)) << serverPlayer().toString();
     framesUntil([] { return false; }, 0.3);
+    // The link may have rebuilt the world map: the one shown now.
+    world = GameWorld::getInstance();
+    ASSERT_NE(world, nullptr);
 
     // Linked: the friends who play, at their levels.
     world->openFriend();
