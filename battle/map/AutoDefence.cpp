@@ -140,7 +140,7 @@ std::vector<BattleCommand> next(GameMap* map, const Options& options) {
     for (const std::string& name : host.getSquad(1)) {
         Info* hero = UnitCatalogue::getInfo(name);
         if (!hero) continue;
-        if (GameObject* standing = map->heroNamed(name)) {
+        if (map->heroNamed(name)) {
             const BattleCommand* moved = last(map, BattleCommand::kHeroMove);
             const long long since = moved ? moved->frame : last(map, BattleCommand::kHero) ? last(map, BattleCommand::kHero)->frame : 0;
             if (target && frame - since >= kHeroEvery) out.push_back(make(BattleCommand::kHeroMove, 0, name, target->getPosition()));

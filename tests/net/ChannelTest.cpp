@@ -153,7 +153,9 @@ TEST_F(Channel, EveryPacketKindMakesTheRoundTripAndArrivesOnTheMainThread) {
         EXPECT_EQ(screen.got[i].code, expected[i].first);
         EXPECT_EQ(screen.got[i].body, expected[i].second);
         EXPECT_TRUE(screen.got[i].onMainThread);
-        if (i > 0) EXPECT_TRUE(screen.got[i].valid);
+        if (i > 0) {
+            EXPECT_TRUE(screen.got[i].valid);
+        }
     }
     EXPECT_GT(m->keyHour, 0);  // the first packet stamped the key
 }
@@ -201,7 +203,9 @@ TEST_F(Channel, BadInputFlagsThePacketOrEndsTheConnectionAndNothingElse) {
         screen.got.clear();
         if (c.throughProxy) m->setIp("");
         // Flagged packets leave the connection up for the next case.
-        if (!Client::getInstance()->isConnected() || c.throughProxy) ASSERT_TRUE(open());
+        if (!Client::getInstance()->isConnected() || c.throughProxy) {
+            ASSERT_TRUE(open());
+        }
         LoopbackPeer& to = c.throughProxy ? proxy : peer;
         ASSERT_TRUE(to.send(c.bytes));
         if (c.closeAfter) to.closeNewest();

@@ -96,7 +96,9 @@ TEST(Packet, EveryBodyKindReadsBackAsWritten) {
             out.add("n", 3);
         }
         std::string bytes = written(out);
-        if (c.cipher) EXPECT_EQ(bytes.find("name"), std::string::npos);
+        if (c.cipher) {
+            EXPECT_EQ(bytes.find("name"), std::string::npos);
+        }
         Packet in;
         std::string key = c.key.empty() ? "session-key" : c.key;
         ASSERT_EQ(in.readJson(bytes.data(), static_cast<int>(bytes.size()), key), static_cast<int>(bytes.size()));

@@ -56,8 +56,12 @@ void checkMap(const std::string& name, int every) {
         PathNodeState* ours = fast->doFind(start, goal, estimate, nullptr, blocked);
         if (ours) {
             const double cost = pathtest::pathCost(fast->backtrace(ours));
-            if (!unreachable) EXPECT_LE(cost, s.optimal + tolerance);
-            if (g.width * g.height <= 20000) EXPECT_NEAR(cost, pathtest::dijkstra(g, s.sx, s.sy, s.gx, s.gy, true), 1e-3);
+            if (!unreachable) {
+                EXPECT_LE(cost, s.optimal + tolerance);
+            }
+            if (g.width * g.height <= 20000) {
+                EXPECT_NEAR(cost, pathtest::dijkstra(g, s.sx, s.sy, s.gx, s.gy, true), 1e-3);
+            }
         } else {
             EXPECT_TRUE(unreachable);
         }

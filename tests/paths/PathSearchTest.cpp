@@ -101,7 +101,9 @@ TEST(PathSearch, HeapExpandsInTheLinearScanOrder) {
                 });
                 SCOPED_TRACE(testing::Message() << "map " << map << " estimate " << e << " query " << q);
                 ASSERT_EQ(heapGoal == nullptr, linearGoal == nullptr);
-                if (heapGoal) EXPECT_EQ(cells(b.fast()->backtrace(heapGoal)), cells(pathsearch::backtrace(linearGoal)));
+                if (heapGoal) {
+                    EXPECT_EQ(cells(b.fast()->backtrace(heapGoal)), cells(pathsearch::backtrace(linearGoal)));
+                }
             }
         }
     }

@@ -199,9 +199,11 @@ TEST_F(PopupLayoutScreens, TheWorldMapsFlagsButtonsAndPlayerCardStayApart) {
         std::vector<const SmLabel*> labels;
         visible(level, labels);
         const Node* last = level->getChildByName("last");
-        for (const SmLabel* l : labels)
-            if (last && last->isVisible() && !l->getString().empty())
+        for (const SmLabel* l : labels) {
+            if (last && last->isVisible() && !l->getString().empty()) {
                 EXPECT_FALSE(overlap(worldBox(l), worldBox(last))) << "flag " << level->getIndex() + 1 << ": \"" << l->getString() << "\" under its mark";
+            }
+        }
     }
     // The player card's texts lie beside its picture, not under it.
     WorldPlayer* player = world->getPlayer();
@@ -221,7 +223,9 @@ TEST_F(PopupLayoutScreens, TheWorldMapsFlagsButtonsAndPlayerCardStayApart) {
     EXPECT_GE(own.size(), 8u);
     for (size_t i = 0; i < own.size(); ++i) {
         EXPECT_TRUE(inside(worldBox(own[i]), Rect(0, 0, 1920, 1080))) << "a world-map button leaves the screen at " << at(worldBox(own[i]));
-        if (own[i]->getParent() == world) EXPECT_GT(own[i]->getLocalZOrder(), 16) << "a button under the clouds";
+        if (own[i]->getParent() == world) {
+            EXPECT_GT(own[i]->getLocalZOrder(), 16) << "a button under the clouds";
+        }
         for (size_t j = i + 1; j < own.size(); ++j)
             EXPECT_FALSE(overlap(worldBox(own[i]), worldBox(own[j]))) << "world-map buttons overlap at " << at(worldBox(own[i]));
     }

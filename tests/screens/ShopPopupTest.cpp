@@ -179,7 +179,9 @@ TEST_F(Shop, PagesAndCardsAsTheListingAndThePlayerStandTable) {
         }
         EXPECT_EQ(amounts, c.amounts);
         EXPECT_EQ(offers, c.offers);
-        if (!c.affordable.empty()) EXPECT_EQ(affordable, c.affordable);
+        if (!c.affordable.empty()) {
+            EXPECT_EQ(affordable, c.affordable);
+        }
         shop()->hide();
         frames(10);
     }
