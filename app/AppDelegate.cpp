@@ -1,3 +1,4 @@
+// The engine's entry points into the game.
 #include "app/AppDelegate.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The defences a balance sweep compares, by name.
 #include "app/BalancePlan.h"
 
 #include <algorithm>

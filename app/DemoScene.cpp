@@ -1,3 +1,4 @@
+// The demo screen: a popup with a label and a button over animating skeletons.
 #include "app/DemoScene.h"
 
 #include <functional>

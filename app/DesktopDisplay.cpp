@@ -1,3 +1,4 @@
+// Where the desktop build draws and what it hears.
 #include "app/DesktopDisplay.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// What the desktop play command does after start-up while frames run headless.
 #include "app/PlayShowcase.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Chooses the game server's address: the command line, the environment, the settings, the content.
 #include "app/ServerAddress.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Saves drawn frames as PNG files, every Nth frame and the last one, named after the frame number.
 #include "app/SnapshotWriter.h"
 
 #include <cstdio>

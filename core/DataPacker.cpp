@@ -1,3 +1,4 @@
+// The folders of the downloadable resource packs, and the manager's worker task.
 #include "core/DataPacker.h"
 
 #include "core/SmBuffer.h"

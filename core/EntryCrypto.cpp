@@ -1,3 +1,4 @@
+// Base64, the chained-XOR scrambling and the scrambled Obj container.
 #include "core/EntryCrypto.h"
 
 #include <cstring>

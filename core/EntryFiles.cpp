@@ -1,3 +1,4 @@
+// Whole files and folders, as the engine's file layer resolves them.
 #include "core/EntryFiles.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// Formatting and text.
 #include "core/EntryFormat.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Design units to screen units, the screen size, and the clocks.
 #include "core/EntryScale.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Sound shortcuts and vibration, each honouring the player's option on the manager.
 #include "core/EntrySound.h"
 
 #include "core/SmAudioManager.h"

@@ -1,3 +1,4 @@
+// One worker thread over a first-in first-out queue of (work, completion) pairs.
 #include "core/MultiThreadTask.h"
 
 #include "platform/engine/base/Director.h"

@@ -1,3 +1,4 @@
+// The one dynamic value: reading, writing, copying and the JSON codec.
 #include "core/Obj.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// The map of an Obj.
 #include "core/ObjMap.h"
 
 #include <cstring>

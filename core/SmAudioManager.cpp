@@ -1,3 +1,4 @@
+// Music and sound effects on the engine's audio engine.
 #include "core/SmAudioManager.h"
 
 #include <algorithm>

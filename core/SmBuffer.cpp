@@ -1,3 +1,4 @@
+// A growable little-endian byte buffer with a read/write position and the binary Obj codec.
 #include "core/SmBuffer.h"
 
 #include <cstdint>

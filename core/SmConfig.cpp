@@ -1,3 +1,4 @@
+// Local settings kept on the device.
 #include "core/SmConfig.h"
 
 #include "platform/engine/io/FileUtils.h"

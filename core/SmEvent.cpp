@@ -1,3 +1,4 @@
+// One queued event.
 #include "core/SmEvent.h"
 
 #include "core/Obj.h"

@@ -1,3 +1,4 @@
+// How a screen hears about resource-pack work, and the background tasks it owns.
 #include "core/SmListener.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Preloads a list of image files one after the other through the asynchronous image loader.
 #include "core/SmLoading.h"
 
 #include "core/EntryFiles.h"

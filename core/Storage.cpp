@@ -1,3 +1,4 @@
+// A small on-disk cache of downloaded files keyed by a 64-bit id, each with the caller's version.
 #include "core/Storage.h"
 
 #include <algorithm>

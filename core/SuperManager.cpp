@@ -1,3 +1,4 @@
+// The framework half of the manager singleton.
 #include "core/SuperManager.h"
 
 #include <atomic>

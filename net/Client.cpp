@@ -1,3 +1,4 @@
+// A raw TCP connection with its own worker thread.
 #include "net/Client.h"
 
 #include <algorithm>

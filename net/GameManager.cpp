@@ -1,3 +1,4 @@
+// The game half of the manager.
 #include "net/GameManager.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Decodes image files on its own worker, one at a time, and hands each texture to a callback on the main thread.
 #include "net/ImageAsyncLoader.h"
 
 #include <filesystem>

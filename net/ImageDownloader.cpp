@@ -1,3 +1,4 @@
+// Fetches remote pictures over HTTP, keeps them in the file cache.
 #include "net/ImageDownloader.h"
 
 #include <algorithm>

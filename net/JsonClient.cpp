@@ -1,3 +1,4 @@
+// The HTTP JSON API client.
 #include "net/JsonClient.h"
 
 #include <algorithm>

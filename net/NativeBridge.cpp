@@ -1,3 +1,4 @@
+// The game's calls into the host app and the host's way back in.
 #include "net/NativeBridge.h"
 
 #include <rapidjson/document.h>

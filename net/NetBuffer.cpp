@@ -1,3 +1,4 @@
+// The receive buffer of a TCP Client.
 #include "net/NetBuffer.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The message unit of the raw TCP channel.
 #include "net/Packet.h"
 
 #include <atomic>

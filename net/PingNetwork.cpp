@@ -1,3 +1,4 @@
+// The response-time monitor of the raw TCP channel, on a connection of its own.
 #include "net/PingNetwork.h"
 
 #include <string>

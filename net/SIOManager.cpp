@@ -1,3 +1,4 @@
+// The one realtime connection to the game server.
 #include "net/SIOManager.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The achievement tab.
 #include "screens/Achievement.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Announces the achievements a battle completed, one at a time and only on the level screen.
 #include "screens/AchievementDone.h"
 
 #include "core/EntryScale.h"

@@ -1,3 +1,4 @@
+// One achievement card.
 #include "screens/AchievementItem.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// One arena match played headless through the game's own screens against the game server, as a player would.
 #include "screens/ArenaFlow.h"
 
 #include "battle/map/AutoDefence.h"

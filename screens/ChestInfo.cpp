@@ -1,3 +1,4 @@
+// What a chest may hold, shown before buying it.
 #include "screens/ChestInfo.h"
 
 #include <algorithm>

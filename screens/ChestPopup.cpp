@@ -1,3 +1,4 @@
+// A chest opening.
 #include "screens/ChestPopup.h"
 
 #include <algorithm>

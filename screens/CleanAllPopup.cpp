@@ -1,3 +1,4 @@
+// Shown once the last level of the list is won.
 #include "screens/CleanAllPopup.h"
 
 #include "battle/units/SkeletonLoader.h"

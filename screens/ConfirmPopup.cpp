@@ -1,3 +1,4 @@
+// The shared two-button question.
 #include "screens/ConfirmPopup.h"
 
 #include "core/EntryScale.h"

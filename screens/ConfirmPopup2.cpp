@@ -1,3 +1,4 @@
+// The shared two-button question whose text is rich text.
 #include "screens/ConfirmPopup2.h"
 
 #include "core/EntryScale.h"

@@ -1,3 +1,4 @@
+// The choice between two progressions of one account.
 #include "screens/ConnectConfict.h"
 
 #include "core/EntryFormat.h"

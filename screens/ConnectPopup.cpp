@@ -1,3 +1,4 @@
+// The invitation to link the social account.
 #include "screens/ConnectPopup.h"
 
 #include "core/EntryScale.h"

@@ -1,3 +1,4 @@
+// One day of the login calendar.
 #include "screens/DailyItem.h"
 
 #include "core/EntryFormat.h"

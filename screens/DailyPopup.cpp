@@ -1,3 +1,4 @@
+// The login reward calendar.
 #include "screens/DailyPopup.h"
 
 #include "core/EntryScale.h"

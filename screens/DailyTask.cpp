@@ -1,3 +1,4 @@
+// The daily-task tab.
 #include "screens/DailyTask.h"
 
 #include "core/EntryFormat.h"

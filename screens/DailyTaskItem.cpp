@@ -1,3 +1,4 @@
+// One daily task.
 #include "screens/DailyTaskItem.h"
 
 #include <algorithm>

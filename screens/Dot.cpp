@@ -1,3 +1,4 @@
+// The number badge on a button (the task count).
 #include "screens/Dot.h"
 
 #include <string>

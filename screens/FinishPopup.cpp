@@ -1,3 +1,4 @@
+// The end of an offline battle.
 #include "screens/FinishPopup.h"
 
 #include <algorithm>

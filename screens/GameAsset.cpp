@@ -1,3 +1,4 @@
+// One counter of the battle HUD and the world map.
 #include "screens/GameAsset.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A battle HUD bar.
 #include "screens/GameBar.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// What an armed bar item asks of the player, over the battle HUD (depth 128).
 #include "screens/GameBarConfirm.h"
 
 #include <algorithm>

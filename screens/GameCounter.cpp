@@ -1,3 +1,4 @@
+// A countdown on the real-time clock that tells each whole second once.
 #include "screens/GameCounter.h"
 
 #include "battle/units/Manager.h"

@@ -1,3 +1,4 @@
+// One level flag on the world map.
 #include "screens/GameLevel.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The base of every full screen of the game.
 #include "screens/GameScreen.h"
 
 #include "screens/GameScreenParts.h"

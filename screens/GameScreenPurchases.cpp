@@ -1,3 +1,4 @@
+// Store purchase reports the server has not yet answered for good.
 #include "screens/GameScreenPurchases.h"
 
 #include "core/Obj.h"

@@ -1,3 +1,4 @@
+// The world map between battles.
 #include "screens/GameWorld.h"
 
 #include <algorithm>

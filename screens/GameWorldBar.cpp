@@ -1,3 +1,4 @@
+// A counter bar of the world map's overlay (gems, gold, energy).
 #include "screens/GameWorldBar.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The friends who reached one level, as a stack of avatars on the world map.
 #include "screens/GameWorldFriend.h"
 
 #include "core/EntryScale.h"

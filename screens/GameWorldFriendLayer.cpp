@@ -1,3 +1,4 @@
+// The world map's layer of friends' avatar groups, one group at each level a friend reached.
 #include "screens/GameWorldFriendLayer.h"
 
 #include <string>

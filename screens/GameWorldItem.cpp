@@ -1,3 +1,4 @@
+// One world page of the map strip.
 #include "screens/GameWorldItem.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The data behind the world map, apart from its nodes.
 #include "screens/GameWorldLevels.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Levelling up one hero with gold and cards.
 #include "screens/HeroPopup.h"
 
 #include "battle/units/Info.h"

@@ -1,3 +1,4 @@
+// The short notice toast of the root screen.
 #include "screens/Hint.h"
 
 #include "core/EntryScale.h"

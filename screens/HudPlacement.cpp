@@ -1,3 +1,4 @@
+// Places the hero bar along the bottom edge and the skill bar along the right edge.
 #include "screens/HudPlacement.h"
 
 #include <algorithm>

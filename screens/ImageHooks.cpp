@@ -1,3 +1,4 @@
+// Connects the picture services to the widgets.
 #include "screens/ImageHooks.h"
 
 #include "net/GameManager.h"

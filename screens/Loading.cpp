@@ -1,3 +1,4 @@
+// The waiting spinner.
 #include "screens/Loading.h"
 
 #include "core/SuperManager.h"

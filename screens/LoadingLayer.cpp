@@ -1,3 +1,4 @@
+// The waiting overlay every screen puts over itself while it waits for the server.
 #include "screens/LoadingLayer.h"
 
 #include "battle/units/UnitCatalogue.h"

@@ -1,3 +1,4 @@
+// The shared one-button message.
 #include "screens/MessagePopup.h"
 
 #include "core/EntryScale.h"

@@ -1,3 +1,4 @@
+// The two one-time offers of the world map's SPECIAL button, bought with real money through the host's store.
 #include "screens/NewPack.h"
 
 #include <algorithm>

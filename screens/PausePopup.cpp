@@ -1,3 +1,4 @@
+// The battle's pause menu.
 #include "screens/PausePopup.h"
 
 #include "core/EntryScale.h"

@@ -1,3 +1,4 @@
+// Starts the game as a player meets it.
 #include "screens/PlayFlow.h"
 
 #include <cstdio>

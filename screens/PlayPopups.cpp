@@ -1,3 +1,4 @@
+// The meta-game popups the level screen opens from what arrives while it is current.
 #include "screens/PlayPopups.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Battle results not yet confirmed by the server, oldest first, kept in a file of the writable directory.
 #include "screens/PlayScreenResults.h"
 
 #include "platform/engine/io/FileUtils.h"

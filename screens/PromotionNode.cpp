@@ -1,3 +1,4 @@
+// The special-offer button in the world map's side column.
 #include "screens/PromotionNode.h"
 
 #include <cstdio>

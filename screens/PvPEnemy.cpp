@@ -1,3 +1,4 @@
+// The opponent's bar in the battle HUD of an arena match.
 #include "screens/PvPEnemy.h"
 
 #include "core/EntryFormat.h"

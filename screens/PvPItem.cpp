@@ -1,3 +1,4 @@
+// One row of the arena's top list.
 #include "screens/PvPItem.h"
 
 #include "core/EntryFormat.h"

@@ -1,3 +1,4 @@
+// One player's card in the arena's matchmaking screen.
 #include "screens/PvPPlayer.h"
 
 #include "core/EntryFormat.h"

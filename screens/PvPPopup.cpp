@@ -1,3 +1,4 @@
+// The arena popup: the rating, the bet choice and the fight button.
 #include "screens/PvPPopup.h"
 
 #include <algorithm>

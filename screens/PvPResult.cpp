@@ -1,3 +1,4 @@
+// The end of an arena match as the server decided it (push 44).
 #include "screens/PvPResult.h"
 
 #include <climits>

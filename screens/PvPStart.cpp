@@ -1,3 +1,4 @@
+// The arena's matchmaking screen.
 #include "screens/PvPStart.h"
 
 #include "battle/units/Manager.h"

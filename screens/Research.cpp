@@ -1,3 +1,4 @@
+// The arithmetic of building research shared by the research popup, its rows and the squad cards.
 #include "screens/Research.h"
 
 #include "battle/units/Info.h"

@@ -1,3 +1,4 @@
+// The rewarded-video button of the world map.
 #include "screens/RewardButton.h"
 
 #include <cstdio>

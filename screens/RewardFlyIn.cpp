@@ -1,3 +1,4 @@
+// The reward notices.
 #include "screens/RewardFlyIn.h"
 
 #include <algorithm>

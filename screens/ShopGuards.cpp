@@ -1,3 +1,4 @@
+// The checks every screen makes before spending.
 #include "screens/ShopGuards.h"
 
 #include "battle/units/Manager.h"

@@ -1,3 +1,4 @@
+// One card of the shop.
 #include "screens/ShopItem.h"
 
 #include <algorithm>

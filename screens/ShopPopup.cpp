@@ -1,3 +1,4 @@
+// The shop.
 #include "screens/ShopPopup.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A container that watches taps without taking them.
 #include "screens/SmartFlow.h"
 
 SmartFlow* SmartFlow::create() {

@@ -1,3 +1,4 @@
+// The first screen.
 #include "screens/SplashScreen.h"
 
 #include <algorithm>

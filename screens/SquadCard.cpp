@@ -1,3 +1,4 @@
+// One definition on the squad screens.
 #include "screens/SquadCard.h"
 
 #include "battle/units/Info.h"

@@ -1,3 +1,4 @@
+// The squad screen.
 #include "screens/SquadPopup.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The player's squad.
 #include "screens/SquadSelection.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The squad screen of one kind (buildings, heroes or skills).
 #include "screens/SquadUpgrade.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The difficulty choice before a battle.
 #include "screens/StarSelector.h"
 
 #include <algorithm>

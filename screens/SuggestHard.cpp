@@ -1,3 +1,4 @@
+// The offer of a harder difficulty after a better win with fewer than three stars.
 #include "screens/SuggestHard.h"
 
 #include <algorithm>

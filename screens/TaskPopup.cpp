@@ -1,3 +1,4 @@
+// The tasks popup with its two tabs, the daily tasks and the achievements.
 #include "screens/TaskPopup.h"
 
 #include "core/EntryScale.h"

@@ -1,3 +1,4 @@
+// The chain of the first-time tutorial's steps on the level screen.
 #include "screens/TutorialFlow.h"
 
 #include "battle/map/GameItem.h"

@@ -1,3 +1,4 @@
+// The guided overlay of a new player's first steps.
 #include "screens/TutorialLayer.h"
 
 #include <algorithm>

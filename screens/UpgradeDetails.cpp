@@ -1,3 +1,4 @@
+// The research of one building.
 #include "screens/UpgradeDetails.h"
 
 #include "battle/units/Info.h"

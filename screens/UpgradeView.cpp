@@ -1,3 +1,4 @@
+// One row of the research popup.
 #include "screens/UpgradeView.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The lucky wheel.
 #include "screens/WheelPopup.h"
 
 #include <algorithm>

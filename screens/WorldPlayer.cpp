@@ -1,3 +1,4 @@
+// The player card on the world map.
 #include "screens/WorldPlayer.h"
 
 #include <cstdio>

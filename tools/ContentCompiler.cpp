@@ -1,3 +1,4 @@
+// The content compiler.
 #include "tools/ContentCompiler.h"
 
 #include <algorithm>

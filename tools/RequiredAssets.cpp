@@ -1,3 +1,4 @@
+// The content check.
 #include "tools/RequiredAssets.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// One-line widget builders.
 #include "ui/EntryWidgets.h"
 
 #include "ui/SmButton.h"

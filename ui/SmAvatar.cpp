@@ -1,3 +1,4 @@
+// A button showing a downloaded picture inset by a border, under a frame picture.
 #include "ui/SmAvatar.h"
 
 #include "ui/SmSprite.h"

@@ -1,3 +1,4 @@
+// A pressable widget with an image per state.
 #include "ui/SmButton.h"
 
 #include "core/SmAudioManager.h"

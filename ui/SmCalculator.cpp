@@ -1,3 +1,4 @@
+// A one-dimensional scroll model.
 #include "ui/SmCalculator.h"
 
 #include <algorithm>

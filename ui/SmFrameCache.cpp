@@ -1,3 +1,4 @@
+// Sprite frames of the engine's cache kept by integer key and by name.
 #include "ui/SmFrameCache.h"
 
 #include "platform/engine/image/SpriteFrameCache.h"

@@ -1,3 +1,4 @@
+// A grid of ready-made nodes (the shop's cards), its own adapter.
 #include "ui/SmGridContainer.h"
 
 SmGridContainer* SmGridContainer::create(const engine::Size& viewSize, const engine::Size& itemSize) {

@@ -1,3 +1,4 @@
+// A scroll view that lays an adapter's items out in groups.
 #include "ui/SmGridView.h"
 
 #include <algorithm>

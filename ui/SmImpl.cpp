@@ -1,3 +1,4 @@
+// The layout mix-in.
 #include "ui/SmImpl.h"
 
 SmImpl::~SmImpl() {

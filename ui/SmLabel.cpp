@@ -1,3 +1,4 @@
+// The toolkit's label: its text kinds, touch, marquee and counting.
 #include "ui/SmLabel.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A short text with inline mark-up (font colour/size/face, b, i, u, del, small, big, a, img, br).
 #include "ui/SmLabelHtml.h"
 
 #include <tinyxml2.h>

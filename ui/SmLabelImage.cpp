@@ -1,3 +1,4 @@
+// A text drawn with one picture per character, the frame name made from a pattern holding one "%c".
 #include "ui/SmLabelImage.h"
 
 #include "ui/SmFrameCache.h"

@@ -1,3 +1,4 @@
+// Stacks its visible children in a row (orientation 0) or a column.
 #include "ui/SmLinear.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A modal touch group shown over the current screen, with show and hide transitions.
 #include "ui/SmPopup.h"
 
 #include "core/EntryScale.h"

@@ -1,3 +1,4 @@
+// Bar and radial progress: a share of a picture.
 #include "ui/SmProgress.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A touch group that sizes itself from its parameters and places children by their pivots.
 #include "ui/SmRelative.h"
 
 #include <algorithm>

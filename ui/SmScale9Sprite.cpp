@@ -1,3 +1,4 @@
+// A nine-slice picture by the image rule.
 #include "ui/SmScale9Sprite.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The full-screen root of the interface.
 #include "ui/SmScreen.h"
 
 #include <algorithm>

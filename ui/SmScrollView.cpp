@@ -1,3 +1,4 @@
+// A window onto a longer content group.
 #include "ui/SmScrollView.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A row of labels and pictures (added by the owner) addressed by index.
 #include "ui/SmSegmentLabel.h"
 
 #include "platform/engine/text/Label.h"

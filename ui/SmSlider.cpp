@@ -1,3 +1,4 @@
+// A horizontal slider.
 #include "ui/SmSlider.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// One line of text in a window, scrolling when it is too long.
 #include "ui/SmSmartLabel.h"
 
 #include "core/EntryScale.h"

@@ -1,3 +1,4 @@
+// A picture named by a string.
 #include "ui/SmSprite.h"
 
 #include <algorithm>

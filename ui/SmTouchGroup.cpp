@@ -1,3 +1,4 @@
+// A container node that dispatches touches to its touchable children.
 #include "ui/SmTouchGroup.h"
 
 #include "platform/engine/input/Touch.h"

@@ -1,3 +1,4 @@
+// Hands touches to touchable children.
 #include "ui/SmTouchGroupImpl.h"
 
 #include <algorithm>

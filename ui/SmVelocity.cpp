@@ -1,3 +1,4 @@
+// Estimates a finger's speed from its last few positions along one axis.
 #include "ui/SmVelocity.h"
 
 #include <algorithm>

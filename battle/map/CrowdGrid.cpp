@@ -1,3 +1,4 @@
+// The battlefield's spatial index.
 #include "battle/map/CrowdGrid.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// One round button of the build selector.
 #include "battle/map/GameItem.h"
 
 #include "battle/units/Info.h"

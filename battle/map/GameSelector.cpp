@@ -1,3 +1,4 @@
+// The build selector around a building spot or a tower.
 #include "battle/map/GameSelector.h"
 
 #include <cmath>

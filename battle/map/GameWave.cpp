@@ -1,3 +1,4 @@
+// One wave of a level: its spawn groups, its countdown and the reward for calling it early.
 #include "battle/map/GameWave.h"
 
 #include <algorithm>

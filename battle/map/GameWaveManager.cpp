@@ -1,3 +1,4 @@
+// The wave scheduler of a battle (a base of the battlefield).
 #include "battle/map/GameWaveManager.h"
 
 GameWaveManager::~GameWaveManager() { clearWaves(); }

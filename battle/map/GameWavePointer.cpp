@@ -1,3 +1,4 @@
+// The round marker at the map's edge that announces a wave on one road.
 #include "battle/map/GameWavePointer.h"
 
 #include <algorithm>

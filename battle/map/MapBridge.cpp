@@ -1,3 +1,4 @@
+// The bridge of level 36.
 #include "battle/map/MapBridge.h"
 
 #include "battle/map/GameMap.h"

@@ -1,3 +1,4 @@
+// A place monsters rise from, shared by the spawn groups whose roads start near it.
 #include "battle/map/MapHole.h"
 
 #include "battle/map/BattleHost.h"

@@ -1,3 +1,4 @@
+// What the player did and what happened in one battle, counted as it runs.
 #include "battle/map/MapRecorder.h"
 
 #include "battle/units/Info.h"

@@ -1,3 +1,4 @@
+// The battlefield's cell grid and its searches.
 #include "battle/map/PathFinder.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// One path search request and its result.
 #include "battle/map/PathInfo.h"
 
 #include "battle/map/PathListener.h"

@@ -1,3 +1,4 @@
+// The mix-in through which a unit asks for paths and hears their results.
 #include "battle/map/PathListener.h"
 
 #include "battle/map/PathInfo.h"

@@ -1,3 +1,4 @@
+// Runs searches for the finder.
 #include "battle/map/PathWorker.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The battlefield's camera.
 #include "battle/map/RPGMap.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The battle sound scheduler: sounds queued, throttled and played by priority.
 #include "battle/map/SmartSound.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A building spot of the level.
 #include "battle/map/TowerHolder.h"
 
 #include "battle/map/GameMap.h"

@@ -1,3 +1,4 @@
+// The panel that opens beside a focused wave pointer.
 #include "battle/map/WavePreview.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// All road groups of a level, in level order.
 #include "battle/map/WayPointFinder.h"
 
 #include "core/EntryScale.h"

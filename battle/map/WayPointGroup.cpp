@@ -1,3 +1,4 @@
+// Roads that run side by side from one entry to the Town Center, one lane per path.
 #include "battle/map/WayPointGroup.h"
 
 WayPointGroup::~WayPointGroup() {

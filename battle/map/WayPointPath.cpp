@@ -1,3 +1,4 @@
+// One road.
 #include "battle/map/WayPointPath.h"
 
 #include <cmath>

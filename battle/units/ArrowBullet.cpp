@@ -1,3 +1,4 @@
+// The default projectile.
 #include "battle/units/ArrowBullet.h"
 
 #include <cmath>

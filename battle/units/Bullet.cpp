@@ -1,3 +1,4 @@
+// One ranged attack in flight.
 #include "battle/units/Bullet.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// One special effect of a definition's "effect" key, parsed once.
 #include "battle/units/EffectInfo.h"
 
 #include "core/Obj.h"

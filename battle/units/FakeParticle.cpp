@@ -1,3 +1,4 @@
+// The particle emitter of battle effects (unit attachments, projectile trails).
 #include "battle/units/FakeParticle.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The touchable part of every battle unit.
 #include "battle/units/GameImpl.h"
 
 #include "battle/map/BattleHost.h"

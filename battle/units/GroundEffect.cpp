@@ -1,3 +1,4 @@
+// The burrowing timer of one monster.
 #include "battle/units/GroundEffect.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// A unit's health bar.
 #include "battle/units/HPBar.h"
 
 #include <cmath>

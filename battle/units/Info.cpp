@@ -1,3 +1,4 @@
+// The definition of one unit type or skill, built once from the unit configuration.
 #include "battle/units/Info.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The player's economy between battles.
 #include "battle/units/Manager.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The cached data of one skeleton name.
 #include "battle/units/SkeletonGroup.h"
 
 #include "core/EntryScale.h"

@@ -1,3 +1,4 @@
+// Skeleton data loaded in the background, cached and handed out as animation nodes.
 #include "battle/units/SkeletonLoader.h"
 
 #include <cstdio>

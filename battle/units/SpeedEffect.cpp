@@ -1,3 +1,4 @@
+// A timed change of one unit's speed.
 #include "battle/units/SpeedEffect.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The "ice" projectile.
 #include "battle/units/SwordBullet.h"
 
 #include <cmath>

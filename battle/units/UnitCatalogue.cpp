@@ -1,3 +1,4 @@
+// The unit catalogue: every definition of the unit configuration.
 #include "battle/units/UnitCatalogue.h"
 
 #include "battle/units/Info.h"

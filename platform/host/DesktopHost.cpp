@@ -1,3 +1,4 @@
+// The desktop stand-in for the phone app.
 #include "platform/host/DesktopHost.h"
 
 #include <algorithm>

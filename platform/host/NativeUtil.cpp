@@ -1,3 +1,4 @@
+// The host app's side of the native bridge.
 #include "platform/host/NativeUtil.h"
 
 #include <mutex>

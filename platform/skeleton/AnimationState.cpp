@@ -1,3 +1,4 @@
+// Tracks of named animations on a skeleton, with their events and completion callbacks.
 #include "platform/skeleton/AnimationState.h"
 
 #include <algorithm>

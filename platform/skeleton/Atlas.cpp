@@ -1,3 +1,4 @@
+// A skeleton's atlas: page pictures and their named rectangles.
 #include "platform/skeleton/Atlas.h"
 
 #include <rapidjson/document.h>

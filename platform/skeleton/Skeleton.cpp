@@ -1,3 +1,4 @@
+// A posed skeleton: bones with world transforms, slots and bounding boxes.
 #include "platform/skeleton/Skeleton.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The animation node.
 #include "platform/skeleton/SkeletonAnimation.h"
 
 #include <cmath>

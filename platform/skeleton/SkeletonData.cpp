@@ -1,3 +1,4 @@
+// Skeleton data read from our own JSON format, shared by many animation nodes.
 #include "platform/skeleton/SkeletonData.h"
 
 #include <algorithm>

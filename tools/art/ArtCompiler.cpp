@@ -1,3 +1,4 @@
+// Renders the demo art from its SVG sources and packs it into sprite sheets.
 #include "tools/art/ArtCompiler.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// An RGBA8 drawing surface for the placeholder art the content compiler generates.
 #include "tools/art/Canvas.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Packs pictures into one sprite sheet.
 #include "tools/art/SheetPacker.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The art sources: shapes, palette and their SVG files.
 #include "tools/art/SvgLibrary.h"
 
 #include <algorithm>

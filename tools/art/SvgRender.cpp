@@ -1,3 +1,4 @@
+// Renders SVG text into a canvas of the given size with librsvg.
 #include "tools/art/SvgRender.h"
 
 #include <cairo.h>

@@ -1,3 +1,4 @@
+// Mono samples -> an Ogg Vorbis file (variable bit rate at `quality`, -0.1 to 1).
 #include "tools/audio/OggEncoder.h"
 
 #include <algorithm>

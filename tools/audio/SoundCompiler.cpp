@@ -1,3 +1,4 @@
+// content/sounds.json -> the game's sounds.
 #include "tools/audio/SoundCompiler.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Sounds from small recipes.
 #include "tools/audio/Synth.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Runs actions on their targets, one step per update.
 #include "platform/engine/actions/ActionManager.h"
 
 #include <algorithm>

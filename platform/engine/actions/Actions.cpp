@@ -1,3 +1,4 @@
+// The actions and easings the game runs, each made by its create function.
 #include "platform/engine/actions/Actions.h"
 
 #include <cmath>

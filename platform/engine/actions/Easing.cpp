@@ -1,3 +1,4 @@
+// Easing curves, t in [0, 1].
 #include "platform/engine/actions/Easing.h"
 
 #include <cmath>

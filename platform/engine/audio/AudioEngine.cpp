@@ -1,3 +1,4 @@
+// What actually makes noise.
 #include "platform/engine/audio/AudioEngine.h"
 
 #include <algorithm>

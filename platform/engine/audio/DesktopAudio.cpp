@@ -1,3 +1,4 @@
+// The desktop build's sound output.
 #include "platform/engine/audio/DesktopAudio.h"
 
 #ifdef BV_WITH_SDL_AUDIO

@@ -1,3 +1,4 @@
+// Device functions.
 #include "platform/engine/base/Device.h"
 
 namespace engine {

@@ -1,3 +1,4 @@
+// The frame loop.
 #include "platform/engine/base/Director.h"
 
 #include <vector>

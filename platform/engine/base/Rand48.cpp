@@ -1,3 +1,4 @@
+// The 48-bit linear congruential generator with the C library's constants.
 #include "platform/engine/base/Rand48.h"
 
 namespace engine {

@@ -1,3 +1,4 @@
+// Intrusive reference count.
 #include "platform/engine/base/Ref.h"
 
 #include <algorithm>

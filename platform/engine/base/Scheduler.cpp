@@ -1,3 +1,4 @@
+// Per-frame and timed callbacks, keyed by (target, key).
 #include "platform/engine/base/Scheduler.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A decoded picture.
 #include "platform/engine/image/Image.h"
 
 #include <csetjmp>

@@ -1,3 +1,4 @@
+// One picture inside a texture (a sprite-sheet entry, or a whole file).
 #include "platform/engine/image/SpriteFrame.h"
 
 namespace engine {

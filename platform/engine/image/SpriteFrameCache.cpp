@@ -1,3 +1,4 @@
+// Sprite frames by name, filled from ".plist" sprite sheets.
 #include "platform/engine/image/SpriteFrameCache.h"
 
 #include <cstdio>

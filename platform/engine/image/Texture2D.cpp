@@ -1,3 +1,4 @@
+// A loaded picture.
 #include "platform/engine/image/Texture2D.h"
 
 namespace engine {

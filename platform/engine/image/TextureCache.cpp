@@ -1,3 +1,4 @@
+// Textures by resolved path.
 #include "platform/engine/image/TextureCache.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// Delivers touches and keys to listeners.
 #include "platform/engine/input/EventDispatcher.h"
 
 #include <algorithm>

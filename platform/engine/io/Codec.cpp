@@ -1,3 +1,4 @@
+// Base64, MD5 and inflate with an output cap.
 #include "platform/engine/io/Codec.h"
 
 #include <openssl/evp.h>

@@ -1,3 +1,4 @@
+// Asset look-up along search paths, and the writable directory.
 #include "platform/engine/io/FileUtils.h"
 
 #include <atomic>

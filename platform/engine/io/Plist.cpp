@@ -1,3 +1,4 @@
+// A value of an XML property list (sprite sheets, particle files).
 #include "platform/engine/io/Plist.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// The settings store.
 #include "platform/engine/io/UserDefault.h"
 
 #include <cctype>

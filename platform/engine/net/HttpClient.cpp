@@ -1,3 +1,4 @@
+// The asynchronous HTTP client on libcurl, with its callbacks on the main thread.
 #include "platform/engine/net/HttpClient.h"
 
 #include <curl/curl.h>

@@ -1,3 +1,4 @@
+// The realtime socket client over WebSocket, with its callbacks on the main thread.
 #include "platform/engine/net/SocketIO.h"
 
 #include <openssl/ssl.h>

@@ -1,3 +1,4 @@
+// One text frame of the realtime protocol (Engine.IO 4 carrying Socket.IO 5), as the client needs it.
 #include "platform/engine/net/SocketIOPacket.h"
 
 #include <rapidjson/document.h>

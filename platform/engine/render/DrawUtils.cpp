@@ -1,3 +1,4 @@
+// Quads put into world space for the nodes that draw pictures.
 #include "platform/engine/render/DrawUtils.h"
 
 #include "platform/engine/image/Texture2D.h"

@@ -1,3 +1,4 @@
+// The drawing interface, its scissor stack and the recording renderer of tests.
 #include "platform/engine/render/Renderer.h"
 
 #include <cstdio>

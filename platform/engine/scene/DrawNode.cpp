@@ -1,3 +1,4 @@
+// Shapes kept as coloured triangles in node space, drawn in one command.
 #include "platform/engine/scene/DrawNode.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// A plain coloured rectangle of its content size, placed by its corner.
 #include "platform/engine/scene/LayerColor.h"
 
 #include "platform/engine/base/Director.h"

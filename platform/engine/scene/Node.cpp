@@ -1,3 +1,4 @@
+// A node of the scene graph.
 #include "platform/engine/scene/Node.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A quad particle emitter read from a ".plist" particle file.
 #include "platform/engine/scene/ParticleSystem.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A picture cut into nine parts.
 #include "platform/engine/scene/Scale9Sprite.h"
 
 #include <cstdio>

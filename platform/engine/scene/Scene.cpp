@@ -1,3 +1,4 @@
+// The root of what is on screen.
 #include "platform/engine/scene/Scene.h"
 
 #include "platform/engine/base/Director.h"

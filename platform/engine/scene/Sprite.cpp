@@ -1,3 +1,4 @@
+// A picture.
 #include "platform/engine/scene/Sprite.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The metrics of a text ".fnt" bitmap font.
 #include "platform/engine/text/BitmapFont.h"
 
 #include <cstdio>

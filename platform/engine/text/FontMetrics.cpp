@@ -1,3 +1,4 @@
+// Text measurement behind one interface.
 #include "platform/engine/text/FontMetrics.h"
 
 namespace engine {

@@ -1,3 +1,4 @@
+// Real text measurement from TrueType files.
 #include "platform/engine/text/FreeTypeMetrics.h"
 
 #include <ft2build.h>

@@ -1,4 +1,4 @@
-// GlyphAtlas: faces, pages and shelf packing, rasterising, laying out a line.
+// Glyphs rasterised with FreeType into atlas pages that every label draws from.
 #include "platform/engine/text/GlyphAtlas.h"
 
 #include <ft2build.h>

@@ -1,3 +1,4 @@
+// A text node.
 #include "platform/engine/text/Label.h"
 
 #include <algorithm>
