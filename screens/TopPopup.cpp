@@ -46,6 +46,10 @@ TopPopup::TopPopup() {
     build();
 }
 
+TopPopup::~TopPopup() {
+    if (data) data->release();
+}
+
 int TopPopup::tabOf(int c) {
     for (int i = 0; i < 4; ++i)
         if (kCodes[i] == c) return i;

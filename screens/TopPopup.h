@@ -20,6 +20,7 @@ public:
     static constexpr int kCodes[4] = {31, 32, 35, 36};
     static TopPopup* getInstance();
     static void destroyInstance();
+    ~TopPopup() override;
 
     // A tab's request (the loading layer shows until its reply).
     void request(int code);

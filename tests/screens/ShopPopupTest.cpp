@@ -304,6 +304,7 @@ TEST_F(Shop, ChestResultShowsKnownHeroesThenGemsAndGoldAndATapCloses) {
     frames(35);
     ASSERT_TRUE(chest->isTapReady());
     EXPECT_EQ(Manager::getInstance()->getGem(), 57);
+    engine::RefPtr<ChestPopup> closed(chest);  // closing releases the popup's own reference
     chest->collect();
     frames(60);
     EXPECT_FALSE(chest->isShowing());
