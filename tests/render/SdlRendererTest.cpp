@@ -20,6 +20,7 @@
 #include "platform/engine/scene/Sprite.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/text/FreeTypeMetrics.h"
+#include "platform/engine/text/GlyphAtlas.h"
 #include "platform/engine/text/Label.h"
 #include "platform/skeleton/Atlas.h"
 #include "platform/skeleton/SkeletonAnimation.h"
@@ -193,13 +194,13 @@ TEST_F(Pixels, AGrowingLabelKeepsTheGlyphAtlasBoundedAndStillDraws) {
     for (int i = 0; i < 120; ++i) {
         label->setScale(1 + 0.05f * float(i));
         draw(root_.get());
-        most = std::max(most, renderer_->glyphPageCount());
+        most = std::max(most, GlyphAtlas::shared().pageCount());
     }
     EXPECT_EQ(most, GlyphAtlas::kMaxPages);  // the sweep filled it: emptied and refilled, never more
     label->setScale(0.5f);
     draw(root_.get());
     draw(root_.get());
-    EXPECT_EQ(renderer_->lastFrame().glyphUploads, 0);  // the same size again: all cached
+    EXPECT_EQ(renderer_->lastFrame().textureUploads, 0);  // the same size again: all cached
     int lit = 0;
     for (int x = 0; x < 200; ++x) lit += this->lit(x, 50) ? 1 : 0;
     EXPECT_GT(lit, 10);
@@ -310,6 +311,29 @@ TEST_F(Pixels, SpritesOfOneTextureShareADrawCallAndUploadOnce) {
     size_t before = renderer_->uploadedTextureCount();
     b = RefPtr<Texture2D>();
     EXPECT_EQ(renderer_->uploadedTextureCount(), before - 1);
+}
+
+TEST_F(Pixels, APictureChangedInPlaceIsUploadedAgainBeforeItIsDrawn) {
+    auto tex = makeTexture(4, 4, [](int, int) { return Rgb{255, 0, 0}; });
+    auto* s = Sprite::createWithTexture(tex.get());
+    s->setScale(10);
+    s->setPosition(100, 50);
+    root_->addChild(s);
+    draw(root_.get());
+    expectNear(100, 50, {255, 0, 0});
+    const unsigned char green[4 * 4 * 4] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,
+                                            0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,
+                                            0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,
+                                            0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    ASSERT_TRUE(tex->getImage()->writeBlock(0, 0, 4, 4, green));
+    draw(root_.get());
+    expectNear(100, 50, {255, 0, 0});  // unchanged as far as anyone told
+    EXPECT_EQ(renderer_->lastFrame().textureUploads, 0);
+    tex->pictureChanged();
+    draw(root_.get());
+    expectNear(100, 50, {0, 255, 0});
+    EXPECT_EQ(renderer_->lastFrame().textureUploads, 1);
+    EXPECT_FALSE(tex->getImage()->writeBlock(2, 2, 4, 4, green));  // would not fit
 }
 
 TEST_F(Pixels, BatchesJoinAcrossOtherPicturesOnlyWhereNothingBetweenOverlaps) {

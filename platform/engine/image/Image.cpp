@@ -77,6 +77,17 @@ bool Image::initWithRawData(const unsigned char* rgba, int width, int height) {
     return true;
 }
 
+bool Image::writeBlock(int x, int y, int w, int h, const unsigned char* rgba) {
+    if (!rgba || x < 0 || y < 0 || w <= 0 || h <= 0 || x > width_ - w || y > height_ - h) return false;
+    ensurePixels();
+    // The picture no longer matches its encoded bytes: its pixels stay.
+    encoded_.clear();
+    for (int r = 0; r < h; ++r)
+        std::memcpy(&pixels_[(size_t(y + r) * size_t(width_) + size_t(x)) * 4], rgba + size_t(r) * size_t(w) * 4,
+                    size_t(w) * 4);
+    return true;
+}
+
 Image::Pixel Image::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Pixel{0, 0, 0, 0};
     const unsigned char* p = getData() + (size_t(y) * size_t(width_) + size_t(x)) * 4;

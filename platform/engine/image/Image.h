@@ -32,6 +32,10 @@ public:
     bool initWithImageFile(const std::string& path);
     // Takes `width*height*4` bytes of RGBA8.
     bool initWithRawData(const unsigned char* rgba, int width, int height);
+    // Copies a `w` x `h` block of RGBA8 (rows top to bottom) into the picture with its top-left
+    // corner at (`x`, `y`); false, with nothing copied, when the block does not fit. A picture
+    // written to keeps its pixels from then on.
+    bool writeBlock(int x, int y, int w, int h, const unsigned char* rgba);
 
     bool isValid() const { return width_ > 0 && height_ > 0; }
     int getWidth() const { return width_; }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ public:
     Image* getImage() const { return image_; }
     Image::Pixel pixel(int x, int y) const { return image_ ? image_->pixel(x, y) : Image::Pixel{0, 0, 0, 0}; }
 
+    // Counts changes made to the picture in place (a glyph atlas page gaining glyphs), so a
+    // drawing back end uploads it again; its size never changes.
+    uint64_t getRevision() const { return revision_; }
+    void pictureChanged() { ++revision_; }
+
     void setAntiAliasTexParameters() { linear_ = true; }
     void setAliasTexParameters() { linear_ = false; }
     bool isLinearFilter() const { return linear_; }
@@ -46,6 +52,7 @@ private:
     Image* image_ = nullptr;
     std::string key_;
     int width_ = 0, height_ = 0;
+    uint64_t revision_ = 0;
     bool linear_ = true;
 };
 

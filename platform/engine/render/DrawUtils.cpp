@@ -29,6 +29,15 @@ void appendQuad(Geometry& g, const AffineTransform& world, const Rect& r, const 
     g.bounds = base == 0 ? box : g.bounds.unionWithRect(box);
 }
 
+uint8_t luminance(uint8_t r, uint8_t g, uint8_t b) {
+    return uint8_t((299 * r + 587 * g + 114 * b + 500) / 1000);
+}
+
+Color4B greyOf(const Color4B& c) {
+    uint8_t l = luminance(c.r, c.g, c.b);
+    return Color4B(l, l, l, c.a);
+}
+
 void submitMissingPicture(Renderer& renderer, const Node* node, const AffineTransform& world, const Size& size,
                           std::string_view name, uint8_t opacity) {
     if (size.width <= 0 || size.height <= 0) return;

@@ -9,6 +9,10 @@ namespace engine {
 void appendQuad(Geometry& g, const AffineTransform& world, const Rect& local, const Color4B& color,
                 const Rect& uv = Rect(0, 0, 1, 1));
 
+// The grey look of a colour (disabled widgets): its luminance in each channel, alpha kept.
+uint8_t luminance(uint8_t r, uint8_t g, uint8_t b);
+Color4B greyOf(const Color4B& c);
+
 // Stands in for a picture named `name` that did not load: the node's `size` (node space)
 // covered by the shared missing texture, which back ends show as a placeholder. Nothing when
 // the node has no size.

@@ -24,8 +24,6 @@ RecordedCommand::RecordedCommand(const DrawCommand& c)
       node(c.node),
       texture(c.texture),
       what(c.what),
-      font(c.font),
-      fontSize(c.fontSize),
       bounds(c.bounds),
       color(c.color),
       vertices(c.vertices.begin(), c.vertices.end()),

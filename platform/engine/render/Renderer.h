@@ -51,19 +51,21 @@ struct Geometry {
     }
 };
 
-// One thing drawn: a textured or coloured triangle list, or a line of text.
+// One thing drawn: a textured or coloured triangle list.
 //
-// A command is a view, built on the stack by the node's draw and handed to `submit`: its texts
+// A command is a view, built on the stack by the node's draw and handed to `submit`: its text
 // and its vertex and index runs belong to the node or to the renderer's geometry buffer and are
-// valid only until `submit` returns (so a node gives it texts that outlive the call: its own
-// members or literals, never a temporary string). A back end reads it inside `submit`:
-//   - Triangles: `vertices` are in world points with their colour (opacity included) and uv
-//     (v grows downwards, texture rows top to bottom); every three `indices` are one triangle.
+// valid only until `submit` returns (so a node gives it a text that outlives the call: its own
+// member or a literal, never a temporary string). A back end reads it inside `submit`:
+//   - `vertices` are in world points with their colour (opacity included) and uv (v grows
+//     downwards, texture rows top to bottom); every three `indices` are one triangle.
 //     `texture` null means untextured colour. Blend with `blend`; `look` Greyscale draws the
 //     texture grey (disabled widgets).
-//   - Text: no geometry; `what` in `font` at `fontSize`, shown colour `color`, laid out in
-//     `bounds` (world box).
 //   - The current scissor (`currentScissor`, when `hasScissor`) clips the command.
+//   - `kind`, `node`, `what` and `bounds` tell what is drawn, for recorders and warnings; a
+//     back end draws every kind alike. Text is a label's glyph quads on the glyph atlas's
+//     pages, `what` its text and `bounds` its box; to a renderer that draws no pixels
+//     (`pixelsPerPoint` 0) a label sends one text command with no geometry.
 // A back end that batches or keeps commands past `submit` copies what it needs
 // (`RecordedCommand` is such a copy).
 struct DrawCommand {
@@ -72,13 +74,10 @@ struct DrawCommand {
     const Node* node = nullptr;
     const Texture2D* texture = nullptr;  // null: untextured colour
     std::string_view what;               // a label's text, or what the node calls itself
-    std::string_view font;
-    float fontSize = 0;
     Rect bounds;                         // world box of the drawn content
-    AffineTransform transform;           // text: the label's node-to-world, for laying out glyphs
     Color4B color;                       // shown colour and opacity
     Span<Vertex> vertices;
-    Span<uint16_t> indices;              // triangles; empty for text
+    Span<uint16_t> indices;              // triangles
     BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED;
     ShaderLook look = ShaderLook::Default;
 
@@ -95,7 +94,10 @@ struct DrawCommand {
 class Renderer {
 public:
     virtual ~Renderer() = default;
-    virtual void beginFrame() { scissors_.clear(); }
+    virtual void beginFrame() {
+        scissors_.clear();
+        ++framesBegun_;
+    }
     virtual void endFrame() {}
     virtual void submit(const DrawCommand& command) {}
     // A clip rectangle in world points, intersected with the enclosing one.
@@ -103,6 +105,12 @@ public:
     virtual void popScissor();
     bool hasScissor() const { return !scissors_.empty(); }
     Rect currentScissor() const { return scissors_.empty() ? Rect() : scissors_.back(); }
+    // Output pixels one world point covers along each axis (before the node's own scale):
+    // labels rasterise their glyphs at that resolution. 0 for a renderer that draws no pixels.
+    virtual float pixelsPerPoint() const { return 0; }
+    // Frames begun by every renderer of the process: a cache shared by all of them (the
+    // glyph atlas) tells a new frame by it.
+    static uint64_t framesBegun() { return framesBegun_; }
     // The global z-order the current pass draws: nodes of other depths are walked, not drawn.
     void setDrawDepth(int depth) { drawDepth_ = depth; }
     int drawDepth() const { return drawDepth_; }
@@ -118,6 +126,7 @@ protected:
 
 private:
     Geometry geometry_;
+    static inline uint64_t framesBegun_ = 0;
 };
 
 // A command copied out of the frame, owning its texts and geometry.
@@ -126,8 +135,6 @@ struct RecordedCommand {
     const Node* node = nullptr;
     const Texture2D* texture = nullptr;
     std::string what;
-    std::string font;
-    float fontSize = 0;
     Rect bounds;
     Color4B color;
     std::vector<Vertex> vertices;
@@ -140,8 +147,12 @@ struct RecordedCommand {
 };
 
 // Keeps a copy of every command of the last frame with the scissor that was active for it.
+// By default it draws no pixels, so a label is one text command without glyphs; given a
+// resolution it receives the glyph quads a back end would.
 class RecordingRenderer : public Renderer {
 public:
+    float pixelsPerPoint() const override { return pixelsPerPoint_; }
+    void setPixelsPerPoint(float pixels) { pixelsPerPoint_ = pixels > 0 ? pixels : 0; }
     struct Entry {
         RecordedCommand command;
         bool scissored = false;
@@ -157,6 +168,7 @@ public:
 private:
     std::vector<Entry> entries_;
     size_t frames_ = 0;
+    float pixelsPerPoint_ = 0;
 };
 
 }  // namespace engine

@@ -1,5 +1,5 @@
-// SdlRenderer: viewport and frame, textures (upload, grey look, placeholder), batching,
-// triangles, text, read-back.
+// SdlRenderer: viewport and frame, textures (upload, grey look, placeholder, changed
+// pictures), batching, triangles, read-back.
 #include "platform/engine/render/SdlRenderer.h"
 
 #include <SDL.h>
@@ -10,9 +10,7 @@
 
 #include "platform/engine/image/Image.h"
 #include "platform/engine/io/FileUtils.h"
-#include "platform/engine/render/GlyphAtlas.h"
-#include "platform/engine/text/BitmapFont.h"  // utf8ToCodePoints
-#include "platform/engine/text/Label.h"
+#include "platform/engine/render/DrawUtils.h"
 
 namespace engine {
 
@@ -26,13 +24,10 @@ SDL_BlendMode blendMode(const BlendFunc& b) {
     return SDL_BLENDMODE_BLEND;
 }
 
-uint8_t luminance(uint8_t r, uint8_t g, uint8_t b) {
-    return uint8_t((299 * r + 587 * g + 114 * b + 500) / 1000);
-}
-
-Color4B greyOf(const Color4B& c) {
-    uint8_t l = luminance(c.r, c.g, c.b);
-    return Color4B(l, l, l, c.a);
+std::vector<unsigned char> greyPixels(const Image& image) {
+    std::vector<unsigned char> grey(image.getData(), image.getData() + image.getDataLen());
+    for (size_t i = 0; i + 3 < grey.size(); i += 4) grey[i] = grey[i + 1] = grey[i + 2] = luminance(grey[i], grey[i + 1], grey[i + 2]);
+    return grey;
 }
 
 SDL_Texture* createTexture(SDL_Renderer* target, const unsigned char* rgba, int w, int h) {
@@ -50,7 +45,7 @@ SDL_Texture* createTexture(SDL_Renderer* target, const unsigned char* rgba, int 
 // --- viewport and frame ---
 
 SdlRenderer::SdlRenderer(SDL_Renderer* target, Size design)
-    : target_(target), design_(design), glyphs_(std::make_unique<GlyphAtlas>(target)) {
+    : target_(target), design_(design) {
     Texture2D::addObserver(this);
     SDL_RendererInfo info;
     software_ = SDL_GetRendererInfo(target, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -63,7 +58,6 @@ SdlRenderer::~SdlRenderer() {
         if (kv.second.grey) SDL_DestroyTexture(kv.second.grey);
     }
     if (placeholder_) SDL_DestroyTexture(placeholder_);
-    glyphs_.reset();
     if (ownRenderer_) SDL_DestroyRenderer(ownRenderer_);
     if (ownSurface_) SDL_FreeSurface(ownSurface_);
 }
@@ -109,7 +103,6 @@ void SdlRenderer::beginFrame() {
     }
     pending_ = 0;
     open_ = nullptr;
-    glyphs_->resetIfFull();
     SDL_RenderSetClipRect(target_, nullptr);
     SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
     SDL_RenderClear(target_);
@@ -118,7 +111,6 @@ void SdlRenderer::beginFrame() {
 
 void SdlRenderer::endFrame() {
     flush();
-    current_.glyphUploads += glyphs_->takeUploads();
     last_ = current_;
 }
 
@@ -127,11 +119,30 @@ void SdlRenderer::endFrame() {
 void SdlRenderer::textureDestroyed(const Texture2D* texture) {
     auto it = uploaded_.find(texture);
     if (it == uploaded_.end()) return;
-    // Pending batches may hold the texture: they are drawn before it goes.
+    // Pending batches may hold the texture: they are drawn (with its latest picture) before it goes.
     flush();
     if (it->second.normal) SDL_DestroyTexture(it->second.normal);
     if (it->second.grey) SDL_DestroyTexture(it->second.grey);
     uploaded_.erase(it);
+}
+
+void SdlRenderer::refreshStale() {
+    for (const Texture2D* texture : stale_) {
+        Uploaded& up = uploaded_[texture];
+        up.stale = false;
+        const Image* image = texture->getImage();
+        up.revision = texture->getRevision();
+        if (!image || !up.normal) continue;
+        SDL_UpdateTexture(up.normal, nullptr, image->getData(), image->getWidth() * 4);
+        ++current_.textureUploads;
+        if (up.grey) {
+            std::vector<unsigned char> grey = greyPixels(*image);
+            SDL_UpdateTexture(up.grey, nullptr, grey.data(), image->getWidth() * 4);
+            ++current_.textureUploads;
+        }
+        image->releasePixels();
+    }
+    stale_.clear();
 }
 
 SDL_Texture* SdlRenderer::placeholder() {
@@ -173,8 +184,13 @@ SDL_Texture* SdlRenderer::textureFor(const DrawCommand& command) {
             return placeholder();
         }
         ++current_.textureUploads;
+        up.revision = texture->getRevision();
         image->releasePixels();  // SDL holds its own copy now
         up.linear = !texture->isLinearFilter();  // forces the scale mode below
+    }
+    if (up.revision != texture->getRevision() && !up.stale) {
+        up.stale = true;
+        stale_.push_back(texture);
     }
     if (up.linear != texture->isLinearFilter()) {
         up.linear = texture->isLinearFilter();
@@ -184,8 +200,7 @@ SDL_Texture* SdlRenderer::textureFor(const DrawCommand& command) {
     }
     if (command.look != ShaderLook::Greyscale) return up.normal;
     if (!up.grey) {
-        std::vector<unsigned char> grey(image->getData(), image->getData() + image->getDataLen());
-        for (size_t i = 0; i + 3 < grey.size(); i += 4) grey[i] = grey[i + 1] = grey[i + 2] = luminance(grey[i], grey[i + 1], grey[i + 2]);
+        std::vector<unsigned char> grey = greyPixels(*image);
         image->releasePixels();
         up.grey = createTexture(target_, grey.data(), image->getWidth(), image->getHeight());
         if (!up.grey) return up.normal;
@@ -252,6 +267,7 @@ bool SdlRenderer::useBatch(SDL_Texture* texture, const BlendFunc& blend, const R
 }
 
 void SdlRenderer::flush() {
+    refreshStale();
     for (size_t i = 0; i < pending_; ++i) {
         Batch& batch = batches_[i];
         if (!batch.indices.empty()) {
@@ -280,10 +296,6 @@ void SdlRenderer::flush() {
 
 void SdlRenderer::submit(const DrawCommand& command) {
     ++current_.commands;
-    if (command.kind == DrawCommand::Kind::Text) {
-        appendText(command);
-        return;
-    }
     if (command.vertices.empty()) return;
     SDL_Texture* texture = command.texture ? textureFor(command) : nullptr;
     // What the triangles cover, from the vertices themselves (a command's bounds are advisory).
@@ -387,106 +399,6 @@ bool SdlRenderer::isTurnedQuad(const Vertex* v, int a, int b, int c) {
     bool aligned = (level(p, q) && upright(q, r)) || (upright(p, q) && level(q, r));
     if (!aligned) return false;
     return (level(p, q) && std::fabs(p.uv.x - q.uv.x) < eps) || (upright(p, q) && std::fabs(p.uv.y - q.uv.y) < eps);
-}
-
-void SdlRenderer::appendText(const DrawCommand& command) {
-    const auto* label = dynamic_cast<const Label*>(command.node);
-    std::vector<std::string> split;
-    const std::vector<std::string>* lines = &split;
-    if (label) {
-        lines = &label->getLines();
-    } else {
-        size_t start = 0;
-        for (;;) {
-            size_t nl = command.what.find('\n', start);
-            split.emplace_back(command.what.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-            if (nl == std::string::npos) break;
-            start = nl + 1;
-        }
-    }
-    // Text that is not a label's is laid out upright in its bounds.
-    const AffineTransform t =
-        label ? command.transform : AffineTransform{1, 0, 0, 1, command.bounds.origin.x, command.bounds.origin.y};
-    Size box = label ? label->getContentSize() : command.bounds.size;
-    float outline = label ? float(label->getOutlineSize()) : 0;
-    float size = command.fontSize > 0 ? command.fontSize : 12;
-    if (label && label->getKind() == Label::Kind::BMFont) {
-        // Bitmap fonts draw with the system face, sized to the line their layout gives.
-        size = label->getLineHeight() / 1.2f;
-    }
-    GlyphAtlas::LineMetrics m = glyphs_->lineMetrics(command.font, size);
-    float lineHeight = label ? label->getLineHeight() : m.lineHeight;
-    float total = lineHeight * float(lines->size());
-    float top = box.height - outline;
-    if (label && label->getDimensions().height > 0) {
-        if (label->getVerticalAlignment() == TextVAlignment::Center) top = (box.height + total) / 2;
-        else if (label->getVerticalAlignment() == TextVAlignment::Bottom) top = total + outline;
-    }
-    float pixelsPerPoint = viewport_.scale * std::sqrt(std::fabs(t.a * t.d - t.b * t.c));
-    float shift = 0;
-    bool clipped = label && label->hasTextVisibleRect();
-    if (clipped) {
-        shift = label->getTextOffsetX() - label->getTextVisibleRect().getMinX();
-        pushScissor(command.bounds);
-    }
-    Color4B color = command.look == ShaderLook::Greyscale ? greyOf(command.color) : command.color;
-    Color4B outlineColor;
-    if (outline > 0) {
-        outlineColor = label->getOutlineColor();
-        outlineColor.a = uint8_t(outlineColor.a * command.color.a / 255);
-        if (command.look == ShaderLook::Greyscale) outlineColor = greyOf(outlineColor);
-    }
-    std::vector<GlyphAtlas::Placed>& placed = placed_;
-    SDL_Texture* page = nullptr;
-    // Glyphs and outlines stay inside the label's box, give or take the outline and overhangs.
-    Rect covered = pixelBox(command.bounds);
-    float grow = (outline + size * 0.5f) * pixelsPerPoint;
-    covered = Rect(covered.origin.x - grow, covered.origin.y - grow, covered.size.width + 2 * grow,
-                   covered.size.height + 2 * grow);
-    bool visible = true;
-    for (size_t i = 0; i < lines->size() && visible; ++i) {
-        const std::string& line = (*lines)[i];
-        placed.clear();
-        float width = glyphs_->layoutLine(command.font, size, pixelsPerPoint, utf8ToCodePoints(line), placed);
-        float measured = label ? label->measure(line) : width;
-        float x = outline + shift;
-        TextHAlignment h = label ? label->getHorizontalAlignment() : TextHAlignment::Left;
-        if (h == TextHAlignment::Center) x = (box.width - measured) / 2 + shift;
-        else if (h == TextHAlignment::Right) x = box.width - outline - measured + shift;
-        // The face's line sits in the middle of the layout's line when the two differ.
-        float baseline = top - lineHeight * float(i) - (lineHeight - m.lineHeight) / 2 - m.ascender;
-        // The outline is the glyph drawn around itself in eight directions, under the glyph.
-        const int rings = outline > 0 ? 9 : 1;
-        for (int ring = 0; ring < rings; ++ring) {
-            float ox = 0, oy = 0;
-            Color4B c = color;
-            if (ring < rings - 1) {
-                const int dirs[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-                ox = float(dirs[ring][0]) * outline;
-                oy = float(dirs[ring][1]) * outline;
-                c = outlineColor;
-            }
-            for (const GlyphAtlas::Placed& g : placed) {
-                if (g.glyph->page != page) {
-                    page = g.glyph->page;
-                    visible = useBatch(page, BlendFunc::ALPHA_PREMULTIPLIED, covered);
-                    if (!visible) break;
-                }
-                std::vector<Vertex>& vertices_ = open_->vertices;
-                std::vector<int>& indices_ = open_->indices;
-                float x0 = x + g.x + ox, y0 = baseline + g.y + oy, x1 = x0 + g.w, y1 = y0 + g.h;
-                int base = int(vertices_.size());
-                const GlyphAtlas::Glyph& gl = *g.glyph;
-                vertices_.push_back(Vertex{toPixels(t.apply(Vec2(x0, y0))), c, Vec2(gl.u0, gl.v1)});
-                vertices_.push_back(Vertex{toPixels(t.apply(Vec2(x0, y1))), c, Vec2(gl.u0, gl.v0)});
-                vertices_.push_back(Vertex{toPixels(t.apply(Vec2(x1, y1))), c, Vec2(gl.u1, gl.v0)});
-                vertices_.push_back(Vertex{toPixels(t.apply(Vec2(x1, y0))), c, Vec2(gl.u1, gl.v1)});
-                const int quad[6] = {0, 1, 2, 0, 2, 3};
-                for (int q : quad) indices_.push_back(base + q);
-            }
-        }
-    }
-    if (clipped) popScissor();
 }
 
 // --- read-back ---

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/engine/image/Texture2D.h"
-#include "platform/engine/render/GlyphAtlas.h"
 #include "platform/engine/render/Renderer.h"
 
 struct SDL_Renderer;
@@ -22,8 +21,9 @@ class Image;
 // and y is flipped (world y grows upwards). A command joins the latest pending batch with
 // its texture, blend, look and clip when nothing drawn after that batch overlaps it, so what
 // overlaps keeps the painter's order; each batch is one geometry call at the frame's end.
-// Textures are uploaded on first use and freed with their Texture2D; glyphs come from a
-// FreeType atlas. A picture that cannot be drawn shows in magenta and is reported once.
+// Textures are uploaded on first use, again (before the next drawing) when their revision
+// grew, and freed with their Texture2D. Text arrives as triangles like any picture. A picture
+// that cannot be drawn shows in magenta and is reported once.
 // Main thread only; callers: the Director's draw phase, the desktop app, tests, benchmarks.
 class SdlRenderer : public Renderer, private Texture2D::Observer {
 public:
@@ -40,6 +40,7 @@ public:
     void beginFrame() override;
     void endFrame() override;
     void submit(const DrawCommand& command) override;
+    float pixelsPerPoint() const override { return viewport_.scale; }
 
     // Where the design area lands in the output: `scale` pixels per point, offset by the bars.
     struct Viewport {
@@ -54,15 +55,13 @@ public:
     struct Stats {
         int commands = 0;
         int drawCalls = 0;       // geometry calls after batching
-        int textureUploads = 0;  // pictures (and their grey looks) uploaded this frame
-        int glyphUploads = 0;    // glyph bitmaps added to the atlas this frame
+        int textureUploads = 0;  // pictures (and their grey looks) uploaded, or uploaded again, this frame
         size_t vertices = 0;
     };
     const Stats& lastFrame() const { return last_; }
     // Off: every command gets its own geometry call (to measure what batching saves).
     void setBatching(bool on) { batching_ = on; }
     size_t uploadedTextureCount() const { return uploaded_.size(); }
-    size_t glyphPageCount() const { return glyphs_->pageCount(); }
 
     // The output as drawn so far (RGBA8).
     bool readPixels(Image& out, std::string* error = nullptr);
@@ -74,8 +73,10 @@ private:
     struct Uploaded {
         SDL_Texture* normal = nullptr;
         SDL_Texture* grey = nullptr;
+        uint64_t revision = 0;  // of the picture uploaded
         bool linear = true;
         bool broken = false;
+        bool stale = false;  // listed in stale_
     };
     struct BatchKey {
         SDL_Texture* texture = nullptr;
@@ -87,6 +88,8 @@ private:
     void textureDestroyed(const Texture2D* texture) override;
     SDL_Texture* textureFor(const DrawCommand& command);
     SDL_Texture* placeholder();
+    // Uploads the pictures of the textures in `stale_` again.
+    void refreshStale();
     void reportBroken(const std::string& what, const std::string& why);
     // Points the open batch at one for this state that the command (`box`, output pixels)
     // may join without changing what is on top: the latest with the same state, when nothing
@@ -96,7 +99,6 @@ private:
     void flush();
     Rect pixelBox(const Rect& world) const;
     void appendTriangles(const DrawCommand& command, SDL_Texture* texture);
-    void appendText(const DrawCommand& command);
     static bool isTurnedQuad(const Vertex* v, int a, int b, int c);
     // Adds triangle (a, b, c) of the open batch's vertices; with `split`, cut into pieces small
     // enough for the software rasteriser's 32-bit arithmetic.
@@ -112,8 +114,10 @@ private:
     SDL_Renderer* ownRenderer_ = nullptr;
     Size design_;
     Viewport viewport_;
-    std::unique_ptr<GlyphAtlas> glyphs_;
     std::unordered_map<const Texture2D*, Uploaded> uploaded_;
+    // Uploaded textures whose picture changed since: uploaded again once, just before the
+    // pending batches are drawn (they only gain content within a frame, as atlas pages do).
+    std::vector<const Texture2D*> stale_;
     SDL_Texture* placeholder_ = nullptr;
     std::unordered_set<std::string> reported_;
 
@@ -126,7 +130,6 @@ private:
         std::vector<int> indices;
     };
     std::vector<Batch> batches_;
-    std::vector<GlyphAtlas::Placed> placed_;  // one line's glyphs, reused
     size_t pending_ = 0;
     Batch* open_ = nullptr;
     Stats current_, last_;

@@ -2,11 +2,14 @@
 #include "platform/engine/text/Label.h"
 
 #include <algorithm>
+#include <cmath>
 
-#include "platform/engine/text/BitmapFont.h"
+#include "platform/engine/image/Texture2D.h"
 #include "platform/engine/render/DrawUtils.h"
-#include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/render/Renderer.h"
+#include "platform/engine/text/BitmapFont.h"
+#include "platform/engine/text/FontMetrics.h"
+#include "platform/engine/text/GlyphAtlas.h"
 
 namespace engine {
 
@@ -218,8 +221,6 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform, uint32_t)
     cmd.kind = DrawCommand::Kind::Text;
     cmd.node = this;
     cmd.what = text_;
-    cmd.font = font_;
-    cmd.fontSize = fontSize_;
     cmd.look = look_;
     Color3B c = displayedColor_;
     Color4B tc = kind_ == Kind::BMFont ? Color4B::WHITE : textColor_;
@@ -228,8 +229,89 @@ void Label::draw(Renderer& renderer, const AffineTransform& transform, uint32_t)
     Rect local(0, 0, contentSize_.width, contentSize_.height);
     if (hasVisibleRect_) local = Rect(textOffsetX_, 0, visibleRect_.size.width, contentSize_.height);
     cmd.bounds = transform.apply(local);
-    cmd.transform = transform;
-    renderer.submit(cmd);
+    // A window of the text shows through the renderer's scissor.
+    if (hasVisibleRect_) renderer.pushScissor(cmd.bounds);
+    const float pixelsPerPoint =
+        renderer.pixelsPerPoint() * std::sqrt(std::fabs(transform.a * transform.d - transform.b * transform.c));
+    if (pixelsPerPoint > 0) submitGlyphs(renderer, transform, pixelsPerPoint, cmd);
+    else renderer.submit(cmd);
+    if (hasVisibleRect_) renderer.popScissor();
+}
+
+// Lines stacked from the top (or centred, or from the bottom, in a box of fixed height), each
+// aligned in the box; the atlas places the glyphs along a line. A command per run of glyphs
+// on one atlas page, in drawing order, so what overlaps keeps its order.
+void Label::submitGlyphs(Renderer& renderer, const AffineTransform& t, float pixelsPerPoint, DrawCommand& cmd) {
+    GlyphAtlas& atlas = GlyphAtlas::shared();
+    const Rect labelBox = cmd.bounds;
+    const Size& box = contentSize_;
+    const float outline = float(outline_);
+    float size = fontSize_ > 0 ? fontSize_ : 12;
+    // Bitmap fonts draw with the system face, sized to the line their layout gives.
+    if (kind_ == Kind::BMFont) size = getLineHeight() / 1.2f;
+    const GlyphAtlas::LineMetrics m = atlas.lineMetrics(font_, size);
+    const float lineHeight = getLineHeight();
+    const float total = lineHeight * float(lines_.size());
+    float top = box.height - outline;
+    if (dimensions_.height > 0) {
+        if (vAlign_ == TextVAlignment::Center) top = (box.height + total) / 2;
+        else if (vAlign_ == TextVAlignment::Bottom) top = total + outline;
+    }
+    const float shift = hasVisibleRect_ ? textOffsetX_ - visibleRect_.getMinX() : 0;
+    // The pages are white: the grey look is the colours greyed, and no grey copy of a page.
+    const bool grey = look_ == ShaderLook::Greyscale;
+    const Color4B color = grey ? greyOf(cmd.color) : cmd.color;
+    Color4B outlineColor = outlineColor_;
+    outlineColor.a = uint8_t(outlineColor.a * cmd.color.a / 255);
+    if (grey) outlineColor = greyOf(outlineColor);
+    cmd.look = ShaderLook::Default;
+
+    Geometry* geometry = nullptr;
+    const Texture2D* page = nullptr;
+    auto send = [&] {
+        if (geometry && !geometry->indices.empty()) {
+            cmd.texture = page;
+            cmd.setGeometry(*geometry);
+            cmd.bounds = labelBox;
+            renderer.submit(cmd);
+        }
+        geometry = nullptr;
+    };
+    static std::vector<GlyphAtlas::Placed> placed;  // one line's glyphs, reused: main thread only
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const std::string& line = lines_[i];
+        atlas.layoutLine(font_, size, pixelsPerPoint, utf8ToCodePoints(line), placed);
+        const float measured = measure(line);
+        float x = outline + shift;
+        if (hAlign_ == TextHAlignment::Center) x = (box.width - measured) / 2 + shift;
+        else if (hAlign_ == TextHAlignment::Right) x = box.width - outline - measured + shift;
+        // The face's line sits in the middle of the layout's line when the two differ.
+        const float baseline = top - lineHeight * float(i) - (lineHeight - m.lineHeight) / 2 - m.ascender;
+        // The outline is the glyph drawn around itself in eight directions, under the glyph.
+        const int rings = outline_ > 0 ? 9 : 1;
+        for (int ring = 0; ring < rings; ++ring) {
+            float ox = 0, oy = 0;
+            Color4B c = color;
+            if (ring < rings - 1) {
+                const int dirs[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+                ox = float(dirs[ring][0]) * outline;
+                oy = float(dirs[ring][1]) * outline;
+                c = outlineColor;
+            }
+            for (const GlyphAtlas::Placed& g : placed) {
+                const GlyphAtlas::Glyph& gl = *g.glyph;
+                // Indices are 16 bits: a text too long for one command goes on in the next.
+                if (gl.page != page || (geometry && geometry->vertices.size() + 4 > 0xFFFF)) {
+                    send();
+                    page = gl.page;
+                    geometry = &renderer.geometry();
+                }
+                appendQuad(*geometry, t, Rect(x + g.x + ox, baseline + g.y + oy, g.w, g.h), c,
+                           Rect(gl.u0, gl.v1, gl.u1 - gl.u0, gl.v0 - gl.v1));
+            }
+        }
+    }
+    send();
 }
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 
 namespace engine {
 
+struct DrawCommand;
+
 enum class TextHAlignment { Left, Center, Right };
 enum class TextVAlignment { Top, Center, Bottom };
 
@@ -20,6 +22,8 @@ struct TTFConfig {
 
 // A text node. Its content size is the measured text (through FontMetrics for system and
 // TrueType fonts, through the ".fnt" file for bitmap fonts), plus the outline on both sides.
+// It lays out its own lines: drawn, its glyphs become textured triangles on the pages of the
+// shared glyph atlas, rasterised at the renderer's resolution.
 class Label : public Node {
 public:
     enum class Kind { SystemFont, TTF, BMFont };
@@ -100,6 +104,9 @@ public:
 
 protected:
     void updateContent();
+    // The text as glyph quads through the shared atlas, rasterised at `pixelsPerPoint`; `cmd`
+    // carries the label's text, box, colour and look.
+    void submitGlyphs(Renderer& renderer, const AffineTransform& transform, float pixelsPerPoint, DrawCommand& cmd);
 
     Kind kind_ = Kind::SystemFont;
     std::string text_;

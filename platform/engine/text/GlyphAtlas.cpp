@@ -1,7 +1,6 @@
-// Glyphs rasterised with FreeType into atlas pages.
-#include "platform/engine/render/GlyphAtlas.h"
+// Glyphs rasterised with FreeType into atlas pages that every label draws from.
+#include "platform/engine/text/GlyphAtlas.h"
 
-#include <SDL.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -9,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/engine/image/Image.h"
+#include "platform/engine/render/Renderer.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/text/FreeTypeMetrics.h"
 
@@ -28,31 +29,28 @@ struct GlyphAtlas::Face {
     }
 };
 
-GlyphAtlas::GlyphAtlas(SDL_Renderer* target) : target_(target) {
+GlyphAtlas& GlyphAtlas::shared() {
+    static GlyphAtlas* atlas = new GlyphAtlas();  // never freed: labels may draw while statics go
+    return *atlas;
+}
+
+GlyphAtlas::GlyphAtlas() {
     FT_Library lib = nullptr;
     if (FT_Init_FreeType(&lib) == 0) library_ = lib;
 }
 
 GlyphAtlas::~GlyphAtlas() {
-    for (Page& p : pages_) SDL_DestroyTexture(p.texture);
+    pages_.clear();
     faces_.clear();
     if (library_) FT_Done_FreeType(static_cast<FT_Library>(library_));
 }
 
-bool GlyphAtlas::resetIfFull() {
-    if (!full_) return false;
+// The pages go with their textures; a back end that still holds a drawing of one draws it first.
+void GlyphAtlas::reset() {
     full_ = false;
-    for (Page& p : pages_) SDL_DestroyTexture(p.texture);
     pages_.clear();
     for (auto& kv : faces_)
         if (kv.second) kv.second->glyphs.clear();
-    return true;
-}
-
-int GlyphAtlas::takeUploads() {
-    int n = uploads_;
-    uploads_ = 0;
-    return n;
 }
 
 // The same file the layout measured with: the installed FreeType metrics resolve the name.
@@ -109,15 +107,17 @@ bool GlyphAtlas::place(int w, int h, Page*& page, int& x, int& y) {
         }
     }
     if (pages_.size() >= kMaxPages) {
+        if (!full_) fullInFrame_ = Renderer::framesBegun();
         full_ = true;
         return false;
     }
-    SDL_Texture* t = SDL_CreateTexture(target_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kPageSize, kPageSize);
-    if (!t) return false;
+    RefPtr<Image> image = RefPtr<Image>::adopt(new Image());
     std::vector<unsigned char> clear(size_t(kPageSize) * kPageSize * 4, 0);
-    SDL_UpdateTexture(t, nullptr, clear.data(), kPageSize * 4);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    pages_.push_back(Page{t, w, 0, h});
+    if (!image->initWithRawData(clear.data(), kPageSize, kPageSize)) return false;
+    RefPtr<Texture2D> texture = RefPtr<Texture2D>::adopt(new Texture2D(image.get(), "glyph page"));
+    // Glyphs are rasterised at the output's resolution: sampled texel for pixel.
+    texture->setAliasTexParameters();
+    pages_.push_back(Page{texture, w, 0, h});
     page = &pages_.back();
     x = 0;
     y = 0;
@@ -148,14 +148,16 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(Face& f, int pixelSize, char32_t cp) 
                     px[0] = px[1] = px[2] = 255;
                     px[3] = bm.buffer[r * bm.pitch + c];
                 }
-            SDL_Rect dst{x + kPadding, y + kPadding, g.width, g.height};
-            SDL_UpdateTexture(page->texture, &dst, rgba.data(), g.width * 4);
-            ++uploads_;
-            g.page = page->texture;
-            g.u0 = float(dst.x) / kPageSize;
-            g.v0 = float(dst.y) / kPageSize;
-            g.u1 = float(dst.x + dst.w) / kPageSize;
-            g.v1 = float(dst.y + dst.h) / kPageSize;
+            const int left = x + kPadding, top = y + kPadding;
+            Texture2D* texture = page->texture.get();
+            texture->getImage()->writeBlock(left, top, g.width, g.height, rgba.data());
+            texture->pictureChanged();
+            ++rasterised_;
+            g.page = texture;
+            g.u0 = float(left) / kPageSize;
+            g.v0 = float(top) / kPageSize;
+            g.u1 = float(left + g.width) / kPageSize;
+            g.v1 = float(top + g.height) / kPageSize;
         }
     }
     return &f.glyphs.emplace(key, g).first->second;
@@ -163,6 +165,8 @@ const GlyphAtlas::Glyph* GlyphAtlas::glyph(Face& f, int pixelSize, char32_t cp) 
 
 float GlyphAtlas::layoutLine(std::string_view font, float pointSize, float pixelsPerPoint, const std::u32string& text,
                              std::vector<Placed>& out) {
+    out.clear();
+    if (full_ && Renderer::framesBegun() != fullInFrame_) reset();
     Face* f = faceFor(font);
     if (!f || pointSize <= 0 || f->face->units_per_EM == 0) return 0;
     FT_Face face = f->face;
