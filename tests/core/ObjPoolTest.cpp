@@ -26,7 +26,7 @@ void addresses(const Obj* o, std::vector<const void*>& out) {
     for (const auto& kv : o->getMap()) addresses(kv.second, out);
 }
 
-std::vector<const void*> parseAndFree(const std::string& text) {
+[[maybe_unused]] std::vector<const void*> parseAndFree(const std::string& text) {
     Obj* o = new Obj();
     EXPECT_TRUE(o->loadFrom(text.data(), static_cast<int>(text.size())));
     std::vector<const void*> out;
