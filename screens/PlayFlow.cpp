@@ -1,6 +1,8 @@
 // Starts the game as a player meets it.
 #include "screens/PlayFlow.h"
 
+#include "platform/engine/io/UserDefault.h"
+
 #include <cstdio>
 #include <thread>
 
@@ -276,9 +278,11 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
     if (!screen) return false;
     engine::RefPtr<PlayScreen> hold(screen);
     frame();
-    // Nobody is there to follow the guided first steps.
+    // Nobody is there to follow the guided first steps: skipped for good, so that the battle's
+    // own steps (which pause it for a tap) never start either.
     if (!TutorialLayer::getInstance()->getPending().empty()) {
         TutorialLayer::getInstance()->skip();
+        engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 1);
         log("tutorial: skipped");
     }
     if (!screen->getResults().loadMessage().empty()) log("results: " + screen->getResults().loadMessage());

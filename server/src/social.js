@@ -58,8 +58,9 @@ function seasonRanking(store) {
     .sort((a, b) => b.point - a.point || a.uid - b.uid);
 }
 
+// Players who never played the arena have no place in its ranking.
 function eventRanking(store) {
-  return store.topByElo(1000).map((p) => ({ uid: p.uid, name: p.name || '', avatar: p.avatar || '', point: p.elo }));
+  return store.topRated(1000).map((p) => ({ uid: p.uid, name: p.name || '', avatar: p.avatar || '', point: p.elo }));
 }
 
 // The first TOP_ROWS places, and the asker's own place when it is further down.

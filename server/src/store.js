@@ -71,6 +71,8 @@ class Store {
       addOrder: p('INSERT INTO orders (order_id, uid, reply) VALUES (?, ?, ?)'),
       topByElo: p(`SELECT uid, elo, json_extract(data, '$.name') AS name, json_extract(data, '$.avatar') AS avatar
                    FROM players ORDER BY elo DESC, uid LIMIT ?`),
+      topRated: p(`SELECT uid, elo, json_extract(data, '$.name') AS name, json_extract(data, '$.avatar') AS avatar
+                   FROM players WHERE json_extract(data, '$.elo') IS NOT NULL ORDER BY elo DESC, uid LIMIT ?`),
       linked: p('SELECT * FROM players WHERE fb_id IS NOT NULL ORDER BY uid LIMIT ?'),
       allProgress: p('SELECT uid, data FROM players'),
       arenaEntry: p('SELECT price, bet FROM arena_entries WHERE uid = ?'),
@@ -106,6 +108,8 @@ class Store {
 
   // The `limit` best rated players, best first, ties by uid: [{uid, elo, name, avatar}].
   topByElo(limit) { return this.q.topByElo.all(limit); }
+  // The same, of the players who have a rating (played an arena match).
+  topRated(limit) { return this.q.topRated.all(limit); }
 
   // Players linked to a social account, by uid.
   linkedPlayers(limit) { return this.q.linked.all(limit).map(Store.rowToPlayer); }

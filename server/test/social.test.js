@@ -65,8 +65,9 @@ test('social', async (t) => {
     assert.deepStrictEqual(points, [...points].sort((a, b) => b - a));
     assert.strictEqual(season.data[0].name, 'Bob');
     assert.strictEqual(season.data[0].rank, '1');
+    // Nobody here has played the arena: nobody is ranked in its event.
     const event = await c.request(35);
-    assert.ok(Array.isArray(event.data) && event.data.length > 0);
+    assert.deepStrictEqual(event.data, []);
     const rewards = await c.request(32);
     assert.ok(rewards.data.every((r) => r.from <= r.to));
   });
