@@ -354,7 +354,9 @@ bool playGameHeadless(int count, std::function<void(const std::string& line)> lo
             allOk = false;
             break;
         }
-        if (!runUntil([&] { return screen->isBattleReady() || !screen->getLoadError().empty(); }, kLoadSeconds)) {
+        // At the wall clock's pace: the load waits on the loaders' threads, and the loading
+        // layer over it times out in game time, which unpaced frames would run through.
+        if (!runGameUntil([&] { return screen->isBattleReady() || !screen->getLoadError().empty(); }, kLoadSeconds, true)) {
             log(name + ": did not load");
             allOk = false;
             break;
