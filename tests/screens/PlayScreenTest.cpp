@@ -52,6 +52,8 @@
 #include "screens/StarSelector.h"
 #include "screens/TutorialLayer.h"
 
+#include "tests/screens/LevelScreenFixture.h"
+
 namespace {
 struct Sent {
     int id;
@@ -73,12 +75,7 @@ class Play : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         engine::FontMetrics::install(std::make_shared<engine::FixedAdvanceMetrics>());
-        SuperManager::setScale(1);
-        GameManager::getInstance()->loadConfig("BRENNVALE");
-        ASSERT_TRUE(UnitCatalogue::loadFile("config.dat"));
-        SmAudioManager::getInstance()->setSoundExt(".ogg");
-        GameMap::setSoundLoadingFloor(0);
-        engine::FileUtils::getInstance()->setPopupNotify(false);
+        levelscreen::loadDemoContent();
     }
 
     void SetUp() override {
@@ -107,15 +104,7 @@ protected:
     // A new screen on a new scene, on the same results file.
     void open() {
         if (screen) screen->release();
-        auto* scene = engine::Scene::create();
-        screen = PlayScreen::create(resultsFile);
-        screen->retain();
-        screen->setSender([this](int id, Obj* params) { sent.push_back({id, params ? params->toString() : "{}"}); });
-        scene->addChild(screen);
-        GameManager::getInstance()->setScreen(screen);
-        if (director->getRunningScene()) director->replaceScene(scene);
-        else director->runWithScene(scene);
-        frames(2);
+        screen = levelscreen::open(resultsFile, [this](int id, Obj* params) { sent.push_back({id, params ? params->toString() : "{}"}); });
     }
 
     void frames(int n) {

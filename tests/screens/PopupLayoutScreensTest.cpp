@@ -46,6 +46,8 @@
 #include "ui/SmLabel.h"
 #include "ui/SmSprite.h"
 
+#include "tests/screens/LevelScreenFixture.h"
+
 namespace {
 
 using engine::Node;
@@ -99,34 +101,15 @@ class PopupLayoutScreens : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
         engine::FontMetrics::install(std::make_shared<engine::FreeTypeMetrics>());
-        SuperManager::setScale(1);
-        GameManager::getInstance()->loadConfig("BRENNVALE");
-        ASSERT_TRUE(UnitCatalogue::loadFile("config.dat"));
-        SmAudioManager::getInstance()->setSoundExt(".ogg");
-        GameMap::setSoundLoadingFloor(0);
-        engine::FileUtils::getInstance()->setPopupNotify(false);
+        levelscreen::loadDemoContent();
     }
     static void TearDownTestSuite() { engine::FontMetrics::install(std::make_shared<engine::FixedAdvanceMetrics>()); }
 
     void SetUp() override {
         Manager::getInstance()->setEnergy(Manager::kEnergyMax);
         engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 1);
-        SquadSelection& squad = SquadSelection::getInstance();  // a squad with every hero and skill
-        for (auto k : {SquadSelection::HERO, SquadSelection::SKILL})
-            for (Info* i : SquadSelection::candidates(k)) {
-                i->setBought(true);
-                i->setRemain(3);
-                squad.setSelected(i, true);
-            }
-        auto* scene = engine::Scene::create();
-        screen = PlayScreen::create("screens-results.json");
-        screen->retain();
-        screen->setSender([](int, Obj*) {});
-        scene->addChild(screen);
-        GameManager::getInstance()->setScreen(screen);
-        if (director->getRunningScene()) director->replaceScene(scene);
-        else director->runWithScene(scene);
-        frames(2);
+        levelscreen::selectWholeSquad();
+        screen = levelscreen::open("screens-results.json");
     }
     void TearDown() override {
         screen->release();

@@ -75,6 +75,8 @@
 #include "ui/SmScrollView.h"
 #include "tests/support/LooksSnapshot.h"
 
+#include "tests/screens/LevelScreenFixture.h"
+
 namespace {
 
 using engine::Node;
@@ -148,35 +150,15 @@ class PopupLayout : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
         engine::FontMetrics::install(std::make_shared<engine::FreeTypeMetrics>());
-        SuperManager::setScale(1);
-        GameManager::getInstance()->loadConfig("BRENNVALE");
-        ASSERT_TRUE(UnitCatalogue::loadFile("config.dat"));
-        SmAudioManager::getInstance()->setSoundExt(".ogg");
-        GameMap::setSoundLoadingFloor(0);
-        engine::FileUtils::getInstance()->setPopupNotify(false);
+        levelscreen::loadDemoContent();
     }
     static void TearDownTestSuite() { engine::FontMetrics::install(std::make_shared<engine::FixedAdvanceMetrics>()); }
 
     void SetUp() override {
         Manager::getInstance()->setEnergy(Manager::kEnergyMax);
         engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 1);
-        // A squad with its hero and skills: the battle bars show them.
-        SquadSelection& squad = SquadSelection::getInstance();
-        for (auto k : {SquadSelection::HERO, SquadSelection::SKILL})
-            for (Info* i : SquadSelection::candidates(k)) {
-                i->setBought(true);
-                i->setRemain(3);
-                squad.setSelected(i, true);
-            }
-        auto* scene = engine::Scene::create();
-        screen = PlayScreen::create("looks-results.json");
-        screen->retain();
-        screen->setSender([](int, Obj*) {});
-        scene->addChild(screen);
-        GameManager::getInstance()->setScreen(screen);
-        if (director->getRunningScene()) director->replaceScene(scene);
-        else director->runWithScene(scene);
-        frames(2);
+        levelscreen::selectWholeSquad();
+        screen = levelscreen::open("looks-results.json");
     }
     void TearDown() override {
         SquadPopup::destroyInstance();

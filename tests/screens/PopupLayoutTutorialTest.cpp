@@ -34,6 +34,8 @@
 #include "ui/SmScale9Sprite.h"
 #include "ui/SmSprite.h"
 
+#include "tests/screens/LevelScreenFixture.h"
+
 namespace {
 
 using engine::Vec2;
@@ -48,27 +50,14 @@ class PopupLayoutTutorial : public ::testing::Test {
 public:
     static void SetUpTestSuite() {
         engine::FontMetrics::install(std::make_shared<engine::FreeTypeMetrics>());
-        SuperManager::setScale(1);
-        GameManager::getInstance()->loadConfig("BRENNVALE");
-        ASSERT_TRUE(UnitCatalogue::loadFile("config.dat"));
-        SmAudioManager::getInstance()->setSoundExt(".ogg");
-        GameMap::setSoundLoadingFloor(0);
-        engine::FileUtils::getInstance()->setPopupNotify(false);
+        levelscreen::loadDemoContent();
     }
     static void TearDownTestSuite() { engine::FontMetrics::install(std::make_shared<engine::FixedAdvanceMetrics>()); }
 
     void SetUp() override {
         Manager::getInstance()->setEnergy(Manager::kEnergyMax);
         engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 0);
-        auto* scene = engine::Scene::create();
-        screen = PlayScreen::create("tutorial-results.json");
-        screen->retain();
-        screen->setSender([](int, Obj*) {});
-        scene->addChild(screen);
-        GameManager::getInstance()->setScreen(screen);
-        if (director->getRunningScene()) director->replaceScene(scene);
-        else director->runWithScene(scene);
-        frames(2);
+        screen = levelscreen::open("tutorial-results.json");
     }
     void TearDown() override {
         screen->release();

@@ -42,6 +42,8 @@
 #include "ui/SmScrollView.h"
 #include "ui/SmSlider.h"
 
+#include "tests/screens/LevelScreenFixture.h"
+
 namespace {
 
 struct VideoHost : host::NativeHost {
@@ -56,12 +58,7 @@ class SmallPopups : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         engine::FontMetrics::install(std::make_shared<engine::FixedAdvanceMetrics>());
-        SuperManager::setScale(1);
-        GameManager::getInstance()->loadConfig("BRENNVALE");
-        ASSERT_TRUE(UnitCatalogue::loadFile("config.dat"));
-        SmAudioManager::getInstance()->setSoundExt(".ogg");
-        GameMap::setSoundLoadingFloor(0);
-        engine::FileUtils::getInstance()->setPopupNotify(false);
+        levelscreen::loadDemoContent();
     }
 
     void SetUp() override {
@@ -72,15 +69,7 @@ protected:
         for (Info* i : UnitCatalogue::getInfos()) settings->setIntegerForKey(MonsterMoniter::seenKey(i).c_str(), 0);
         engine::Device::resetRecord();
         StoreReview::getInstance().reset();
-        auto* scene = engine::Scene::create();
-        screen = PlayScreen::create("small-popups.json");
-        screen->retain();
-        screen->setSender([](int, Obj*) {});
-        scene->addChild(screen);
-        GameManager::getInstance()->setScreen(screen);
-        if (director->getRunningScene()) director->replaceScene(scene);
-        else director->runWithScene(scene);
-        frames(2);
+        screen = levelscreen::open("small-popups.json");
     }
     void TearDown() override {
         SettingPopup::destroyInstance();
