@@ -106,9 +106,17 @@ namespace {
 // list instead of recursing once per level, which would overflow the stack.
 thread_local std::vector<Obj*>* t_pendingRelease = nullptr;
 
+// The children are fetched as they are queued, so that a tree too large for the cache is
+// read a container's children at a time rather than one miss after the other.
 void queueChildren(const Obj::ArrayType& a, const Obj::MapType& m, std::vector<Obj*>& out) {
-    out.insert(out.end(), a.begin(), a.end());
-    for (const auto& kv : m) out.push_back(kv.second);
+    for (Obj* c : a) {
+        __builtin_prefetch(c, 1);
+        out.push_back(c);
+    }
+    for (const auto& kv : m) {
+        __builtin_prefetch(kv.second, 1);
+        out.push_back(kv.second);
+    }
 }
 
 void drain(std::vector<Obj*>& pending) {

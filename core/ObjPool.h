@@ -40,6 +40,8 @@ inline void* allocate(size_t bytes) {
     Block* b = t_lists[c];
     if (!b) return refill(c);
     t_lists[c] = b->next;
+    // The next block of the class is where the next value goes: fetch it while this one fills.
+    __builtin_prefetch(b->next, 1);
     return b;
 }
 
