@@ -125,7 +125,7 @@ GameObject::~GameObject() {
         skeleton->setCompleteListener(nullptr);
     }
     for (auto& s : transient) s->stopAllActions();
-    // The auras stand on the battlefield, which outlives the unit.
+    // The auras stand on the battlefield, not on the unit: they leave it with the unit.
     for (auto& kv : auras) kv.first->removeFromParent();
 }
 
