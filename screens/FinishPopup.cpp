@@ -82,7 +82,7 @@ void FinishPopup::build() {
     if (isWin() && gold > 0) {
         // A rewarded video doubles the gold won (the server pays it when the video is done).
         video = SmButton::create(entry::scalef(340, 90), SuperManager::getInstance()->getImage(kVideoButtonImage), "", "DOUBLE GOLD", "",
-                                 entry::scalef(30), kTextColour, engine::Vec2(-0.5f, -0.5f), engine::Vec2(0.55f, 0.5f));
+                                 entry::scalef(30), kTextColour, engine::Vec2(-0.58f, -0.5f), engine::Vec2(0.5f, 0.5f));
         video->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         video->setPosition(engine::Vec2(0, y + entry::scalef(10)));
         auto* film = SmSprite::create(SuperManager::getInstance()->getImage(kVideoImage));
