@@ -248,7 +248,7 @@ TEST_F(Battle, DamageTypesFollowRangeAndTargetCount) {
     }
 }
 
-TEST_F(Battle, PricesOfUpgradeSellAndRepair) {
+TEST_F(Battle, UpgradeSellAndRepairPricesFollowTheLevelAndTheHealth) {
     auto* tower = spawn("Tower", 10, 10);
     tower->getInfo()->maxLevel = 3;
     struct Row {

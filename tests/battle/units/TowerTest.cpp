@@ -155,7 +155,7 @@ TEST_F(Towers, BrokenAttackContentIdlesWithoutShooting) {
     EXPECT_TRUE(map->getBullets().empty());
 }
 
-TEST_F(Towers, TheBarracksCycle) {
+TEST_F(Towers, ABarracksKeepsItsSquadFullOneSoldierACycleAndTakesItAlongWhenItGoes) {
     Tower* b = building("Barracks", 20, 18);
     const engine::Vec2 rally(20 * kCell, 10 * kCell);
     b->setSpawnPoint(rally);
@@ -312,7 +312,7 @@ TEST_F(Towers, ADamagedBuildingShowsTheLookOfItsHealthBand) {
     EXPECT_EQ(t->burnLevel, 0);
 }
 
-TEST_F(Towers, PricesRepairAndTheUpgradeMarker) {
+TEST_F(Towers, RepairCostsTheLostShareOfAllPaidAndTheUpgradeMarkerFollowsTheGold) {
     Tower* t = building("Archer", 20, 15);
     struct Case {
         int level;
