@@ -362,7 +362,7 @@ void PlayScreen::setupDesc(SmButton* button, Info* info) {
         descSwallowsClick = false;
         scheduler->scheduleOnce(this, kDescKey, kDescDelay, [this, button, info](float) { showDesc(button, info); });
     });
-    button->setOnLight([this, button, scheduler] {
+    button->setOnLight([this, scheduler] {
         scheduler->unschedule(this, kDescKey);
         // A press long enough to read the description is not also a tap on the item.
         if (desc && desc->isVisible()) {
