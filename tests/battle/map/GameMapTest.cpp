@@ -90,8 +90,7 @@ TEST_F(Battle, ABattlefieldGoesWithUnitsAndTheirAurasOnIt) {
         auto* u = spawn("Grunt", 5 + i, 5);
         engine::Node* aura = engine::Node::create();
         map->addChild(aura);
-        aura->retain();
-        u->auras[aura] = nullptr;  // the way walkers keep their aura looks on the battlefield
+        u->auras[aura].node = aura;  // the way walkers keep their aura looks on the battlefield
     }
     engine::AutoreleasePool::getInstance()->clear();
     map->release();  // units, auras and lists go in one teardown

@@ -22,11 +22,7 @@ EffectInfo* effect(const std::string& json) {
     return e;
 }
 
-void giveEffect(GameObject* u, EffectInfo* e) {
-    e->retain();
-    if (auto* old = u->getEffect(e->getState())) old->release();
-    u->effects[e->getState()] = e;
-}
+void giveEffect(GameObject* u, EffectInfo* e) { u->effects[e->getState()] = e; }
 
 void setHp(GameObject* u, int hp) {
     u->getHPBar()->setMaxValue(hp);
