@@ -438,6 +438,7 @@ bool PlayScreen::hasTutorialAction(int action) { return TutorialLayer::getInstan
 void PlayScreen::onTutorialAction(int action) { TutorialLayer::getInstance()->onAction(action); }
 
 void PlayScreen::startTutorialAction(int action, engine::Node* node, std::function<void()> done) {
+    if (TutorialFlow::holdWaveCall(action, node)) return;
     TutorialLayer::getInstance()->startAction(action, node, TutorialFlow::then(this, action, std::move(done)), 0);
 }
 
