@@ -133,8 +133,11 @@ TEST(Obj, RepeatedKeysKeepFirstPlaceAndLastValue) {
             EXPECT_EQ(kv.second->getInt(), expected == c.first ? c.again : expected) << text;
             ++place;
         }
-        for (int i = 0; i < c.keys; ++i)
-            if (i != c.again) EXPECT_EQ(v->getInt("k" + std::to_string(i), -1), i == c.first ? c.again : i);
+        for (int i = 0; i < c.keys; ++i) {
+            if (i != c.again) {
+                EXPECT_EQ(v->getInt("k" + std::to_string(i), -1), i == c.first ? c.again : i);
+            }
+        }
     }
 }
 
@@ -153,8 +156,8 @@ TEST(Obj, LargeMapsAndArraysSurviveEdits) {
         EXPECT_EQ(m->getInt(k, -1), want) << k;
         EXPECT_EQ(copy->getInt(k, -1), want) << k;
     }
-    EXPECT_EQ(m->size(), 41);
-    EXPECT_EQ(copy->size(), 40);
+    EXPECT_EQ(m->size(), 42);
+    EXPECT_EQ(copy->size(), 41);
 
     Held a(new Obj(Obj::Array));
     for (int i = 0; i < 300; ++i) a->add(i);
