@@ -22,7 +22,6 @@
 
 namespace {
 constexpr double kReplySeconds = 30, kLoadSeconds = 60, kBattleSeconds = 600, kOutcomeSeconds = 200;
-constexpr int kGiveUpFrames = 120;  // a battle given up: the Town Center falls after two seconds
 
 using Log = std::function<void(const std::string&)>;
 
@@ -120,15 +119,13 @@ bool playArenaHeadless(const ArenaPlan& plan, std::function<void(const std::stri
         std::to_string(screen->getDifficulty()));
     if (stopHere("battle")) return true;
     GameMap* map = screen->getGameMap();
-    int frames = 0;
+    // Given up, the battlefield stays undefended until the monsters take the Town Center: a battle
+    // its replay gives again, as the server checks.
     const bool ended = runGameUntil(
         [&] {
             if (screen->getGameMap() != map || !screen->getOnline() || map->isFinished()) return true;
-            if (!plan.lose) {
+            if (!plan.lose)
                 for (const BattleCommand& c : autodefence::next(map)) autodefence::execute(map, c);
-            } else if (++frames == kGiveUpFrames && screen->getHomeTower()) {
-                screen->getHomeTower()->kill();
-            }
             return false;
         },
         kBattleSeconds);

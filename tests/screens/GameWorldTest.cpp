@@ -93,7 +93,7 @@ struct World : UiTest {
 };
 }  // namespace
 
-TEST(WorldLevelStates, FromStarListsWithGaps) {
+TEST(WorldLevelStates, TheFirstLevelWithoutStarsIsCurrentWonOnesStayWonAndLaterOnesLocked) {
     struct Case {
         const char* what;
         std::vector<int> stars;  // per level, 0 = none
@@ -118,7 +118,7 @@ TEST(WorldLevelStates, FromStarListsWithGaps) {
     }
 }
 
-TEST(WorldLevelStates, CloudPageFromScrollOffset) {
+TEST(WorldLevelStates, TheCloudPageIsTheNearestPageToTheScrollOffsetWithinThePages) {
     std::pair<float, int> cases[] = {{0, 0}, {959, 0}, {960, 1}, {1920, 1}, {2880, 2}, {99999, 2}, {-500, 0}};
     for (auto [offset, page] : cases) EXPECT_EQ(GameWorldLevels::pageAt(offset, 1920, 3), page) << offset;
     EXPECT_EQ(GameWorldLevels::pageAt(100, 1920, 0), -1);
