@@ -109,8 +109,11 @@ bool playArenaHeadless(const ArenaPlan& plan, std::function<void(const std::stri
     // The battle starts by itself three seconds later (of the wall clock, as the server counts
     // them); a match voided meanwhile goes back.
     runGameUntil([&] { return !start->inMatchmaking(); }, kLoadSeconds, true);
+    // At the wall clock's pace too: the level loads behind the loading layer, whose time-out
+    // counts game time; unpaced frames ran it out during the load, and the time-out's new
+    // log-in left the battle behind a new screen, never stepped again.
     if (!runGameUntil([&] { return screen->isBattleReady() || (!start->inMatchmaking() && !screen->getOnline()); },
-                      kLoadSeconds) ||
+                      kLoadSeconds, true) ||
         !screen->isBattleReady()) {
         log("arena: no battle; player " + balances());
         return false;
