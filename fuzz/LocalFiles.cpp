@@ -9,6 +9,7 @@
 #include "battle/units/UnitCatalogue.h"
 #include "core/Obj.h"
 #include "fuzz/FuzzDir.h"
+#include "platform/engine/base/Ref.h"
 #include "platform/engine/io/FileUtils.h"
 #include "screens/GameScreenPurchases.h"
 #include "screens/PlayScreenResults.h"
@@ -88,5 +89,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 1: results(bytes); break;
         default: purchases(bytes); break;
     }
+    engine::AutoreleasePool::getInstance()->clear();  // what the end of a frame does
     return 0;
 }
