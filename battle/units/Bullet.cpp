@@ -41,22 +41,11 @@ engine::Node* Bullet::make(GameObject* shooter, GameObject* target, const engine
     return create(shooter, target, aim);
 }
 
-Bullet::~Bullet() {
-    if (from) from->release();
-    if (to) to->release();
-}
+Bullet::~Bullet() = default;
 
-void Bullet::setFrom(GameObject* o) {
-    if (o) o->retain();
-    if (from) from->release();
-    from = o;
-}
+void Bullet::setFrom(GameObject* o) { from = o; }
 
-void Bullet::setTo(GameObject* o) {
-    if (o) o->retain();
-    if (to) to->release();
-    to = o;
-}
+void Bullet::setTo(GameObject* o) { to = o; }
 
 void Bullet::report(const std::string& problem) {
     if (from) from->reportOnce(problem);
@@ -95,7 +84,7 @@ bool Bullet::init(GameObject* shooter, GameObject* target, const engine::Vec2& p
         // Aim where a walker will be: along its heading at its full speed (the steered velocity
         // lags behind it). A walker that is just turning has no heading: no lead.
         const engine::Vec2 v = to->getPhysicsVelocity();
-        auto* walker = dynamic_cast<DynamicObject*>(to);
+        auto* walker = dynamic_cast<DynamicObject*>(to.get());
         const float length = v.length();
         if (walker && length > 0) {
             const float reach = walker->getSpeed() * flightTime / length;
@@ -122,7 +111,7 @@ bool Bullet::onExplosive(const engine::Vec2& point) {
     if (!(r > 1)) r = 1;
     const engine::Vec2 at = GameObject::toPhysics(point);
     const int limit = from->getDamageType() == GameObject::SINGLE ? 1 : GameObject::kMaxAffected;
-    GameObject* first = to && to->isLiving() && to->isOnMap() ? to : nullptr;
+    GameObject* first = to && to->isLiving() && to->isOnMap() ? to.get() : nullptr;
     GameMap::Found found = map->findObjects(at, mask, r, first, limit);
     int n = from->getDamageType() == GameObject::MULTIPLE ? 1 : from->getTargetCount();
     n = std::max(1, std::min(n, limit));
@@ -137,7 +126,7 @@ bool Bullet::onExplosive(const engine::Vec2& point) {
         float dist = std::min(unit->getDistance(at), distance(unit->getHitRect(), at));
         dist = std::min(std::max(dist, 0.f), r);
         float factor = 0.25f + 0.75f * (r - dist) / r;
-        unit->onHit(from->getActionType(), from->getDamage(), from, factor);
+        unit->onHit(from->getActionType(), from->getDamage(), from.get(), factor);
     }
     if (to) setLocalZOrder(to->getLocalZOrder() + 1);
     return !found.empty();

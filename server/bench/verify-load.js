@@ -8,7 +8,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { start } = require('../test/helpers');
+const { start, ownTheRunnersSquad } = require('../test/helpers');
 const catalogLib = require('../src/catalog');
 const { parseRun } = require('../src/verify');
 const { REPO_DIR } = require('../src/settings');
@@ -29,6 +29,7 @@ async function main() {
   const srv = await start({ catalog, settings: { verifier: runner, verify: 'required', verifyJobs: jobs } });
   const socks = [];
   for (let i = 0; i < clients; i++) socks.push(await srv.client(`bench-${i}`));
+  await ownTheRunnersSquad(srv, socks);
   const times = [];
   const began = Date.now();
   let refused = 0;

@@ -54,10 +54,20 @@ function checkBattle(catalog, level, star, gold, task) {
   return { coins, kills };
 }
 
+// Every reported battle, a level's or the arena's: the bounds above, then (when the server
+// verifies results) its replay played again and its squad against the player's. Returns
+// {coins, kills}.
+function verifiedBattle({ player, params, catalog, now, verifyMode = 'off', verdict }, level, star) {
+  const { coins, kills } = checkBattle(catalog, level, star, params.gold, params.task);
+  verify.judge(verifyMode, params.replay, verdict, { level, star, gold: params.gold, kills }, { data: player.data, catalog, now });
+  return { coins, kills };
+}
+
 const GAME_ID_MAX = 64;
 const REQUEST_ID_MAX = 64;
 
-function levelResult({ player, params, catalog, now, verifyMode = 'off', verdict }) {
+function levelResult(ctx) {
+  const { player, params, catalog, now } = ctx;
   const d = player.data;
   const level = int(params, 'level', { min: 1, max: catalog.levelCount });
   const star = int(params, 'star', { min: 0, max: 3 });
@@ -72,8 +82,7 @@ function levelResult({ player, params, catalog, now, verifyMode = 'off', verdict
   if (level > d.levelArray.length + 1) fail(EC.BAD_RESULT, 'level is locked');
   const before = d.levelArray[level - 1] || 0;
   if (star > 0 && before < star - 1) fail(EC.BAD_RESULT, 'difficulty is locked');
-  const { coins, kills } = checkBattle(catalog, level, star, params.gold, params.task);
-  verify.judge(verifyMode, params.replay, verdict, { level, star, gold: params.gold, kills });
+  const { coins, kills } = verifiedBattle(ctx, level, star);
 
   d.gold += coins;
   if (star > before) {
@@ -214,4 +223,4 @@ for (const feature of ['./shop', './daily', './social']) Object.assign(HANDLERS,
 const countRewards = HANDLERS[ID.REWARD_COUNT];
 HANDLERS[ID.REWARD_COUNT] = (ctx) => ({ ...countRewards(ctx), ...require('./social').topAwards(ctx) });
 
-module.exports = { HANDLERS, ID, checkBattle, int };
+module.exports = { HANDLERS, ID, checkBattle, verifiedBattle, int };

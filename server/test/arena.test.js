@@ -6,49 +6,16 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { io: connect } = require('socket.io-client');
-const { start, testCatalog, spawnMain } = require('./helpers');
+const { start, testCatalog, spawnMain, waitFor, ask, pair } = require('./helpers');
 const { eloChange, winnings } = require('../src/arena');
 
 const PRICE = 100;
 const TAX = 10;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// The next message with that id, whatever comes before it.
-function waitFor(c, id, ms = 2000) {
-  return new Promise((resolve, reject) => {
-    const t = setTimeout(() => { c.sock.off('api', on); reject(new Error(`no ${id}`)); }, ms);
-    function on(m) {
-      if (m && m.id === id) {
-        clearTimeout(t);
-        c.sock.off('api', on);
-        resolve(m.result);
-      }
-    }
-    c.sock.on('api', on);
-  });
-}
-
-// A request and its own reply (pushes in between are left to waitFor).
-function ask(c, id, params = {}) {
-  const reply = waitFor(c, id);
-  c.sock.emit('api', JSON.stringify({ id, params: { deviceId: c.deviceId, session: c.session, platform: 2, ...params } }));
-  return reply;
-}
-
 async function balances(s, c) {
   const p = await s.player(c.deviceId);
   return { gold: p.gold, gem: p.gem };
-}
-
-// Two players queued with the same bet, and the 43 both got.
-async function pair(s, names, bet) {
-  const [a, b] = await Promise.all(names.map((n) => s.client(n)));
-  const found = [waitFor(a, 43), waitFor(b, 43)];
-  assert.strictEqual((await ask(a, 45, { bet })).ec, 0);
-  assert.strictEqual((await ask(b, 45, { bet })).ec, 0);
-  const [ga, gb] = await Promise.all(found);
-  assert.strictEqual(ga.gameId, gb.gameId);
-  return { a, b, gameId: ga.gameId, found: ga };
 }
 
 const win = (gameId) => ({ level: 1, star: 3, gold: 150, gameId });

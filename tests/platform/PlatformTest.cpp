@@ -239,7 +239,7 @@ TEST(UserDefault, OutOfRangeNumbersSaturateAndDeepFilesAreRefused) {
     ud->reload();
 }
 
-TEST(Codec, Base64Md5AndInflate) {
+TEST(Codec, Base64RoundTripsMd5MatchesAndInflateRefusesOversizedOrTruncatedInput) {
     struct Case {
         std::string plain, encoded;
     } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}};

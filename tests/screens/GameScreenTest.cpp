@@ -298,7 +298,7 @@ TEST_F(RootScreen, PurchaseTypesPickTheirRequest) {
     EXPECT_EQ(GameScreenPurchases::count(), 4);
 }
 
-TEST_F(RootScreen, PushNotifications) {
+TEST_F(RootScreen, APushNotificationOpensItsVideoLevelOrAsksToOpenItsMessageAndBrokenOnesShowNothing) {
     local(EventCode::kPushNotification, R"({"a":{"level":3}})");
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("video", 0), 3);
     EXPECT_EQ(screen->getPopupCount(), 0);
@@ -347,7 +347,7 @@ TEST_F(RootScreen, LoginDataIsInstalled) {
         EXPECT_TRUE(queuedHas(code)) << code;
 }
 
-TEST_F(RootScreen, HintsAndNotices) {
+TEST_F(RootScreen, ANoticeShowsTheServersMessageOrTheDefaultTextAndFadesAfterAFewSeconds) {
     screen->showHint("OK");
     EXPECT_EQ(screen->getHint(), nullptr);
     Obj withMsg;

@@ -91,7 +91,7 @@ TEST_F(Catalogue, LoadKeepsInstalledUnitsInFileOrderAndNumbersSkillsAfterThem) {
     EXPECT_EQ(UnitCatalogue::getMax(0), 1);
 }
 
-TEST_F(Catalogue, TypesKeysSizesAndRarities) {
+TEST_F(Catalogue, UnitsReadTheirGroupKindSizeRarityAndHitRectangle) {
     struct Row {
         const char* name;
         int group, special;
