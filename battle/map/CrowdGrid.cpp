@@ -92,6 +92,10 @@ void CrowdGrid::build() {
     for (Layer& l : layers_) l.maxRadius = l.maxExtent = 0;
     map_.forEach(GameMap::kAllGroups, [this](GameObject* u) { insert(u); });
     std::sort(slots_.begin(), slots_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A question finds at most every unit: the scratch lists grow here, when units are added,
+    // never while the field fills up around a search.
+    found_.reserve(slots_.size());
+    hits_.reserve(slots_.size());
 }
 
 void CrowdGrid::insert(GameObject* u) {
@@ -222,6 +226,7 @@ bool CrowdGrid::collect(int mask, const engine::Vec2& centre, float reach, std::
     }
     std::sort(found_.begin(), found_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     out.clear();
+    out.reserve(slots_.size());
     for (const auto& f : found_) out.push_back(f.second);
     return true;
 }

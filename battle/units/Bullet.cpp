@@ -2,6 +2,7 @@
 #include "battle/units/Bullet.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "battle/map/GameMap.h"
@@ -115,19 +116,23 @@ bool Bullet::onExplosive(const engine::Vec2& point) {
     GameMap::Found found = map->findObjects(at, mask, r, first, limit);
     int n = from->getDamageType() == GameObject::MULTIPLE ? 1 : from->getTargetCount();
     n = std::max(1, std::min(n, limit));
-    // Held: a hit may kill and remove a victim while the others still wait for theirs.
-    std::vector<engine::RefPtr<GameObject>> victims;
+    // Held: a hit may kill and remove a victim while the others still wait for theirs. At most
+    // kMaxAffected of them, kept on the stack: a landing takes nothing from the heap for them.
+    std::array<engine::RefPtr<GameObject>, GameObject::kMaxAffected> held;
+    int count = 0;
     for (auto& [key, unit] : found) {
-        if (static_cast<int>(victims.size()) >= n) break;
-        victims.emplace_back(unit);
+        if (count >= n) break;
+        held[static_cast<size_t>(count++)] = engine::RefPtr<GameObject>(unit);
     }
-    for (auto& unit : victims) {
+    for (int i = 0; i < count; ++i) {
+        GameObject* unit = held[static_cast<size_t>(i)].get();
         // The true distance to the impact, not the ordering key (the target is keyed -1).
         float dist = std::min(unit->getDistance(at), distance(unit->getHitRect(), at));
         dist = std::min(std::max(dist, 0.f), r);
         float factor = 0.25f + 0.75f * (r - dist) / r;
         unit->onHit(from->getActionType(), from->getDamage(), from.get(), factor);
     }
+    for (int i = 0; i < count; ++i) held[static_cast<size_t>(i)] = engine::RefPtr<GameObject>();  // let go first to last
     if (to) setLocalZOrder(to->getLocalZOrder() + 1);
     return !found.empty();
 }

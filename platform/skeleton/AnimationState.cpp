@@ -43,7 +43,7 @@ AnimationState::AnimationState(SkeletonData* data) : data_(data) { data_->retain
 
 AnimationState::~AnimationState() {
     tracks_.clear();
-    spare_.clear();
+    for (auto& s : spare_) s.reset();
     data_->release();
 }
 
@@ -56,13 +56,13 @@ TrackEntry* AnimationState::setAnimation(int track, const Animation* animation, 
     if (static_cast<int>(tracks_.size()) <= track) tracks_.resize(track + 1);
     retire(tracks_[track]);
     std::shared_ptr<TrackEntry> entry;
-    if (spare_.empty()) {
-        entry = std::make_shared<TrackEntry>();
-    } else {
-        entry = std::move(spare_.back());
-        spare_.pop_back();
-        *entry = TrackEntry();
-    }
+    for (auto& s : spare_)
+        if (s && s.use_count() == 1) {  // held by nothing but this list
+            entry = std::move(s);
+            *entry = TrackEntry();
+            break;
+        }
+    if (!entry) entry = std::make_shared<TrackEntry>();
     entry->track_ = track;
     entry->animation_ = animation;
     entry->loop_ = loop;
@@ -72,15 +72,16 @@ TrackEntry* AnimationState::setAnimation(int track, const Animation* animation, 
 
 void AnimationState::retire(std::shared_ptr<TrackEntry>& entry) {
     if (!entry) return;
-    // An entry whose callback is running is held by the update as well: it is let go instead,
-    // so it stays valid for the rest of that callback.
-    if (entry.use_count() == 1) {
-        // What its listeners hold goes now, not when the entry is reused.
-        entry->onEvent_ = nullptr;
-        entry->onComplete_ = nullptr;
-        spare_.push_back(std::move(entry));
-    }
-    entry.reset();
+    // What its listeners hold goes now, not when the entry is reused (a running callback is a
+    // copy, so this is safe inside one).
+    entry->onEvent_ = nullptr;
+    entry->onComplete_ = nullptr;
+    for (auto& s : spare_)
+        if (!s) {
+            s = std::move(entry);
+            return;
+        }
+    entry.reset();  // every spare taken: let it go
 }
 
 TrackEntry* AnimationState::getCurrent(int track) const {
