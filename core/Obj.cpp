@@ -18,6 +18,7 @@
 #include <rapidjson/writer.h>
 
 #include "core/EntryCrypto.h"
+#include "core/ObjPool.h"
 #include "platform/engine/base/Saturate.h"
 #include "platform/engine/io/FileUtils.h"
 

@@ -4,8 +4,8 @@
 
 #include <rapidjson/fwd.h>
 
+#include "core/ObjArray.h"
 #include "core/ObjMap.h"
-#include "core/ObjPool.h"
 #include "platform/engine/base/Ref.h"
 
 // The one dynamic value: null, array, string-keyed map, string, or a number (Int, Int64 and
@@ -14,7 +14,7 @@
 class Obj : public engine::Ref {
 public:
     enum ObjType { Null = 0, Array = 1, Map = 2, String = 3, Int = 4, Double = 5, Int64 = 6 };
-    using ArrayType = std::vector<Obj*, objpool::Allocator<Obj*>>;
+    using ArrayType = ObjArray;
     using MapType = ObjMap;
 
     // Deeper trees are refused by the JSON reader and cut off by the writers, so hostile

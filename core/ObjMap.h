@@ -30,7 +30,9 @@ public:
         swap(taken);
         return *this;
     }
-    ~ObjMap() { destroy(); }
+    ~ObjMap() {
+        if (block_) destroy();
+    }
 
     iterator begin() { return block_ ? block_->entries() : nullptr; }
     iterator end() { return block_ ? block_->entries() + block_->size : nullptr; }

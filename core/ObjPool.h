@@ -57,22 +57,4 @@ inline void deallocate(void* p, size_t bytes) noexcept {
     t_lists[c] = b;
 }
 
-// For the standard containers inside an Obj.
-template <class T>
-struct Allocator {
-    using value_type = T;
-    Allocator() noexcept = default;
-    template <class U>
-    Allocator(const Allocator<U>&) noexcept {}
-    T* allocate(size_t n) {
-        if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
-        return static_cast<T*>(objpool::allocate(n * sizeof(T)));
-    }
-    void deallocate(T* p, size_t n) noexcept { objpool::deallocate(p, n * sizeof(T)); }
-    template <class U>
-    bool operator==(const Allocator<U>&) const noexcept { return true; }
-    template <class U>
-    bool operator!=(const Allocator<U>&) const noexcept { return false; }
-};
-
 }  // namespace objpool
