@@ -30,6 +30,14 @@ async function main() {
   const socks = [];
   for (let i = 0; i < clients; i++) socks.push(await srv.client(`bench-${i}`));
   await ownTheRunnersSquad(srv, socks);
+  // Every round casts the battle's skills again: enough uses for all of them.
+  srv.server.store.tx(() => {
+    for (const c of socks) {
+      const pl = srv.server.store.byUid(c.login.uid);
+      for (const name of Object.keys(pl.data.skill)) pl.data.skill[name] = 1000;
+      srv.server.store.save(pl);
+    }
+  });
   const times = [];
   const began = Date.now();
   let refused = 0;

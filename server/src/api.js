@@ -4,7 +4,7 @@
 // Every price, balance and battle result is checked here, never taken from the client.
 const { EC, fail } = require('./errors');
 const profile = require('./profile');
-const { tasks } = require('./daily');
+const { tasks, skillUses } = require('./daily');
 
 const ID = {
   ACHIEVEMENTS: 1, COLLECT_ACHIEVEMENT: 2, TASKS: 3, REWARD_COUNT: 4, COLLECT_TASK: 5,
@@ -55,11 +55,18 @@ function checkBattle(catalog, level, star, gold, task) {
 }
 
 // Every reported battle, a level's or the arena's: the bounds above, then (when the server
-// verifies results) its replay played again and its squad against the player's. Returns
-// {coins, kills}.
+// verifies results) its replay played again and its squad against the player's. The skill uses
+// the battle cast are spent, as the game spent them (the casts of a verified replay, else the
+// battle record's counts), so that a later battle cannot claim them again. Returns {coins, kills}.
 function verifiedBattle({ player, params, catalog, now, verifyMode = 'off', verdict }, level, star) {
+  const d = player.data;
   const { coins, kills } = checkBattle(catalog, level, star, params.gold, params.task);
-  verify.judge(verifyMode, params.replay, verdict, { level, star, gold: params.gold, kills }, { data: player.data, catalog, now });
+  const verified = verify.judge(verifyMode, params.replay, verdict, { level, star, gold: params.gold, kills }, { data: d, catalog, now });
+  const casts = verified ? verify.castsOf(params.replay) : null;
+  for (const name of Object.keys(d.skill)) {
+    const used = casts ? (Object.hasOwn(casts, name) ? casts[name] : 0) : skillUses(params.task, name);
+    if (used > 0 && Number.isInteger(d.skill[name])) d.skill[name] = Math.max(0, d.skill[name] - used);
+  }
   return { coins, kills };
 }
 

@@ -187,12 +187,13 @@ function checkSquad(replay, data, catalog, now) {
 // For every battle result (levels and the arena): throws (refusing the result) unless the
 // verdict agrees with the claim and the replay's squad is the player's. claimed: { level, star,
 // gold, kills }; verdict: what Verifier.run gave, or undefined when the request had no replay;
-// mode: the verifier's; player: { data, catalog, now }.
+// mode: the verifier's; player: { data, catalog, now }. True when the replay was played and
+// agrees, false when there was none to check.
 function judge(mode, replay, verdict, claimed, player) {
-  if (mode === 'off') return;
+  if (mode === 'off') return false;
   if (replay === undefined) {
     if (mode === 'required') fail(EC.BAD_RESULT, 'the result has no replay');
-    return;
+    return false;
   }
   if (!verdict) fail(EC.INTERNAL, 'the result was not verified; send it again');
   if (!verdict.ok) fail(verdict.retry ? EC.INTERNAL : EC.BAD_RESULT, verdict.reason);
@@ -203,6 +204,16 @@ function judge(mode, replay, verdict, claimed, player) {
   if (Math.floor(verdict.coins) !== Math.floor(claimed.gold)) differs.push(`coins ${Math.floor(claimed.gold)}, replay ${Math.floor(verdict.coins)}`);
   if (verdict.kills !== claimed.kills) differs.push(`kills ${claimed.kills}, replay ${verdict.kills}`);
   if (differs.length) fail(EC.BAD_RESULT, `the result differs from its replay: ${differs.join('; ')}`);
+  return true;
 }
 
-module.exports = { Verifier, judge, checkSquad, parseRun, MODES };
+// The skills a verified replay cast, by name (each cast the battle took is one use).
+function castsOf(replay) {
+  const casts = {};
+  for (const c of Array.isArray(replay.commands) ? replay.commands : []) {
+    if (isObj(c) && typeof c.skill === 'string') casts[c.skill] = (Object.hasOwn(casts, c.skill) ? casts[c.skill] : 0) + 1;
+  }
+  return casts;
+}
+
+module.exports = { Verifier, judge, checkSquad, castsOf, parseRun, MODES };

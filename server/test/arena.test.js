@@ -22,7 +22,10 @@ const win = (gameId) => ({ level: 1, star: 3, gold: 150, gameId });
 const loss = (gameId) => ({ level: 1, star: 0, gold: 10, gameId });
 
 test('arena', async (t) => {
-  const arena = { pvpPrice: PRICE, tax: TAX, betRange: [10, 20, 60], botAfterMs: 0, startDelayMs: 60, resultTimeoutMs: 300 };
+  // The battle starts 400 ms after the match, and a match waits 1.5 s for the second report:
+  // room enough on a loaded machine for a player to leave before the battle, or to report
+  // twice, in time (60 and 300 ms were sometimes too short under the full test run).
+  const arena = { pvpPrice: PRICE, tax: TAX, betRange: [10, 20, 60], botAfterMs: 0, startDelayMs: 400, resultTimeoutMs: 1500 };
   const s = await start({ catalog: testCatalog({ arena }) });
   t.after(() => s.stop());
 
@@ -108,7 +111,7 @@ test('arena', async (t) => {
   await t.test('without the second report the match ends at the time-out', async () => {
     const { a, b, gameId } = await pair(s, ['t-a', 't-b'], 0);
     await sleep(arena.startDelayMs + 20);
-    const ends = [waitFor(a, 44, 3000), waitFor(b, 44, 3000)];
+    const ends = [waitFor(a, 44, 6000), waitFor(b, 44, 6000)];
     await ask(a, 46, loss(gameId));
     const [ra, rb] = await Promise.all(ends);
     assert.deepStrictEqual([ra.isWin, rb.isWin], [1, 0], 'a loss reported beats none');

@@ -10,7 +10,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { start, waitFor, ask, pair, ownTheRunnersSquad } = require('./helpers');
+const { start, testCatalog, waitFor, ask, pair, ownTheRunnersSquad } = require('./helpers');
+const { HANDLERS, ID } = require('../src/api');
 const catalogLib = require('../src/catalog');
 const { Verifier, parseRun, checkSquad } = require('../src/verify');
 const profile = require('../src/profile');
@@ -83,6 +84,29 @@ test("a replay's squad is checked against what the player owns", () => {
   assert.doesNotThrow(() => checkSquad({ squad: [{ kind: 1, name: 'Ranger', research: 0 }] }, player(), catalog, now));
 });
 
+test("the skill uses a paid battle cast are spent: a verified replay's casts, else the record's counts", () => {
+  const catalog = testCatalog({ skills: ['meteor', 'frost'] });
+  const levelResult = HANDLERS[ID.LEVEL_RESULT];
+  const replay = {
+    level: 1,
+    squad: [{ kind: 0, name: 'archer', research: 0 }, { kind: 2, name: 'meteor', research: 0, remain: 3 }],
+    commands: [{ frame: 5, skill: 'meteor', x: 1, y: 1 }, { frame: 9, skill: 'meteor', x: 2, y: 2 }],
+  };
+  const verdict = { ok: true, stars: 1, coins: 120, kills: 3 };
+  const cases = [
+    // The record understating the casts of a verified battle changes nothing.
+    ['a verified replay', 'present', { replay, task: { creep: { g: 3 }, skill: { meteor: 0, frost: 2 } } }, { meteor: 1, frost: 2 }],
+    ['the record, unverified', 'off', { replay, task: { creep: { g: 3 }, skill: { meteor: 1, frost: 5 } } }, { meteor: 2, frost: 0 }],
+    ['a record without skills', 'off', { task: { creep: { g: 3 } } }, { meteor: 3, frost: 2 }],
+  ];
+  for (const [name, verifyMode, params, after] of cases) {
+    const player = { data: { ...profile.fresh(catalog), skill: { meteor: 3, frost: 2 } } };
+    const reply = levelResult({ player, params: { level: 1, star: 1, gold: 120, ...params }, catalog, now: 0, verifyMode, verdict });
+    assert.strictEqual(reply.ec, EC.OK, name);
+    assert.deepStrictEqual(player.data.skill, after, name);
+  }
+});
+
 test('results are played again before they are paid', { skip: !built && 'the runner is not built' }, async (t) => {
   const battle = honestBattle();
   assert.strictEqual(battle.run.won, true);
@@ -126,11 +150,17 @@ test('results are played again before they are paid', { skip: !built && 'the run
     assert.strictEqual(r.ec, ec, `${name}: ${JSON.stringify(r)}`);
     assert.match(r.msg, msg, name);
   }
-  const before = (await srv.player('verify-device')).gold;
+  const before = await srv.player('verify-device');
   const ok = await c.request(21, honest, 30000);
   assert.strictEqual(ok.ec, 0, JSON.stringify(ok));
   assert.strictEqual(ok.addGold, honest.gold);
-  assert.strictEqual((await srv.player('verify-device')).gold, before + honest.gold);
+  const after = await srv.player('verify-device');
+  assert.strictEqual(after.gold, before.gold + honest.gold);
+  // The Meteors it cast are spent: the same battle again claims uses the player no longer has.
+  const meteors = battle.replay.commands.filter((cmd) => cmd.skill === 'Meteor').length;
+  assert.ok(meteors > 0);
+  assert.strictEqual(after.skill.Meteor, before.skill.Meteor - meteors);
+  await refused(honest, /skill Meteor has 2 uses; the player has/);
 });
 
 test('arena results are played again like level results, as arena battles', { skip: !built && 'the runner is not built' }, async (t) => {

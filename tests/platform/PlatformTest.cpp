@@ -61,7 +61,7 @@ TEST(Director, AFrameRunsItsPhasesInOrderAndHonoursANextZeroStep) {
     d->reset();
 }
 
-TEST(Scheduler, TimedCallbacksAndUnscheduleFromInside) {
+TEST(Scheduler, CallbacksFireOnTheirIntervalPauseWithTheirTargetAndMayUnscheduleThemselves) {
     engine::Scheduler s;
     int target, fired = 0, once = 0, selfStop = 0;
     s.schedule(&target, "tick", 0.5f, engine::Scheduler::kRepeatForever, 0, [&](float) { ++fired; });

@@ -100,7 +100,7 @@ TEST_F(RootScreen, RepliesChangeWhatTheirCodeSays) {
     }
 }
 
-TEST_F(RootScreen, PurchaseNoticesAndChestTotals) {
+TEST_F(RootScreen, APurchaseShowsItsGemsThenGoldAndAChestItsTotalsWithoutTakingTheBalanceBack) {
     reply(8, R"({"ec":0,"orderId":"o1","addGem":5,"addGold":100,"gem":105,"gold":1100,"sandbox":1})");
     ASSERT_EQ(screen->gems.size(), 1u);
     ASSERT_EQ(screen->golds.size(), 1u);

@@ -654,7 +654,7 @@ TEST_F(Play, ArmedBarItemsAskForConfirmationOrATarget) {
     meteor->setRemain(10);
 }
 
-TEST_F(Play, HeroAndSkillBarsArmPriceAndCount) {
+TEST_F(Play, BarItemsArmOneAtATimeHeroesCostAfterTheFirstDeploymentAndSkillsRunOut) {
     // The bar only reads definitions and prices: the demo's priced ones stand in for heroes.
     std::vector<Info*> heroes;
     for (Info* info : UnitCatalogue::getInfos())

@@ -234,7 +234,7 @@ TEST_F(Splash, HostEventsSurviveTheSplashStart) {
     EXPECT_EQ(q[1].first, EventCode::kVideoFinished);
 }
 
-TEST_F(Splash, LoadingLayerForceOneInstanceAndTimeOut) {
+TEST_F(Splash, TheLoadingLayerIsOneFadingInstanceThatAForcedShowHoldsAndAHideCancelsItsTimeOut) {
     LoadingLayer* layer = LoadingLayer::getInstance();
     layer->show(0, false, true);
     layer->hide(false);

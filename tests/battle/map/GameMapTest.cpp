@@ -148,7 +148,7 @@ TEST_F(Battle, OnlyTheCurrentBattlefieldClearsTheInstance) {
     EXPECT_EQ(GameMap::getInstance(), nullptr);
 }
 
-TEST_F(Battle, FindObjectsAroundAPoint) {
+TEST_F(Battle, UnitsAroundAPointComeNearestFirstWithAGivenFirstAheadAndTheMaskPickingGroups) {
     // Units 24 points wide; physics y is 1.5 times the map y.
     auto* near = spawn("Grunt", 10, 10);
     auto* twinA = spawn("Grunt", 20, 10);
