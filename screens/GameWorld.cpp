@@ -175,8 +175,9 @@ void GameWorld::buildButtons() {
     };
     squad = button(this, 528, design(95, 90), SQUAD);
     squad->setOnClick([this] {
-        press(SQUAD);
+        // The step ends first: the squad popup starts the one that follows.
         TutorialLayer::getInstance()->onAction(13);
+        press(SQUAD);
     });
     // The research speed-up sits above the squad button while a research runs.
     ads = FastAds::create();

@@ -11,6 +11,8 @@
 #include "screens/SquadSelection.h"
 #include "screens/SquadUpgrade.h"
 #include "ui/EntryWidgets.h"
+#include "screens/TutorialFlow.h"
+#include "screens/TutorialLayer.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
 #include "ui/SmTouchGroup.h"
@@ -55,7 +57,7 @@ bool SquadPopup::initPopup() {
     SuperManager* m = SuperManager::getInstance();
     setBackground(m->getImage(kBackground), Size(entry::scalef(1500), entry::scalef(940)));
     entry::addLabelSTF(this, m->getClientString(kSquadText), "", entry::scalef(52), Vec2(0, entry::scalef(415)), 0xFFE9BA, kCentre);
-    addCloseButton(m->getImage(kCloseImage), Vec2(entry::scalef(700), entry::scalef(420)));
+    closeButton = addCloseButton(m->getImage(kCloseImage), Vec2(entry::scalef(700), entry::scalef(420)));
     for (int k = 0; k < 3; ++k) {
         Row& row = rows[k];
         row.group = SmTouchGroup::create();
@@ -73,6 +75,7 @@ bool SquadPopup::initPopup() {
         SmButton* change = entry::withCaption(entry::addButton(row.group, m->getImage(kButtonImage), Vec2(entry::scalef(560), 0), kCentre),
                                               m->getClientString(kChangeText), entry::scalef(38));
         change->setOnClick([this, k] { showUpgrade(k); });
+        row.change = change;
     }
     return true;
 }
@@ -87,6 +90,7 @@ void SquadPopup::refresh(int index) {
 void SquadPopup::show() {
     for (int k = 0; k < 3; ++k) refresh(k);
     SmPopup::show();
+    TutorialFlow::squadShown(rows[SquadSelection::TOWER].change);
 }
 
 SquadUpgrade* SquadPopup::getUpgrade() {
@@ -100,6 +104,7 @@ SquadUpgrade* SquadPopup::getUpgrade() {
 
 void SquadPopup::showUpgrade(int index) {
     if (index < 0 || index > 2) return;
+    if (index == SquadSelection::TOWER) TutorialLayer::getInstance()->onAction(TutorialLayer::UPGRADE_BUILDINGS);
     getUpgrade()->show(index);
 }
 

@@ -6,6 +6,7 @@
 class SmLabel;
 class SmTouchGroup;
 class SquadCard;
+class SmButton;
 class SquadUpgrade;
 
 // The squad screen: one row of cards per kind (buildings, heroes, skills) showing the current
@@ -32,12 +33,16 @@ public:
     int getCardCount(int index) const { return int(rows[index].cards.size()); }
 
     bool onEvent(SmEvent* event) override;
+    SmButton* getCloseButton() const { return closeButton; }
+    // The buildings row's button that opens the buildings' screen.
+    SmButton* getChangeButton(int index) const { return rows[index].change; }
 
 private:
     struct Row {
         SmTouchGroup* group = nullptr;
         SmLabel* title = nullptr;
         std::vector<SquadCard*> cards;
+        SmButton* change = nullptr;
     };
     SquadPopup() = default;
     ~SquadPopup() override;
@@ -45,5 +50,6 @@ private:
 
     Row rows[3];
     SquadUpgrade* upgrade = nullptr;  // retained
+    SmButton* closeButton = nullptr;
     static SquadPopup* instance_;
 };

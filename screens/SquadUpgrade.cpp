@@ -20,6 +20,8 @@
 #include "screens/SquadSelection.h"
 #include "screens/UpgradeDetails.h"
 #include "ui/EntryWidgets.h"
+#include "screens/TutorialFlow.h"
+#include "screens/TutorialLayer.h"
 #include "ui/SmButton.h"
 #include "ui/SmGridView.h"
 #include "ui/SmLabel.h"
@@ -58,7 +60,7 @@ bool SquadUpgrade::initUpgrade() {
     setBackground(m->getImage(kBackground), Size(entry::scalef(1840), entry::scalef(1040)));
     setHideBelow(true);
     title = entry::addLabelSTF(this, "", "", entry::scalef(50), Vec2(0, entry::scalef(465)), 0xFFE9BA, kCentre);
-    addCloseButton(m->getImage(kCloseImage), Vec2(entry::scalef(860), entry::scalef(460)));
+    closeButton = addCloseButton(m->getImage(kCloseImage), Vec2(entry::scalef(860), entry::scalef(460)));
 
     slotRow = SmTouchGroup::create();
     addNode(slotRow, Vec2(0, entry::scalef(270)), kCentre);
@@ -116,6 +118,7 @@ void SquadUpgrade::show(int index, Info* info) {
     focus(info);
     grid->setState(SmScrollView::Reload);
     SmPopup::show();
+    if (kind == SquadSelection::TOWER) TutorialFlow::buildingsShown(this);
 }
 
 std::string SquadUpgrade::kindTitle(int index) {
@@ -234,6 +237,7 @@ void SquadUpgrade::updateAds() {
 
 void SquadUpgrade::openDetails(Info* info) {
     if (!info) return;
+    if (kind == SquadSelection::TOWER) TutorialLayer::getInstance()->onAction(TutorialLayer::UPGRADE_ARCHER);
     if (kind == SquadSelection::HERO) HeroPopup::getInstance()->show(info);
     else if (kind == SquadSelection::TOWER) UpgradeDetails::getInstance()->show(info);
 }

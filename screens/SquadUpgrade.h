@@ -68,6 +68,7 @@ public:
     SmButton* getVideoButton() const { return videoButton; }
     SmLabel* getVideoLabel() const { return videoLabel; }
     SmButton* getDetailsButton() const { return detailsButton; }
+    SmButton* getCloseButton() const { return closeButton; }
     SmGridView* getGrid() const { return grid; }
 
     // --- grid adapter ---
@@ -102,6 +103,7 @@ private:
     SmLabel* nameLabel = nullptr;
     SmLabel* levelLabel = nullptr;
     SmButton* detailsButton = nullptr;
+    SmButton* closeButton = nullptr;
     SmButton* videoButton = nullptr;
     SmLabel* videoLabel = nullptr;
     std::function<void(Info*)> onBuySkill;

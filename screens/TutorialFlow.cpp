@@ -10,9 +10,16 @@
 #include "battle/units/Info.h"
 #include "core/EntryScale.h"
 #include "platform/engine/base/Ref.h"
+#include "ui/SmPopup.h"
 #include "screens/GameAsset.h"
 #include "screens/PlayScreen.h"
+#include "screens/GameLevel.h"
+#include "screens/GameWorld.h"
+#include "screens/SquadPopup.h"
+#include "screens/SquadSelection.h"
+#include "screens/SquadUpgrade.h"
 #include "screens/TutorialLayer.h"
+#include "screens/UpgradeDetails.h"
 #include "ui/SmButton.h"
 
 namespace {
@@ -138,9 +145,71 @@ void spotStep(PlayScreen* screen) {
     layer()->startAction(TutorialLayer::BUILD_TOWER, spot, [keep] { barracksStep(keep.get()); }, 0);
 }
 
+// Each step of the squad's part comes only after the one before it.
+bool due(int action, int before) { return layer()->hasAction(action) && !layer()->hasAction(before) && !layer()->isShowing(); }
+
+void levelTwoStep() {
+    GameWorld* world = GameWorld::getInstance();
+    GameLevel* flag = world ? world->levelAt(1) : nullptr;
+    if (flag && layer()->hasAction(TutorialLayer::NEW_POWER)) layer()->startAction(TutorialLayer::NEW_POWER, flag, nullptr, 0);
+}
+
+struct Closing {
+    int action;
+    engine::RefPtr<SmPopup> popup;
+    SmButton* close;
+};
+
+// The popups still open on the way back, one tap on each close; the map's level 2 last.
+void closeStep(std::vector<Closing> left) {
+    while (!left.empty() && (!left.front().popup->isShowing() || !left.front().close || !layer()->hasAction(left.front().action)))
+        left.erase(left.begin());
+    if (left.empty()) return levelTwoStep();
+    Closing c = left.front();
+    left.erase(left.begin());
+    const engine::Size size = c.close->getContentSize();
+    const engine::Vec2 point = c.close->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    engine::RefPtr<SmPopup> popup = c.popup;
+    layer()->startAction(c.action, point, [popup, left] {
+        popup->hide();
+        closeStep(left);
+    });
+}
+
 }  // namespace
 
 namespace TutorialFlow {
+
+void squadShown(SmButton* buildings) {
+    if (buildings && due(TutorialLayer::UPGRADE_BUILDINGS, TutorialLayer::ARRANGE_TEAM))
+        layer()->startAction(TutorialLayer::UPGRADE_BUILDINGS, buildings, nullptr, kPopupOpened);
+}
+
+void buildingsShown(SquadUpgrade* screen) {
+    if (!screen || !due(TutorialLayer::UPGRADE_ARCHER, TutorialLayer::UPGRADE_BUILDINGS)) return;
+    for (Info* info : SquadSelection::candidates(SquadSelection::TOWER)) {
+        if (info->getStepCount() == 0) continue;
+        screen->focus(info);
+        layer()->startAction(TutorialLayer::UPGRADE_ARCHER, screen->getDetailsButton(), nullptr, kPopupOpened);
+        return;
+    }
+}
+
+void researchShown(SmButton* start) {
+    if (start && start->isEnable() && due(TutorialLayer::START_RESEARCH, TutorialLayer::UPGRADE_ARCHER))
+        layer()->startAction(TutorialLayer::START_RESEARCH, start, nullptr, kPopupOpened);
+}
+
+void researchDoneShown(SmButton* ok) {
+    if (!ok || !due(TutorialLayer::HURRY_UP, TutorialLayer::START_RESEARCH)) return;
+    layer()->startAction(TutorialLayer::HURRY_UP, ok, [] {
+        SquadPopup* squad = SquadPopup::getInstance();
+        closeStep({{TutorialLayer::CLOSE_RESEARCH, UpgradeDetails::getInstance(), UpgradeDetails::getInstance()->getCloseButton()},
+                   {TutorialLayer::CLOSE_BUILDINGS, squad->getUpgrade(), squad->getUpgrade()->getCloseButton()},
+                   {TutorialLayer::CLOSE_SQUAD, squad, squad->getCloseButton()}});
+    }, kPopupOpened);
+}
+
 
 bool holdWaveCall(int action, engine::Node* node) {
     const int current = layer()->getCurrent();

@@ -3,6 +3,7 @@
 
 class PlayScreen;
 class SmButton;
+class SquadUpgrade;
 namespace engine {
 class Node;
 }
@@ -16,6 +17,10 @@ class Node;
 // the rally point is set when it comes sooner), after which comes the speed button (11), and
 // the early call (12) at a later notice; the world map shows 13 on the squad button once level
 // 1 is won.
+// After it the squad popup lights its buildings button (23), the buildings' screen the first
+// building's research button (24), the research popup the step to start (25); when that
+// research is done its popup's OK (26), then each popup's close on the way back to the map
+// (28 research, 29 buildings, 30 squad), and level 2's flag (31).
 namespace TutorialFlow {
 
 // The difficulty choice shows `easy`: step 2 lights it once the popup has opened.
@@ -26,6 +31,15 @@ bool firstBattleReady(PlayScreen* screen);
 // The battlefield asks for `action` on `node`: true when it waits for the steps showing (the
 // wave call during the first building steps), to start when they end.
 bool holdWaveCall(int action, engine::Node* node);
+// The squad popup shows `buildings`, its buildings row's button: step 23 lights it.
+void squadShown(SmButton* buildings);
+// The buildings' screen shows: step 24 focuses the first building with research and lights its
+// research button.
+void buildingsShown(SquadUpgrade* screen);
+// The research popup shows `start`, the button of the step the building can start: step 25.
+void researchShown(SmButton* start);
+// The research-finished popup shows `ok`: step 26, then the way back to level 2's flag.
+void researchDoneShown(SmButton* ok);
 // What ends a step the battlefield starts: its own `done`, then the step that follows it.
 TutorialLayer::Callback then(PlayScreen* screen, int action, TutorialLayer::Callback done);
 

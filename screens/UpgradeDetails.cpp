@@ -15,6 +15,8 @@
 #include "screens/GameScreen.h"
 #include "screens/LoadingLayer.h"
 #include "screens/Research.h"
+#include "screens/TutorialFlow.h"
+#include "screens/TutorialLayer.h"
 #include "screens/UpgradeView.h"
 #include "ui/EntryWidgets.h"
 #include "ui/SmLabel.h"
@@ -51,7 +53,7 @@ void UpgradeDetails::destroyInstance() {
 void UpgradeDetails::build() {
     SuperManager* m = SuperManager::getInstance();
     setBackground(m->getImage(kBackground), engine::Size(entry::scalef(1400), entry::scalef(900)));
-    addCloseButton(m->getImage(kCloseImage), Vec2(entry::scalef(650), entry::scalef(400)));
+    closeButton = addCloseButton(m->getImage(kCloseImage), Vec2(entry::scalef(650), entry::scalef(400)));
     title = entry::addLabelSTF(this, "", "", entry::scalef(50), Vec2(0, entry::scalef(370)), 0xFFE9BA, kCentre);
     scheduleUpdate();
 }
@@ -86,6 +88,9 @@ void UpgradeDetails::show(Info* b) {
     }
     refresh();
     SmPopup::show();
+    const int u = b->getUpgradeLevel();
+    if (u >= 0 && u < int(rows.size()) && rows[u]->getState() == Research::State::Available)
+        TutorialFlow::researchShown(rows[u]->getButton());
 }
 
 void UpgradeDetails::refresh() {
@@ -125,6 +130,7 @@ void UpgradeDetails::send(int code) {
 }
 
 void UpgradeDetails::start(int index) {
+    TutorialLayer::getInstance()->onAction(TutorialLayer::START_RESEARCH);
     if (pending || !building) return;
     const int u = building->getUpgradeLevel();
     if (index != u || Research::isRunning(building)) return;

@@ -37,6 +37,7 @@ public:
 
     Info* getBuilding() const { return building; }
     const std::vector<UpgradeView*>& getRows() const { return rows; }
+    SmButton* getCloseButton() const { return closeButton; }
     bool isPending() const { return pending != 0; }
 
 private:
@@ -48,6 +49,7 @@ private:
     Info* building = nullptr;
     std::vector<UpgradeView*> rows;  // children
     SmLabel* title = nullptr;
+    SmButton* closeButton = nullptr;
     int pending = 0;             // the request on its way, 0 for none
     bool needRefresh = false;    // a reply came; the root screen applies it after the popups
     bool running = false;        // a countdown was shown: its end posts the event once

@@ -12,6 +12,8 @@
 #include "core/SmAudioManager.h"
 #include "core/SuperManager.h"
 #include "screens/Research.h"
+#include "screens/TutorialFlow.h"
+#include "screens/TutorialLayer.h"
 #include "ui/EntryWidgets.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
@@ -73,9 +75,12 @@ void UpgradeDone::build() {
     name = entry::addLabelSTF(this, "", "", entry::scalef(44), at(0, -20), 0xFFFFFF, kCentre);
     level = entry::addLabelSTF(this, "", "", entry::scalef(38), at(0, -80), 0xFFE9BA, kCentre);
     step = entry::addLabelSTF(this, "", "", entry::scalef(34), at(0, -140), 0xF5E0A7, kCentre);
-    SmButton* ok = entry::withCaption(entry::addButton(this, m->getImage(kButtonImage), at(0, -255), kCentre), "OK",
+    ok = entry::withCaption(entry::addButton(this, m->getImage(kButtonImage), at(0, -255), kCentre), "OK",
                                       entry::scalef(42));
-    ok->setOnClick([this] { hide(); });
+    ok->setOnClick([this] {
+        hide();
+        TutorialLayer::getInstance()->onAction(TutorialLayer::HURRY_UP);
+    });
     addCloseButton(m->getImage(kCloseImage), at(400, 300));
 }
 
@@ -102,6 +107,7 @@ void UpgradeDone::showNext() {
     step->setString(getStepText());
     SmAudioManager::getInstance()->playSound(kSound);
     SmPopup::show();
+    TutorialFlow::researchDoneShown(ok);
 }
 
 void UpgradeDone::onHide() {

@@ -5,6 +5,7 @@
 #include "ui/SmPopup.h"
 
 class Info;
+class SmButton;
 class SmLabel;
 class SmSprite;
 
@@ -32,6 +33,7 @@ public:
     // The finished step's "desc" (its "name" without one), "" when it has neither.
     std::string getStepText() const;
     size_t getWaiting() const { return waiting.size(); }
+    SmButton* getOkButton() const { return ok; }
 
     void onHide() override;
 
@@ -47,4 +49,5 @@ private:
     SmLabel* name = nullptr;
     SmLabel* level = nullptr;
     SmLabel* step = nullptr;
+    SmButton* ok = nullptr;
 };

@@ -15,7 +15,9 @@
 #include "battle/units/Manager.h"
 #include "battle/units/SkeletonLoader.h"
 #include "battle/units/UnitCatalogue.h"
+#include "core/Obj.h"
 #include "core/SmAudioManager.h"
+#include "core/SmEvent.h"
 #include "core/SuperManager.h"
 #include "net/GameManager.h"
 #include "platform/engine/base/Director.h"
@@ -28,7 +30,14 @@
 #include "screens/FinishPopup.h"
 #include "screens/GameLevel.h"
 #include "screens/GameWorld.h"
+#include "screens/MetaPopups.h"
+#include "screens/PlayPopups.h"
 #include "screens/PlayScreen.h"
+#include "screens/Research.h"
+#include "screens/SquadPopup.h"
+#include "screens/SquadUpgrade.h"
+#include "screens/UpgradeDetails.h"
+#include "screens/UpgradeDone.h"
 #include "screens/TutorialLayer.h"
 #include "ui/SmButton.h"
 #include "tests/support/LooksSnapshot.h"
@@ -62,6 +71,13 @@ public:
         screen = levelscreen::open("tutorial-results.json");
     }
     void TearDown() override {
+        PlayPopups::install(nullptr);
+        Info::setClock(nullptr);
+        Research::setSender(nullptr);
+        UpgradeDone::destroyInstance();
+        UpgradeDone::reset();
+        UpgradeDetails::destroyInstance();
+        SquadPopup::destroyInstance();
         screen->release();
         TutorialLayer::destroyInstance();
         SkeletonLoader::destroyInstance();
@@ -168,6 +184,71 @@ TEST_F(PopupLayoutTutorial, ANewPlayerIsLedFromTheFirstFlagThroughTheFirstBattle
     frames(10);
     EXPECT_NE(t->getCurrent(), TutorialLayer::SPEED_UP);
     EXPECT_EQ(screen->getSpeed(), 3.0f);
+}
+
+TEST_F(PopupLayoutTutorial, AfterTheFirstWinAResearchLeadsThroughTheSquadAndBackToLevelTwo) {
+    MetaPopups::installForGame();  // the game's popups: the research-finished one among them
+    TutorialLayer* t = TutorialLayer::getInstance();
+    t->active();
+    for (int a = TutorialLayer::PLAY_LEVEL1; a < TutorialLayer::ARRANGE_TEAM; ++a) {  // the first battle's steps
+        t->startAction(a, Vec2(960, 540), nullptr);
+        t->onAction(a);
+    }
+    Manager::getInstance()->onUpdateLevel(1, 1);
+    Manager::getInstance()->setGold(1000);
+    Manager::getInstance()->setGem(0);
+    int64_t clock = Info::now();
+    Info::setClock([&clock] { return clock; });
+    std::vector<int> sent;
+    Research::setSender([&sent](int id, Obj*) { sent.push_back(id); });
+
+    screen->hideWorld();  // the map the screen opened on, shown again to the winner of level 1
+    screen->showWorld();
+    expectStep(TutorialLayer::ARRANGE_TEAM, "tutorial-13-arrange-team");
+    tap(litCentre());
+    expectStep(TutorialLayer::UPGRADE_BUILDINGS, "tutorial-23-upgrade-buildings");
+    tap(litCentre());
+    expectStep(TutorialLayer::UPGRADE_ARCHER, "tutorial-24-upgrade-archer");
+    Info* archer = SquadPopup::getInstance()->getUpgrade()->getFocus();
+    ASSERT_NE(archer, nullptr);
+    EXPECT_GT(archer->getStepCount(), 0);
+    tap(litCentre());
+    expectStep(TutorialLayer::START_RESEARCH, "tutorial-25-start-research");
+    tap(litCentre());
+    ASSERT_EQ(sent, std::vector<int>{Research::kStartResearch});
+    EXPECT_FALSE(t->isShowing());
+
+    // The server starts the step; it runs out while the research popup shows.
+    const std::string json = R"({"upgradeName": ")" + archer->getName() + R"(", "objects": {")" + archer->getName() +
+                             R"(": {"level": 0, "completeTime": 60}}, "gold": 700})";
+    Obj* reply = new Obj();
+    ASSERT_TRUE(reply->loadFrom(json.data(), int(json.size()))) << json;
+    auto* event = new SmEvent(Research::kStartResearch, reply);
+    screen->processEvent(event);
+    event->release();
+    frames(60);
+    EXPECT_TRUE(archer->isUpgrading()) << archer->getRemainTime();
+    EXPECT_TRUE(screen->isWorldShowing());
+    EXPECT_FALSE(UpgradeDone::getInstance()->isShowing());
+    clock += 61;
+    frames(60);
+    expectStep(TutorialLayer::HURRY_UP, "tutorial-26-hurry-up");
+    EXPECT_TRUE(UpgradeDone::getInstance()->isShowing());
+    tap(litCentre());
+
+    // Back to the map, one close after the other.
+    const std::pair<int, const char*> closes[] = {{TutorialLayer::CLOSE_RESEARCH, "tutorial-28-close-research"},
+                                                  {TutorialLayer::CLOSE_BUILDINGS, "tutorial-29-close-buildings"},
+                                                  {TutorialLayer::CLOSE_SQUAD, "tutorial-30-close-squad"}};
+    for (const auto& [action, name] : closes) {
+        expectStep(action, name);
+        tap(t->getHole()->convertToWorldSpace(Vec2(50, 50)));
+    }
+    expectStep(TutorialLayer::NEW_POWER, "tutorial-31-new-power");
+    EXPECT_FALSE(UpgradeDetails::getInstance()->isShowing());
+    EXPECT_FALSE(SquadPopup::getInstance()->getUpgrade()->isShowing());
+    EXPECT_FALSE(SquadPopup::getInstance()->isShowing());
+    EXPECT_EQ(archer->getUpgradeLevel(), 1);
 }
 
 TEST_F(PopupLayoutTutorial, ALostFirstBattleLeadsToTheMapWithoutStartingTheTutorialOver) {
