@@ -120,7 +120,7 @@ void paintWorldPage(Canvas& c, int bx, int by, int bw, int bh, int page, const O
         c.fillCircle(flags[i].first, flags[i].second, dot, Colour(180, 60, 50));
         if (numbers)
             c.textCentred(static_cast<int>(flags[i].first), static_cast<int>(flags[i].second), std::to_string(numbersOf[i]),
-                          std::max(1, bh / 240), static_cast<int>(dot * 1.8f), Colour(250, 250, 245));
+                          std::max(1, (bh + 120) / 240), static_cast<int>(dot * 1.8f), Colour(250, 250, 245));
     }
 }
 
@@ -181,13 +181,14 @@ void drawAtlasPages(const SvgLibrary& lib, const fs::path& raw, const fs::path& 
 
 // The sheets of the configuration's "plist" table: the pictures ui.json's "sheets" lists for a
 // sheet (image indices and file names), and for every sheet it does not list an equal share of
-// the image table in index order. Frames are named like the pictures' files. A sheet raw/
-// holds is the artist's own.
+// the image table in index order. Frames are named like the pictures' files; large pictures
+// stay out (see packSheet) and are drawn from those files. A sheet raw/ holds is the artist's own.
 void packSheets(const Obj* plist, const Obj* img, const Obj* lists, const std::map<std::string, Canvas>& drawn,
                 const fs::path& raw, const fs::path& out, Report& report, std::vector<std::string>& log) {
     if (!plist || !plist->is(Obj::Array) || plist->size() == 0) return;
     const int sheets = plist->size(), images = img && img->is(Obj::Array) ? img->size() : 0;
     std::map<std::string, Canvas> decoded;  // pictures of raw/ a sheet takes in
+    size_t leftOut = 0;
     auto pictureOf = [&](const std::string& name) -> const Canvas* {
         if (auto it = drawn.find(name); it != drawn.end()) return &it->second;
         if (auto it = decoded.find(name); it != decoded.end()) return &it->second;
@@ -227,13 +228,15 @@ void packSheets(const Obj* plist, const Obj* img, const Obj* lists, const std::m
         fs::path plistPath(sheet);
         const std::string texture = plistPath.stem().string() + ".png";
         PackedSheet packed = packSheet(frames, texture);
+        leftOut += packed.leftOut.size();
         const std::string pageRel = (plistPath.parent_path() / texture).generic_string();
         writePicture(out, pageRel, packed.page.png(), report);
         if (!writeBytes((out / sheet).string(), std::vector<unsigned char>(packed.plist.begin(), packed.plist.end())))
             report.error(key, "cannot write " + (out / sheet).string());
         else noteGenerated(sheet);
     }
-    log.push_back("art " + std::to_string(sheets) + " sprite sheets");
+    log.push_back("art " + std::to_string(sheets) + " sprite sheets (" + std::to_string(leftOut) +
+                  " large pictures left to their own files)");
 }
 
 }  // namespace
@@ -319,7 +322,9 @@ bool compileArt(const Options& o, const Obj* levels, std::vector<std::string>& l
     Obj world(Obj::Array);
     Report worldReport((raw / "world.json").string());
     if (readJson(raw / "world.json", world, worldReport, false) && world.is(Obj::Array)) {
-        const int tw = 1280, th = 720;
+        // Shown alone only until the page's own art has loaded, and scaled to the screen
+        // height: a quarter of the page's pixels is enough, and a quarter of the memory.
+        const int tw = 640, th = 360;
         for (int page = 0; page < world.size(); ++page) {
             Canvas c(tw, th);
             paintWorldPage(c, 0, 0, tw, th, page, levels, true);
