@@ -23,7 +23,7 @@ int commands::arena(int argc, char** argv) {
                      "\"arena: \". With --stop-at the program ends at that step at once, as a player who vanishes.\n"
                      "Exit 1 when a step fails, 3 when it stopped as asked.");
     line.whole("--bet", plan.bet, 0, 1000000, "the bet's amount in gems, one the arena offers (0: none)");
-    line.flag("--lose", plan.lose, "give the battle up: the Town Center falls");
+    line.flag("--lose", plan.lose, "give the battle up: no defence, the monsters take the Town Center");
     line.text("--stop-at", plan.stopAt, "searching, opponent, battle or reported: end there at once");
     line.text("--server", server, "the game server, http://HOST:PORT (default: the configuration's)");
     line.whole("--search-seconds", searchSeconds, 1, 3600, "how long to wait for an opponent (120)");

@@ -12,7 +12,7 @@
 int commands::battle(int argc, char** argv) {
     BattleRunner::Setup setup;
     unsigned long long seed = setup.seed;
-    bool inlinePaths = false;
+    bool inlinePaths = false, online = false;
     std::string plan, replayOut, error, defence = "scripted";
     // The level list decides the range of --level.
     if (!BattleRunner::prepareGame(error)) {
@@ -34,10 +34,12 @@ int commands::battle(int argc, char** argv) {
     line.text("--plan", plan, "play this plan's commands instead of the built-in defence");
     line.text("--replay-out", replayOut, "write the battle's replay to this file");
     line.flag("--inline-paths", inlinePaths, "path searches on the main thread (the battle is the same)");
+    line.flag("--online", online, "an arena battle: the level's own strength, waves that never hold and come again");
     const CommandLine::Result parsed = line.parse(argc, argv, 2);
     if (parsed != CommandLine::kRun) return line.finish(parsed);
     setup.seed = seed;
     setup.threadedPaths = !inlinePaths;
+    setup.online = online;
     if (!balanceplan::known(defence)) {
         std::fprintf(stderr, "battle: there is no defence '%s' (scripted, none, greedy)\n", defence.c_str());
         return 2;

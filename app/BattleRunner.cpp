@@ -56,7 +56,9 @@ struct RunnerHost : BattleHost {
     int coinsStart = 0, earned = 0, spent = 0;
     int wavesLeft = 0, waveTotal = 0;
     float homeHealth = 0;
+    bool online = false;
 
+    bool getOnline() override { return online; }
     int getCoin() override { return coins; }
     void setCoin(int c) override { coins = coinsStart = c; }
     void changeCoin(int d) override {
@@ -170,7 +172,9 @@ BattleRunner::Outcome BattleRunner::run(const Setup& setup) {
     director->stepFrames(1, 0);
 
     RunnerHost host;
-    host.m = PlayScreen::multipliersFor(setup.difficulty);
+    // An arena battle is fought at the level's own strength, whatever its difficulty says.
+    host.m = setup.online ? PlayScreen::Multipliers{} : PlayScreen::multipliersFor(setup.difficulty);
+    host.online = setup.online;
     host.squad = setup.squad.empty() ? defaultSquad() : setup.squad;
     // The squad's research levels and uses as the battle was fought with, put back afterwards.
     struct Restore {

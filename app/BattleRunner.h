@@ -40,6 +40,7 @@ public:
         std::vector<SquadEntry> squad;  // empty: defaultSquad()
         int maxFrames = 60 * 60 * 20;
         std::string content;         // the content version a replay was made with ("" skips the check)
+        bool online = false;         // an arena battle: level strength, waves that never hold and come again
     };
     struct Outcome {
         bool ran = false;

@@ -8,7 +8,7 @@
 
 int commands::replay(int argc, char** argv) {
     std::string file, expect, error;
-    bool inlinePaths = false;
+    bool inlinePaths = false, online = false;
     CommandLine line("replay", "replay FILE [options]",
                      "Plays a recorded battle again (its level, difficulty, seed, game-data version and every command\n"
                      "at its step) and prints what the battle command prints. Exit 1 when the hash differs from the\n"
@@ -16,6 +16,7 @@ int commands::replay(int argc, char** argv) {
     line.argument("FILE", file, true, "the replay (battle --replay-out writes one)");
     line.text("--expect", expect, "the hash the replay must give (instead of the recorded one)");
     line.flag("--inline-paths", inlinePaths, "path searches on the main thread (the battle is the same)");
+    line.flag("--online", online, "play it as an arena battle: the level's own strength, waves that never hold");
     const CommandLine::Result parsed = line.parse(argc, argv, 2);
     if (parsed != CommandLine::kRun) return line.finish(parsed);
 
@@ -26,6 +27,7 @@ int commands::replay(int argc, char** argv) {
         return 2;
     }
     setup.threadedPaths = !inlinePaths;
+    setup.online = online;
     if (!expect.empty()) expected = expect;
     BattleRunner runner;
     const BattleRunner::Outcome outcome = runner.run(setup);

@@ -34,7 +34,7 @@ public:
             setTarget(GameMap::getInstance()->find(this, opponentsOf(group)));
             targetTimer = 0.25f;
         }
-        if (attackTimer <= 0 && hasTarget()) doFire(target);
+        if (attackTimer <= 0 && hasTarget()) doFire(getTarget());
     }
 };
 

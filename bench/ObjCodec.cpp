@@ -1,20 +1,28 @@
 // link: core
-// JSON and binary codecs of Obj against a raw RapidJSON DOM, on a document shaped like a unit
-// configuration: units are added until it holds 1 MiB of JSON (the `MiB` counter says what
-// was parsed).
+// JSON and binary codecs of Obj against RapidJSON on the three 1 MiB documents of
+// JsonDocuments.h (`game`, `twitter`, `numbers`; the `MiB` counter says what was parsed).
+// The references are RapidJSON's DOM (parse plus free, the DOM's pool allocator) and its reader
+// into a handler that does nothing (`SaxNull`: what parsing costs with nothing built). Ratios
+// are taken from interleaved repetitions, as the machine is shared:
+//   bench_ObjCodec --benchmark_filter='ParseAndFree|SaxNull' --benchmark_repetitions=10
+//                  --benchmark_enable_random_interleaving=true
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include "core/Obj.h"
 #include "core/SmBuffer.h"
-#include "platform/engine/base/Rand48.h"
+#include "bench/JsonDocuments.h"
 
 namespace {
+
+using benchdocs::Document;
+using benchdocs::documents;
 
 long minorFaults() {
     rusage r{};
@@ -33,46 +41,60 @@ struct FaultCounter {
     }
 };
 
-const std::string& document() {
-    static std::string json = [] {
-        engine::Rand48 rng(1);
-        std::string s = "{\"version\":\"2.2\",\"units\":[";
-        for (int u = 0; s.size() < (1u << 20); ++u) {
-            if (u) s += ",";
-            s += "{\"id\":" + std::to_string(u) + ",\"name\":\"unit_" + std::to_string(u) +
-                 "\",\"skeleton\":\"spine/unit" + std::to_string(u % 40) + ".json\",\"group\":" + std::to_string(1 << (u % 3)) +
-                 ",\"speed\":" + std::to_string(rng.nextDouble() * 3) + ",\"range\":" + std::to_string(rng.nextDouble() * 6) +
-                 ",\"flying\":" + (u % 7 ? "false" : "true") + ",\"levels\":[";
-            for (int l = 0; l < 5; ++l) {
-                if (l) s += ",";
-                s += "{\"hp\":" + std::to_string(100 + rng.nextLong() % 5000) + ",\"damage\":[" +
-                     std::to_string(rng.nextLong() % 90) + "," + std::to_string(90 + rng.nextLong() % 90) +
-                     "],\"armor\":" + std::to_string(rng.nextDouble()) + ",\"price\":" + std::to_string(rng.nextLong() % 900) + "}";
-            }
-            s += "]}";
-        }
-        s += "]}";
-        return s;
-    }();
-    return json;
+void bytesAndSize(benchmark::State& state, const std::string& json) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * json.size()));
+    state.counters["MiB"] = static_cast<double>(json.size()) / (1 << 20);
 }
 
-void BM_ParseRawDom(benchmark::State& state) {
-    const std::string& json = document();
+// What a reply costs from text to freed tree, which is what the game pays: parse plus free
+// for both, so freeing counts as much as allocating.
+void ParseAndFreeRawDom(benchmark::State& state, const std::string& json) {
+    FaultCounter faults{state};
     for (auto _ : state) {
         auto* doc = new rapidjson::Document;
         doc->Parse(json.c_str(), json.size());
         benchmark::DoNotOptimize(doc->IsObject());
-        state.PauseTiming();  // parse only: the tree is freed outside the timing
+        delete doc;
+    }
+    bytesAndSize(state, json);
+}
+
+void ParseAndFreeObj(benchmark::State& state, const std::string& json) {
+    FaultCounter faults{state};
+    for (auto _ : state) {
+        Obj* o = new Obj();
+        benchmark::DoNotOptimize(o->loadFrom(json.data(), static_cast<int>(json.size())));
+        o->release();
+    }
+    bytesAndSize(state, json);
+}
+
+// The reader alone, into a handler that accepts every event and builds nothing.
+void ParseSaxNull(benchmark::State& state, const std::string& json) {
+    for (auto _ : state) {
+        rapidjson::BaseReaderHandler<> handler;
+        rapidjson::Reader reader;
+        rapidjson::StringStream stream(json.c_str());
+        benchmark::DoNotOptimize(reader.Parse(stream, handler).IsError());
+    }
+    bytesAndSize(state, json);
+}
+
+// Parse and free apart; each pauses the clock around the other, so these are less exact than
+// the pairs above.
+void ParseOnlyRawDom(benchmark::State& state, const std::string& json) {
+    for (auto _ : state) {
+        auto* doc = new rapidjson::Document;
+        doc->Parse(json.c_str(), json.size());
+        benchmark::DoNotOptimize(doc->IsObject());
+        state.PauseTiming();
         delete doc;
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * json.size());
-    state.counters["MiB"] = static_cast<double>(json.size()) / (1 << 20);
+    bytesAndSize(state, json);
 }
 
-void BM_ParseObj(benchmark::State& state) {
-    const std::string& json = document();
+void ParseOnlyObj(benchmark::State& state, const std::string& json) {
     for (auto _ : state) {
         Obj* o = new Obj();
         benchmark::DoNotOptimize(o->loadFrom(json.data(), static_cast<int>(json.size())));
@@ -80,12 +102,11 @@ void BM_ParseObj(benchmark::State& state) {
         o->release();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * json.size());
+    bytesAndSize(state, json);
 }
 
 // What the parse leaves for the end of the frame: freeing the tree.
-void BM_FreeObj(benchmark::State& state) {
-    const std::string& json = document();
+void FreeOnlyObj(benchmark::State& state, const std::string& json) {
     for (auto _ : state) {
         state.PauseTiming();
         Obj* o = new Obj();
@@ -95,33 +116,7 @@ void BM_FreeObj(benchmark::State& state) {
     }
 }
 
-// What a reply costs from text to freed tree, which is what the game pays: parse plus free
-// for both, so the pool's freeing counts as much as its allocation.
-void BM_ParseAndFreeRawDom(benchmark::State& state) {
-    const std::string& json = document();
-    FaultCounter faults{state};
-    for (auto _ : state) {
-        auto* doc = new rapidjson::Document;
-        doc->Parse(json.c_str(), json.size());
-        benchmark::DoNotOptimize(doc->IsObject());
-        delete doc;
-    }
-    state.SetBytesProcessed(state.iterations() * json.size());
-}
-
-void BM_ParseAndFreeObj(benchmark::State& state) {
-    const std::string& json = document();
-    FaultCounter faults{state};
-    for (auto _ : state) {
-        Obj* o = new Obj();
-        benchmark::DoNotOptimize(o->loadFrom(json.data(), static_cast<int>(json.size())));
-        o->release();
-    }
-    state.SetBytesProcessed(state.iterations() * json.size());
-}
-
-void BM_WriteRawDom(benchmark::State& state) {
-    const std::string& json = document();
+void WriteRawDom(benchmark::State& state, const std::string& json) {
     rapidjson::Document doc;
     doc.Parse(json.c_str(), json.size());
     for (auto _ : state) {
@@ -132,15 +127,13 @@ void BM_WriteRawDom(benchmark::State& state) {
     }
 }
 
-void BM_WriteObj(benchmark::State& state) {
-    const std::string& json = document();
+void WriteObj(benchmark::State& state, const std::string& json) {
     Obj o;
     o.loadFrom(json.data(), static_cast<int>(json.size()));
     for (auto _ : state) benchmark::DoNotOptimize(o.toString().size());
 }
 
-void BM_BinaryEncode(benchmark::State& state) {
-    const std::string& json = document();
+void BinaryEncode(benchmark::State& state, const std::string& json) {
     Obj o;
     o.loadFrom(json.data(), static_cast<int>(json.size()));
     for (auto _ : state) {
@@ -149,8 +142,7 @@ void BM_BinaryEncode(benchmark::State& state) {
     }
 }
 
-void BM_BinaryDecode(benchmark::State& state) {
-    const std::string& json = document();
+void BinaryDecode(benchmark::State& state, const std::string& json) {
     Obj o;
     o.loadFrom(json.data(), static_cast<int>(json.size()));
     SmBuffer w(1 << 20);
@@ -165,23 +157,30 @@ void BM_BinaryDecode(benchmark::State& state) {
         back->release();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(state.iterations() * w.getPosition());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * w.getPosition()));
 }
 
-BENCHMARK(BM_ParseRawDom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseObj)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FreeObj)->Unit(benchmark::kMillisecond);
-// The machine is shared: the headline pair warms up first (the first pass touches fresh
-// pages) and reports the median and spread of repeated runs rather than one run.
-void stableFigure(benchmark::internal::Benchmark* b) {
-    b->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.1)->Repetitions(9)->ReportAggregatesOnly(true);
-}
-
-BENCHMARK(BM_ParseAndFreeRawDom)->Apply(stableFigure);
-BENCHMARK(BM_ParseAndFreeObj)->Apply(stableFigure);
-BENCHMARK(BM_WriteRawDom)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteObj)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BinaryEncode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BinaryDecode)->Unit(benchmark::kMillisecond);
+// Rows are named BM_<figure>/<document>.
+const bool registered = [] {
+    using Fn = void (*)(benchmark::State&, const std::string&);
+    const std::pair<const char*, Fn> rows[] = {
+        {"ParseAndFreeRawDom", ParseAndFreeRawDom}, {"ParseAndFreeObj", ParseAndFreeObj},
+        {"ParseSaxNull", ParseSaxNull},             {"ParseOnlyRawDom", ParseOnlyRawDom},
+        {"ParseOnlyObj", ParseOnlyObj},             {"FreeOnlyObj", FreeOnlyObj},
+        {"WriteRawDom", WriteRawDom},               {"WriteObj", WriteObj},
+        {"BinaryEncode", BinaryEncode},             {"BinaryDecode", BinaryDecode},
+    };
+    for (const auto& row : rows)
+        for (const Document& d : documents()) {
+            const std::string* json = &d.json;
+            Fn fn = row.second;
+            benchmark::RegisterBenchmark((std::string("BM_") + row.first + "/" + d.name).c_str(),
+                                         [fn, json](benchmark::State& s) { fn(s, *json); })
+                // The first pass touches fresh pages: warm up before measuring.
+                ->Unit(benchmark::kMillisecond)
+                ->MinWarmUpTime(0.1);
+        }
+    return true;
+}();
 
 }  // namespace

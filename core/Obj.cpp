@@ -1,6 +1,7 @@
 // The one dynamic value: reading, writing, copying and the JSON codec.
 #include "core/Obj.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -8,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-
-#include <mutex>
 
 #include <rapidjson/document.h>
 #include <rapidjson/memorystream.h>
@@ -19,6 +18,7 @@
 #include <rapidjson/writer.h>
 
 #include "core/EntryCrypto.h"
+#include "core/ObjPool.h"
 #include "platform/engine/base/Saturate.h"
 #include "platform/engine/io/FileUtils.h"
 
@@ -61,59 +61,9 @@ std::string resolvePath(const std::string& path) {
 
 // --- allocation ---
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define BV_OBJ_POOL 0  // let the sanitizers see every value's life
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define BV_OBJ_POOL 0
-#endif
-#endif
-#ifndef BV_OBJ_POOL
-#define BV_OBJ_POOL 1
-#endif
+void* Obj::operator new(size_t size) { return objpool::allocate(size); }
 
-namespace {
-struct FreeBlock {
-    FreeBlock* next;
-};
-constexpr size_t kBlocksPerChunk = 512;
-thread_local FreeBlock* t_freeBlocks = nullptr;
-
-// Chunks stay reachable for the life of the process (blocks migrate between threads' lists).
-void registerChunk(void* chunk) {
-    static std::mutex mutex;
-    static auto* chunks = new std::vector<void*>();
-    std::lock_guard<std::mutex> lock(mutex);
-    chunks->push_back(chunk);
-}
-}  // namespace
-
-void* Obj::operator new(size_t size) {
-    if (!BV_OBJ_POOL || size != sizeof(Obj)) return ::operator new(size);
-    if (!t_freeBlocks) {
-        char* chunk = static_cast<char*>(::operator new(kBlocksPerChunk * sizeof(Obj)));
-        registerChunk(chunk);
-        for (size_t i = kBlocksPerChunk; i-- > 0;) {  // handed out in address order
-            auto* b = reinterpret_cast<FreeBlock*>(chunk + i * sizeof(Obj));
-            b->next = t_freeBlocks;
-            t_freeBlocks = b;
-        }
-    }
-    FreeBlock* b = t_freeBlocks;
-    t_freeBlocks = b->next;
-    return b;
-}
-
-void Obj::operator delete(void* p, size_t size) {
-    if (!p) return;
-    if (!BV_OBJ_POOL || size != sizeof(Obj)) {
-        ::operator delete(p);
-        return;
-    }
-    auto* b = static_cast<FreeBlock*>(p);
-    b->next = t_freeBlocks;
-    t_freeBlocks = b;
-}
+void Obj::operator delete(void* p, size_t size) { objpool::deallocate(p, size); }
 
 Obj::Obj() : type(Map) {}
 Obj::Obj(ObjType t) : type(t) {}
@@ -152,13 +102,53 @@ Obj& Obj::operator=(const Obj& other) {
     return *this;
 }
 
-Obj::~Obj() { releaseChildren(); }
-
 namespace {
 // Children whose release is pending. Destroying a deep tree releases level by level from this
 // list instead of recursing once per level, which would overflow the stack.
 thread_local std::vector<Obj*>* t_pendingRelease = nullptr;
+
+// The children are fetched as they are queued, so that a tree too large for the cache is
+// read a container's children at a time rather than one miss after the other.
+void queueChildren(const Obj::ArrayType& a, const Obj::MapType& m, std::vector<Obj*>& out) {
+    for (Obj* c : a) {
+        __builtin_prefetch(c, 1);
+        out.push_back(c);
+    }
+    for (const auto& kv : m) {
+        __builtin_prefetch(kv.second, 1);
+        out.push_back(kv.second);
+    }
+}
+
+void drain(std::vector<Obj*>& pending) {
+    t_pendingRelease = &pending;
+    while (!pending.empty()) {
+        Obj* c = pending.back();
+        pending.pop_back();
+        // Ours is the only reference, so no other thread can reach the value: it dies without
+        // the atomic decrement, whose barrier would stall a tree's teardown at every value.
+        if (c->getReferenceCount() == 1) {
+            std::atomic_thread_fence(std::memory_order_acquire);
+            delete c;
+        } else {
+            c->release();
+        }
+    }
+    t_pendingRelease = nullptr;
+}
 }  // namespace
+
+Obj::~Obj() {
+    if (array.empty() && map.empty()) return;
+    if (t_pendingRelease) {  // within a teardown; the members free their own storage
+        queueChildren(array, map, *t_pendingRelease);
+        return;
+    }
+    std::vector<Obj*> pending;
+    pending.reserve(array.size() + map.size());
+    queueChildren(array, map, pending);
+    drain(pending);
+}
 
 void Obj::releaseChildren() {
     if (array.empty() && map.empty()) return;
@@ -167,19 +157,13 @@ void Obj::releaseChildren() {
     MapType m;
     m.swap(map);
     if (t_pendingRelease) {
-        t_pendingRelease->insert(t_pendingRelease->end(), a.begin(), a.end());
-        for (auto& kv : m) t_pendingRelease->push_back(kv.second);
+        queueChildren(a, m, *t_pendingRelease);
         return;
     }
-    std::vector<Obj*> pending(a.begin(), a.end());
-    for (auto& kv : m) pending.push_back(kv.second);
-    t_pendingRelease = &pending;
-    while (!pending.empty()) {
-        Obj* c = pending.back();
-        pending.pop_back();
-        c->release();
-    }
-    t_pendingRelease = nullptr;
+    std::vector<Obj*> pending;
+    pending.reserve(a.size() + m.size());
+    queueChildren(a, m, pending);
+    drain(pending);
 }
 
 Obj* Obj::create(ObjType t) {
@@ -635,12 +619,16 @@ private:
         if (c->type == Obj::Array) {
             c->array.reserve(c->array.size() + count);
             for (auto it = first; it != pending_.end(); ++it) c->array.push_back(it->value);
+        } else if (c->map.empty() && distinctKeys(first, count)) {
+            c->map.reserve(count);
+            for (auto it = first; it != pending_.end(); ++it)
+                c->map.appendNew(it->key, it->keyLength, it->value);
         } else {
             c->map.reserve(c->map.size() + count);
             for (auto it = first; it != pending_.end(); ++it) {
                 auto found = c->map.find(it->key, it->keyLength);
                 if (found == c->map.end()) {
-                    c->map.appendNew(std::string(it->key, it->keyLength), it->value);
+                    c->map.appendNew(it->key, it->keyLength, it->value);
                 } else {  // a repeated name keeps the last value
                     found->second->release();
                     found->second = it->value;
@@ -649,6 +637,43 @@ private:
         }
         pending_.erase(first, pending_.end());
         if (c != root_) pending_.push_back(Pending{o.key, o.keyLength, c});
+        return true;
+    }
+
+    // Whether the keys of an object's members are all different: pairwise for a few, through
+    // a scratch hash table of member positions for more. The common case then fills the map
+    // with no look-up in it.
+    template <class It>
+    bool distinctKeys(It first, size_t count) {
+        if (count <= 12) {
+            for (size_t i = 1; i < count; ++i) {
+                const Pending& p = first[static_cast<std::ptrdiff_t>(i)];
+                for (size_t j = 0; j < i; ++j) {
+                    const Pending& q = first[static_cast<std::ptrdiff_t>(j)];
+                    // The first characters are readable even for empty keys (their terminator).
+                    if (q.keyLength == p.keyLength && q.key[0] == p.key[0] &&
+                        std::memcmp(q.key, p.key, p.keyLength) == 0)
+                        return false;
+                }
+            }
+            return true;
+        }
+        size_t size = 8;
+        while (size < count * 2) size <<= 1;
+        slots_.assign(size, 0);
+        const size_t mask = size - 1;
+        for (size_t i = 0; i < count; ++i) {
+            const Pending& p = first[static_cast<std::ptrdiff_t>(i)];
+            for (size_t slot = ObjMap::hash(p.key, p.keyLength) & mask;; slot = (slot + 1) & mask) {
+                uint32_t e = slots_[slot];
+                if (e == 0) {
+                    slots_[slot] = static_cast<uint32_t>(i + 1);
+                    break;
+                }
+                const Pending& q = first[static_cast<std::ptrdiff_t>(e - 1)];
+                if (q.keyLength == p.keyLength && std::memcmp(q.key, p.key, p.keyLength) == 0) return false;
+            }
+        }
         return true;
     }
 
@@ -665,6 +690,7 @@ private:
         Obj* value;
     };
     std::vector<Pending> pending_;
+    std::vector<uint32_t> slots_;
     const char* key_ = "";
     size_t keyLength_ = 0;
 };

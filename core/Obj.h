@@ -4,6 +4,7 @@
 
 #include <rapidjson/fwd.h>
 
+#include "core/ObjArray.h"
 #include "core/ObjMap.h"
 #include "platform/engine/base/Ref.h"
 
@@ -13,7 +14,7 @@
 class Obj : public engine::Ref {
 public:
     enum ObjType { Null = 0, Array = 1, Map = 2, String = 3, Int = 4, Double = 5, Int64 = 6 };
-    using ArrayType = std::vector<Obj*>;
+    using ArrayType = ObjArray;
     using MapType = ObjMap;
 
     // Deeper trees are refused by the JSON reader and cut off by the writers, so hostile
@@ -111,8 +112,8 @@ public:
 
     std::string getDescription(const std::string& first, const std::string& indent) const;
 
-    // Values are small and made by the thousand when a reply is read: they come from a
-    // per-thread free list instead of the general heap.
+    // Values are small and made by the thousand when a reply is read: they come from
+    // per-thread free lists instead of the general heap, as do their containers' storage.
     static void* operator new(size_t size);
     static void operator delete(void* p, size_t size);
 

@@ -1,75 +1,91 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 class Obj;
 
-// The map of an Obj: entries in one flat array, found by a linear scan while small and
-// through an open-addressing index of entry positions once larger. One allocation per map
-// instead of one per entry. Iteration order carries no meaning.
+// The map of an Obj: entries in one flat block behind a single pointer (an empty map holds
+// none), found by a linear scan while small and through an open-addressing index of entry
+// positions once larger. One allocation per map instead of one per entry; most values are
+// not maps and pay one pointer. Iteration order carries no meaning.
 class ObjMap {
 public:
     using value_type = std::pair<std::string, Obj*>;
-    using iterator = std::vector<value_type>::iterator;
-    using const_iterator = std::vector<value_type>::const_iterator;
+    using iterator = value_type*;
+    using const_iterator = const value_type*;
 
     ObjMap() = default;
-    ObjMap(const ObjMap& o) : entries_(o.entries_) {}
-    ObjMap(ObjMap&& o) noexcept : entries_(std::move(o.entries_)), index_(std::move(o.index_)) {}
+    ObjMap(const ObjMap& o);
+    ObjMap(ObjMap&& o) noexcept : block_(o.block_) { o.block_ = nullptr; }
     ObjMap& operator=(const ObjMap& o) {
         if (this != &o) {
-            entries_ = o.entries_;
-            index_.reset();
+            ObjMap copy(o);
+            swap(copy);
         }
         return *this;
     }
     ObjMap& operator=(ObjMap&& o) noexcept {
-        entries_ = std::move(o.entries_);
-        index_ = std::move(o.index_);
+        ObjMap taken(std::move(o));
+        swap(taken);
         return *this;
     }
-
-    iterator begin() { return entries_.begin(); }
-    iterator end() { return entries_.end(); }
-    const_iterator begin() const { return entries_.begin(); }
-    const_iterator end() const { return entries_.end(); }
-    size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
-    void reserve(size_t n) { entries_.reserve(n); }
-    void clear() {
-        entries_.clear();
-        index_.reset();
-    }
-    void swap(ObjMap& o) noexcept {
-        entries_.swap(o.entries_);
-        index_.swap(o.index_);
+    ~ObjMap() {
+        if (block_) destroy();
     }
 
-    iterator find(const std::string& key) { return entries_.begin() + position(key.data(), key.size()); }
+    iterator begin() { return block_ ? block_->entries() : nullptr; }
+    iterator end() { return block_ ? block_->entries() + block_->size : nullptr; }
+    const_iterator begin() const { return block_ ? block_->entries() : nullptr; }
+    const_iterator end() const { return block_ ? block_->entries() + block_->size : nullptr; }
+    size_t size() const { return block_ ? block_->size : 0; }
+    bool empty() const { return size() == 0; }
+    void reserve(size_t n);
+    void clear() { destroy(); }
+    void swap(ObjMap& o) noexcept { std::swap(block_, o.block_); }
+
+    iterator find(const std::string& key) { return begin() + position(key.data(), key.size()); }
     const_iterator find(const std::string& key) const {
-        return entries_.begin() + const_cast<ObjMap*>(this)->position(key.data(), key.size());
+        return begin() + const_cast<ObjMap*>(this)->position(key.data(), key.size());
     }
-    iterator find(const char* key, size_t n) { return entries_.begin() + position(key, n); }
+    iterator find(const char* key, size_t n) { return begin() + position(key, n); }
     size_t count(const std::string& key) const { return find(key) != end() ? 1 : 0; }
 
     // Appends without looking for the key first: the caller knows it is absent.
-    void appendNew(std::string key, Obj* value);
+    void appendNew(const char* key, size_t n, Obj* value);
+    void appendNew(const std::string& key, Obj* value) { appendNew(key.data(), key.size(), value); }
     // Inserts when absent; returns the entry and whether it was inserted.
     std::pair<iterator, bool> emplace(const std::string& key, Obj* value);
     // Removes the entry (the last entry takes its place); returns the position after it.
     iterator erase(iterator it);
 
+    static uint64_t hash(const char* p, size_t n) {
+        uint64_t h = 1469598103934665603ull;  // FNV-1a
+        for (size_t i = 0; i < n; ++i) {
+            h ^= static_cast<unsigned char>(p[i]);
+            h *= 1099511628211ull;
+        }
+        return h;
+    }
+
 private:
     static constexpr size_t kLinearLimit = 12;
-    size_t position(const char* key, size_t n);
-    void rebuildIndex();
-    void indexInsert(uint32_t entry);
+    // The entries follow the header in the same block.
+    struct Block {
+        uint32_t size;
+        uint32_t capacity;
+        uint32_t indexSize;  // slots of index, a power of two; 0 while there is none
+        uint32_t* index;     // slots hold entry+1, 0 is empty
+        value_type* entries() { return reinterpret_cast<value_type*>(this + 1); }
+    };
+    static_assert(sizeof(Block) % alignof(value_type) == 0, "entries follow the header");
 
-    std::vector<value_type> entries_;
-    // Slots hold entry+1, 0 is empty; no index while small. Behind a pointer to keep every
-    // value small, as most maps never need one.
-    std::unique_ptr<std::vector<uint32_t>> index_;
+    size_t position(const char* key, size_t n);
+    void grow(size_t capacity);
+    void rebuildIndex();
+    void dropIndex();
+    void indexInsert(uint32_t entry);
+    void destroy();
+
+    Block* block_ = nullptr;
 };

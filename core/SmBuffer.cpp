@@ -364,7 +364,7 @@ bool SmBuffer::readMapAt(Obj* v, int depth) {
         if (child) {
             auto found = v->map.find(keyBytes, n);
             if (found == v->map.end()) {
-                v->map.appendNew(std::string(keyBytes, n), child);  // the map takes the creation reference
+                v->map.appendNew(keyBytes, n, child);  // the map takes the creation reference
             } else {
                 found->second->release();
                 found->second = child;

@@ -22,7 +22,6 @@
 
 namespace {
 constexpr double kReplySeconds = 30, kLoadSeconds = 60, kBattleSeconds = 600, kOutcomeSeconds = 200;
-constexpr int kGiveUpFrames = 120;  // a battle given up: the Town Center falls after two seconds
 
 using Log = std::function<void(const std::string&)>;
 
@@ -110,8 +109,11 @@ bool playArenaHeadless(const ArenaPlan& plan, std::function<void(const std::stri
     // The battle starts by itself three seconds later (of the wall clock, as the server counts
     // them); a match voided meanwhile goes back.
     runGameUntil([&] { return !start->inMatchmaking(); }, kLoadSeconds, true);
+    // At the wall clock's pace too: the level loads behind the loading layer, whose time-out
+    // counts game time; unpaced frames ran it out during the load, and the time-out's new
+    // log-in left the battle behind a new screen, never stepped again.
     if (!runGameUntil([&] { return screen->isBattleReady() || (!start->inMatchmaking() && !screen->getOnline()); },
-                      kLoadSeconds) ||
+                      kLoadSeconds, true) ||
         !screen->isBattleReady()) {
         log("arena: no battle; player " + balances());
         return false;
@@ -120,15 +122,13 @@ bool playArenaHeadless(const ArenaPlan& plan, std::function<void(const std::stri
         std::to_string(screen->getDifficulty()));
     if (stopHere("battle")) return true;
     GameMap* map = screen->getGameMap();
-    int frames = 0;
+    // Given up, the battlefield stays undefended until the monsters take the Town Center: a battle
+    // its replay gives again, as the server checks.
     const bool ended = runGameUntil(
         [&] {
             if (screen->getGameMap() != map || !screen->getOnline() || map->isFinished()) return true;
-            if (!plan.lose) {
+            if (!plan.lose)
                 for (const BattleCommand& c : autodefence::next(map)) autodefence::execute(map, c);
-            } else if (++frames == kGiveUpFrames && screen->getHomeTower()) {
-                screen->getHomeTower()->kill();
-            }
             return false;
         },
         kBattleSeconds);

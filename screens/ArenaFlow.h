@@ -10,7 +10,7 @@
 // "arena: " that name the balances and the rating, so another program can follow the match.
 struct ArenaPlan {
     int bet = 0;               // the bet's amount (one the arena offers), 0 for none
-    bool lose = false;         // give the battle up instead of defending
+    bool lose = false;         // leave the battle undefended until the Town Center falls
     std::string stopAt;        // "searching", "opponent", "battle" or "reported": the program
                                // ends there at once, as a player who vanishes
     double searchSeconds = 120;  // wall clock to wait for an opponent

@@ -8,13 +8,14 @@
 #include "core/SmAudioManager.h"
 #include "core/SuperManager.h"
 #include "screens/LoadingLayer.h"
+#include "screens/VideoAds.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
 #include "ui/SmSprite.h"
 
 namespace {
 constexpr int kTextColour = 0xFFEABB;
-constexpr int kPanelImage = 178, kButtonImage = 181, kGoldImage = 342;
+constexpr int kPanelImage = 178, kButtonImage = 181, kGoldImage = 342, kVideoButtonImage = 181, kVideoImage = 514;
 }
 
 FinishPopup* FinishPopup::show(int stars, int level, int gold, Answer onAnswer) {
@@ -78,6 +79,19 @@ void FinishPopup::build() {
             addChild(l);
         }
     }
+    if (isWin() && gold > 0) {
+        // A rewarded video doubles the gold won (the server pays it when the video is done).
+        video = SmButton::create(entry::scalef(340, 90), SuperManager::getInstance()->getImage(kVideoButtonImage), "", "DOUBLE GOLD", "",
+                                 entry::scalef(30), kTextColour, engine::Vec2(-0.58f, -0.5f), engine::Vec2(0.5f, 0.5f));
+        video->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        video->setPosition(engine::Vec2(0, y + entry::scalef(10)));
+        auto* film = SmSprite::create(SuperManager::getInstance()->getImage(kVideoImage));
+        film->setFit(SmSprite::INSIDE, entry::scalef(64, 64));
+        film->setPosition(engine::Vec2(entry::scalef(48), entry::scalef(45)));
+        video->addChild(film, 1);
+        video->setOnClick([this] { answer(VIDEO); });
+        addChild(video);
+    }
     const char* captions[] = {"CONTINUE", "SHARE"};
     for (int i = 0; i < 2; ++i) {
         auto* b = SmButton::create(entry::scalef(260, 90), SuperManager::getInstance()->getImage(kButtonImage), "", captions[i], "", entry::scalef(32), kTextColour,
@@ -99,6 +113,13 @@ void FinishPopup::answer(int choice) {
         hide();
         if (cb) cb(CONTINUE);
         return;
+    }
+    if (choice == VIDEO) {
+        // One video per battle: the offer goes once it is taken.
+        if (!video || !video->isVisible()) return;
+        video->setVisible(false);
+        video->setEnable(false);
+        showVideoAds(AdsAction::DoubleGold, std::to_string(gold), true);
     }
     if (onAnswer) onAnswer(choice);
 }

@@ -4,13 +4,16 @@
 
 #include "ui/SmPopup.h"
 
+class SmButton;
+
 // The end of an offline battle: "win" or "lose", the level, the stars earned and the gold won,
 // with "continue" (answer 0) and "share" (answer 1). It cannot be dismissed by a tap outside;
 // the Back key answers "continue". Main thread only.
 class FinishPopup : public SmPopup {
 public:
     using Answer = std::function<void(int answer)>;
-    enum { CONTINUE = 0, SHARE = 1 };
+    // VIDEO: the offer of a rewarded video that doubles the gold of a win.
+    enum { CONTINUE = 0, SHARE = 1, VIDEO = 2 };
 
     static FinishPopup* show(int stars, int level, int gold, Answer onAnswer);
 
@@ -29,6 +32,8 @@ public:
     const std::string& getTitle() const { return title; }
     // The tip a loss shows ("" after a win or without tips).
     const std::string& getLostHint() const { return lostHint; }
+    // The video offer's button (null when the battle won no gold).
+    SmButton* getVideoButton() const { return video; }
 
 private:
     void build();
@@ -38,4 +43,5 @@ private:
     std::string title;
     std::string lostHint;
     Answer onAnswer;
+    SmButton* video = nullptr;
 };

@@ -5,11 +5,13 @@
 
 #include "battle/units/GameObject.h"
 #include "battle/units/Info.h"
+#include "battle/units/SkeletonLoader.h"
 #include "core/EntryFormat.h"
 #include "core/EntryScale.h"
 #include "core/SuperManager.h"
 #include "platform/engine/actions/Actions.h"
 #include "platform/engine/actions/Easing.h"
+#include "platform/skeleton/SkeletonAnimation.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
 #include "ui/SmScale9Sprite.h"
@@ -19,6 +21,7 @@ namespace {
 constexpr float kItemWidth = 144, kItemHeight = 165, kMargin = 5;
 constexpr int kHighlightImage = 78, kHighlightDepth = 32, kBadgeImage = 88, kSelectedImage = 106, kBodyImage = 290;
 constexpr float kIconScale = 0.72f;
+constexpr float kPortraitFloor = 42, kPortraitTop = 10;  // design units under and over the portrait
 }
 
 GameBar* GameBar::create(int t) {
@@ -89,7 +92,32 @@ void GameBar::load(const std::vector<Info*>& infos) {
         it.button->setEnable(it.info != nullptr);
         it.icon->setImage(it.info ? entry::formatString("squad_ic_%s.png", it.info->getKey()) : std::string());
         if (it.mark) it.mark->setVisible(false);
+        if (type == HERO) setPortrait(it);
+        if (onShowInfo) onShowInfo(it.button, it.info);
     }
+}
+
+void GameBar::setPortrait(Item& it) {
+    if (it.portrait) {
+        it.portrait->removeFromParent();
+        it.portrait = nullptr;
+    }
+    it.icon->setVisible(true);
+    skeleton::SkeletonAnimation* hero =
+        it.info && it.info->hasSkeletonFile() ? SkeletonLoader::getInstance()->getSkeleton(it.info->getKey()) : nullptr;
+    if (!hero) return;  // the card's icon stays
+    hero->setAnimation(0, "idle", true);
+    hero->update(0);
+    // Stands on the item's floor, as tall as the room above the price allows.
+    const engine::Size item = it.button->getContentSize();
+    const skeleton::Rect box = hero->getSkeletonBounds();
+    const float room = item.height - entry::scalef(kPortraitFloor + kPortraitTop);
+    const float scale = box.height > 0 ? std::min(room / box.height, (item.width - entry::scalef(16)) / std::max(box.width, 1.0f)) : 1;
+    hero->setScale(scale);
+    hero->setPosition(engine::Vec2(item.width / 2 - (box.x + box.width / 2) * scale, entry::scalef(kPortraitFloor) - box.y * scale));
+    it.button->addChild(hero, 0);
+    it.portrait = hero;
+    it.icon->setVisible(false);
 }
 
 GameBar::Item* GameBar::at(int index) {

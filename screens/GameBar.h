@@ -28,6 +28,7 @@ public:
         SmLabel* label = nullptr;     // a skill's charges "x%d", a hero's price
         SmSprite* icon = nullptr;     // the definition's squad icon
         engine::Node* mark = nullptr;  // heroes: shown while the hero is on the map
+        engine::Node* portrait = nullptr;  // heroes: the hero itself, idling (in place of the icon)
         int price = 0;
         GameObject* object = nullptr;  // the hero on the map, or null
     };
@@ -56,10 +57,14 @@ public:
     int priceOf(const Info* info);
     // A click on item `index`.
     std::function<void(int index)> onItem;
+    // Called for each item's button as a definition is loaded into it (the long-press
+    // description is set up through it).
+    std::function<void(SmButton* button, Info* info)> onShowInfo;
 
 private:
     void build();
     void refreshItem(Item& item, int coins);
+    void setPortrait(Item& item);
 
     int type = HERO;
     std::vector<Item> items;

@@ -20,6 +20,7 @@
 #include "screens/GameWorldFriendLayer.h"
 #include "screens/GameWorldItem.h"
 #include "screens/GameWorldLevels.h"
+#include "screens/HeroReward.h"
 #include "screens/PromotionNode.h"
 #include "screens/RewardButton.h"
 #include "screens/TaskPopup.h"
@@ -277,7 +278,10 @@ bool GameWorld::chooseLevel(int index) {
     }
     TutorialLayer* tutorial = TutorialLayer::getInstance();
     if (index == 0) tutorial->onAction(1);
-    else if (index == 1 && tutorial->isShowing()) tutorial->onAction(31);
+    else if (index == 1 && tutorial->isShowing()) {
+        if (hooks.whenReady) hooks.whenReady();
+        tutorial->onAction(31);
+    }
     if (hooks.onLevel) hooks.onLevel(index);
     return true;
 }
@@ -395,8 +399,16 @@ void GameWorld::onShow() {
         if (!tutorial->wasActivated()) tutorial->active();
         if (tutorial->hasAction(TutorialLayer::PLAY_LEVEL1)) tutorial->startAction(1, levels[0], nullptr, 0);
     } else if (m->getStar(1) > 0 && tutorial->hasAction(TutorialLayer::ARRANGE_TEAM) && squad) {
-        // Level 1 won in the tutorial: the squad is next.
-        tutorial->startAction(TutorialLayer::ARRANGE_TEAM, squad, nullptr, 0);
+        // Level 1 won in the tutorial: the squad is next, after the hero is presented to a
+        // player who has not spent the start's gold and gems yet.
+        engine::RefPtr<GameWorld> self(this);
+        auto arrange = [self] {
+            if (self->squad && TutorialLayer::getInstance()->hasAction(TutorialLayer::ARRANGE_TEAM))
+                TutorialLayer::getInstance()->startAction(TutorialLayer::ARRANGE_TEAM, self->squad, nullptr, 0);
+        };
+        const bool present = levels.size() > 1 && m->getStar(2) <= 0 && m->getGold() > kHeroRewardGold && m->getGem() > kHeroRewardGems;
+        if (!present) arrange();
+        else if (!heroReward || !heroReward->isShowing()) heroReward = HeroReward::show(HeroReward::heroToShow(), arrange);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "battle/units/SkeletonListener.h"
 #include "core/Obj.h"
+#include "platform/engine/base/Ref.h"
 #include "ui/SmGridAdapter.h"
 #include "ui/SmScrollListener.h"
 #include "ui/SmTouchGroup.h"
@@ -16,6 +17,7 @@ class GameLevel;
 class GameWorldBar;
 class GameWorldFriendLayer;
 class GameWorldItem;
+class HeroReward;
 class PromotionNode;
 class RewardButton;
 class SmAvatar;
@@ -48,9 +50,14 @@ public:
         std::function<void(const std::string& text)> onMessage;
         // A request to the server (default: sendData).
         std::function<void(int id, Obj* params)> send;
+        // The tutorial's return to battle on the second flag: the session's waiting popups first.
+        std::function<void()> whenReady;
     };
     static constexpr int64_t kFriendInterval = 300000;  // ms between friend-list requests
     static constexpr int kFriendRequest = 16, kFriendListRequest = 17;
+    // A new player's first win presents the hero while the start's money is still there.
+    static constexpr int64_t kHeroRewardGold = 1600, kHeroRewardGems = 4;
+    HeroReward* getHeroReward() const { return heroReward.get(); }
 
     static GameWorld* getInstance() { return instance_; }
     static GameWorld* create(const std::string& levelList = "map.dat", const std::string& pageList = "world.json");
@@ -178,5 +185,6 @@ private:
 
     Hooks hooks;
     std::string loadError;
+    engine::RefPtr<HeroReward> heroReward;  // the new player's hero, while it is presented
     static GameWorld* instance_;
 };

@@ -27,6 +27,7 @@
 #include "platform/engine/base/Director.h"
 #include "platform/engine/io/UserDefault.h"
 #include "platform/engine/scene/LayerColor.h"
+#include "platform/engine/image/SpriteFrameCache.h"
 #include "battle/units/SkeletonLoader.h"
 #include "platform/skeleton/SkeletonAnimation.h"
 #include "screens/CleanAllPopup.h"
@@ -39,6 +40,7 @@
 #include "screens/PausePopup.h"
 #include "screens/SuggestHard.h"
 #include "screens/GameWorld.h"
+#include "screens/GameWorldItem.h"
 #include "screens/MessagePopup.h"
 #include "screens/MetaPopups.h"
 #include "screens/MonsterMoniter.h"
@@ -52,6 +54,9 @@
 #include "screens/TutorialFlow.h"
 #include "screens/TutorialLayer.h"
 #include "ui/SmButton.h"
+#include "ui/SmLabel.h"
+#include "ui/SmScale9Sprite.h"
+#include "platform/engine/base/Scheduler.h"
 #include "ui/SmTouchGroup.h"
 
 namespace {
@@ -67,6 +72,12 @@ PlayScreen* g_instance = nullptr;
 
 constexpr int kHudDepth = 10, kMapDepth = 0, kWorldDepth = 20, kMonitorDepth = 64, kDimDepth = 512;
 constexpr float kHoldSeconds = 9999;  // event delivery held while a battle loads
+constexpr int kHudSheet = 7, kBarSheet = 31;
+constexpr int kDescPanelImage = 34, kDescDepth = 200;
+constexpr float kDescDelay = 0.5f;  // seconds of pressing before an item describes itself
+constexpr const char* kDescKey = "bar-desc";
+constexpr int kAmbienceDepth = 9999;
+constexpr uint8_t kAmbienceOpacity = 100;
 constexpr int kTutorialLossAction = TutorialLayer::ARRANGE_TEAM;
 // Transport failures (the socket dropped or timed out, HTTP failed): the result may be resent.
 bool isTransportFailure(int ec) { return ec < 0 || ec == 9999 || ec == 403; }
@@ -105,6 +116,7 @@ PlayScreen::PlayScreen(const std::string& resultsFile) : results(new PlayScreenR
 }
 
 PlayScreen::~PlayScreen() {
+    engine::Director::getInstance()->getScheduler()->unschedule(this, kDescKey);
     if (gameMap) gameMap->setHost(nullptr);
     if (previousMap) previousMap->setHost(nullptr);
     if (g_instance == this) g_instance = nullptr;
@@ -115,11 +127,17 @@ bool PlayScreen::init() {
     if (built) return true;  // the screen switch after the splash runs it again
     built = true;
     bound = engine::Rect(0, 0, getContentSize().width, getContentSize().height);
+    // The HUD's and the bars' pictures, one page each.
+    for (int sheet : {kHudSheet, kBarSheet}) {
+        const char* file = SuperManager::getInstance()->getPlist(sheet);
+        if (file && *file) engine::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(file);
+    }
     buildHud();
     world = GameWorld::create(levelList);
     GameWorld::Hooks hooks;
     hooks.onLevel = [this](int index) { requestStart(index, false); };
     hooks.onMessage = [this](const std::string& text) { showHint(text); };
+    hooks.whenReady = [this] { whenReady(); };
     hooks.send = [this](int id, Obj* params) { send(id, params); };
     hooks.onButton = [](GameWorld::Button button, Obj* data) {
         if (button == GameWorld::SQUAD) SquadPopup::getInstance()->show();
@@ -198,6 +216,7 @@ void PlayScreen::buildHud() {
     skillBar->setPosition(engine::Vec2(size.width, size.height / 2));
     skillBar->onItem = [this](int i) { onBarItem(skillBar, i); };
     hud->addChild(skillBar);
+    heroBar->onShowInfo = skillBar->onShowInfo = [this](SmButton* button, Info* info) { setupDesc(button, info); };
     confirm = GameBarConfirm::create(size);
     confirm->setPosition(engine::Vec2(0, 0));
     confirm->onCast = [this](Info* skill) {
@@ -331,7 +350,71 @@ void PlayScreen::onUseItem(Info* item) {
     refreshHud();
 }
 
+void PlayScreen::setupDesc(SmButton* button, Info* info) {
+    if (!button) return;
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    if (!info) {
+        button->setOnDark(nullptr);
+        button->setOnLight(nullptr);
+        return;
+    }
+    button->setOnDark([this, button, info, scheduler] {
+        descSwallowsClick = false;
+        scheduler->scheduleOnce(this, kDescKey, kDescDelay, [this, button, info](float) { showDesc(button, info); });
+    });
+    button->setOnLight([this, scheduler] {
+        scheduler->unschedule(this, kDescKey);
+        // A press long enough to read the description is not also a tap on the item.
+        if (desc && desc->isVisible()) {
+            desc->setVisible(false);
+            descSwallowsClick = true;
+        }
+    });
+}
+
+void PlayScreen::showDesc(SmButton* button, Info* info) {
+    if (!info || !hud) return;
+    const float width = entry::scalef(520), pad = entry::scalef(24);
+    if (!desc) {
+        desc = engine::Node::create();
+        desc->setAnchorPoint(engine::Vec2(0, 0));
+        descPanel = SmScale9Sprite::create(SuperManager::getInstance()->getImage(kDescPanelImage), engine::Size(width, width / 2));
+        descPanel->setAnchorPoint(engine::Vec2(0, 0));
+        desc->addChild(descPanel);
+        descTitle = SmLabel::createSTF("", "", entry::scalef(34));
+        descTitle->setTextColor(engine::Color4B(255, 234, 187, 255));
+        descTitle->setAnchorPoint(engine::Vec2(0, 1));
+        desc->addChild(descTitle, 1);
+        descText = SmLabel::createSTF("", "", entry::scalef(28));
+        descText->setMaxLineWidth(width - 2 * pad);
+        descText->setAnchorPoint(engine::Vec2(0, 1));
+        desc->addChild(descText, 1);
+        hud->addChild(desc, kDescDepth);
+    }
+    descTitle->setString(info->getName());
+    descText->setString(info->getString("desc", "", 1));
+    const float height = pad * 2 + descTitle->getContentSize().height + entry::scalef(10) + descText->getContentSize().height;
+    descPanel->setContentSize(engine::Size(width, height));
+    descTitle->setPosition(engine::Vec2(pad, height - pad));
+    descText->setPosition(engine::Vec2(pad, height - pad - descTitle->getContentSize().height - entry::scalef(10)));
+    // Beside the item, towards the screen's middle, and always on the screen.
+    const engine::Size screen = getContentSize(), item = button->getContentSize();
+    const engine::Vec2 corner = hud->convertToNodeSpace(button->convertToWorldSpace(engine::Vec2(0, 0)));
+    float x = corner.x, y = corner.y + item.height + entry::scalef(12);
+    if (y + height > screen.height) {  // a column at the side: to its left instead
+        x = corner.x - width - entry::scalef(12);
+        y = corner.y + item.height / 2 - height / 2;
+    }
+    desc->setPosition(engine::Vec2(std::clamp(x, 0.0f, std::max(0.0f, screen.width - width)),
+                                   std::clamp(y, 0.0f, std::max(0.0f, screen.height - height))));
+    desc->setVisible(true);
+}
+
 void PlayScreen::onBarItem(GameBar* bar, int index) {
+    if (descSwallowsClick) {
+        descSwallowsClick = false;
+        return;
+    }
     GameBar::Item* item = bar ? bar->at(index) : nullptr;
     if (!item || !gameMap || gameMap->isFinished()) return;
     hideConfirm();
@@ -401,10 +484,8 @@ bool PlayScreen::openMap(int index, int d) {
     loadError.clear();
 
     hideAllPopup();
-    // Over the world map until the level loaded: it takes every touch meanwhile. An arena
-    // battle loads behind its own start popup (with the layer up there, the online battle's
-    // waves never came; left for the arena's owners to look at).
-    if (!online) LoadingLayer::getInstance()->show(0, true, false);
+    // Over the world map until the level loaded: it takes every touch meanwhile.
+    LoadingLayer::getInstance()->show(0, true, false);
     hideFlow();
     kills.clear();
     hidePausePopup();
@@ -468,18 +549,42 @@ void PlayScreen::onLoaded(const std::string& error) {
     }
     hideWorld();
     battleReady = true;
-    heroBar->setVisible(true);
-    skillBar->setVisible(true);
     pauseButton->setVisible(!online);
     speedButton->setVisible(!online);
     enemy->setVisible(online);
-    SmAudioManager::getInstance()->playMusic(entry::formatString("background%d.mp3", getWorldNumber()), true);
     HudPlacement::placeBars(this);
-    if (!online && levelIndex == 0) TutorialFlow::firstBattleReady(this);
+    // A new player's first battle walks through the Town Center and the building spots first;
+    // the bars come once the guided steps are over.
+    barsHeld = !online && TutorialFlow::firstBattleReady(this);
+    if (!barsHeld) showBars();
+    SmAudioManager::getInstance()->playMusic(entry::formatString("background%d.mp3", getWorldNumber()), true);
+    addAmbience();
+}
+
+void PlayScreen::showBars() {
+    barsHeld = false;
+    heroBar->setVisible(true);
+    skillBar->setVisible(true);
+}
+
+void PlayScreen::addAmbience() {
+    GameWorldItem* page = world ? world->getWorld(getWorldNumber() - 1) : nullptr;
+    if (!page || !gameMap || page->getCloud().empty()) return;
+    skeleton::SkeletonAnimation* sky = SkeletonLoader::getInstance()->getSkeleton(page->getCloud());
+    if (!sky) return;
+    const engine::Size& size = gameMap->getMapSize();
+    sky->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE);
+    sky->setPosition(engine::Vec2(size.width / 2, size.height / 2));
+    sky->setOpacity(kAmbienceOpacity);
+    sky->setAnimation(0, "animation", true);
+    sky->setName(kAmbienceName);
+    gameMap->addChild(sky, kAmbienceDepth);
 }
 
 void PlayScreen::onStep(float dt) {
     if (gameMap && !worldShowing && battleReady) gameMap->advance(dt, getSpeed());
+    // The guided first steps are over (done, or the tutorial was skipped): the bars come.
+    if (barsHeld && battleReady && !hasTutorialAction(TutorialLayer::START_WAR)) showBars();
     if (online && arenaReported && !serverDecided && (arenaWait += dt) > kArenaOutcomeTimeout) {
         // The outcome never came: the match counts as left, not as a screen to wait on for ever.
         arenaReported = false;
@@ -718,7 +823,7 @@ void PlayScreen::showFinishEffect(int level, int gold, int stars) {
     if (level == 1 && stars > 0) engine::UserDefault::getInstance()->setIntegerForKey("playTutorial", 1);
     finishPopup = FinishPopup::show(stars, level, gold, [this, level, stars, lastLevel, better](int answer) {
         if (answer == FinishPopup::CONTINUE) continueAfterFinish(level, stars, lastLevel, better);
-        else logAction("PlayShare");
+        else if (answer == FinishPopup::SHARE) logAction("PlayShare");
     });
     hideFlow();
 }

@@ -24,7 +24,9 @@ class MonsterMoniter;
 class PausePopup;
 class PlayScreenResults;
 class PvPEnemy;
+class SmButton;
 class SmCheckbox;
+class SmScale9Sprite;
 class SmLabel;
 class SmPopup;
 class StarSelector;
@@ -181,6 +183,15 @@ public:
     void onBarItem(GameBar* bar, int index);
     GameBarConfirm* getGameBarConfirm() const { return confirm; }
     GameBar* getHeroBar() const { return heroBar; }
+    // A bar item's long press: after half a second its definition's name and description show
+    // beside it until the finger lifts (that lift is no tap on the item).
+    void setupDesc(SmButton* button, Info* info);
+    // The description bubble (null until first shown).
+    engine::Node* getDesc() const { return desc; }
+    // The hero and skill bars appear (at the battle's start, or after its guided first steps).
+    void showBars();
+    // The name of the world's ambience skeleton over the battlefield.
+    static constexpr const char* kAmbienceName = "ambience";
     GameBar* getSkillBar() const { return skillBar; }
     void setSpeedUp(bool on);
     // The pause button: toggles the battle's pause (nothing once the battle is over); pausing
@@ -257,6 +268,8 @@ protected:
 
 private:
     void buildHud();
+    // The world's drifting cloud over the battlefield, faint (when its skeleton loads).
+    void addAmbience();
     void refreshHud();
     void onResult(int ec, Obj* reply);
     void showRetry();
@@ -297,6 +310,13 @@ private:
     engine::RefPtr<skeleton::SkeletonAnimation> finalWave;  // made once, added for each final wave
     std::function<void()> onSettings;
     MonsterMoniter* monsterMonitor = nullptr;  // a child of the screen
+    bool barsHeld = false;  // the bars wait for the first battle's guided steps
+    void showDesc(SmButton* button, Info* info);
+    engine::Node* desc = nullptr;  // a child of the HUD
+    SmScale9Sprite* descPanel = nullptr;
+    SmLabel* descTitle = nullptr;
+    SmLabel* descText = nullptr;
+    bool descSwallowsClick = false;
     engine::Node* hud = nullptr;
     GameAsset* bars[4] = {nullptr, nullptr, nullptr, nullptr};
     GameBar* heroBar = nullptr;

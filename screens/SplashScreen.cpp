@@ -27,6 +27,8 @@
 #include "ui/EntryWidgets.h"
 #include "ui/SmLabel.h"
 #include "ui/SmProgress.h"
+#include "platform/engine/base/Rand48.h"
+#include "platform/engine/scene/ParticleSystem.h"
 #include "ui/SmScale9Sprite.h"
 #include "ui/SmSprite.h"
 #include "ui/SmTouchGroup.h"
@@ -35,7 +37,7 @@ using engine::Vec2;
 
 namespace {
 constexpr int kBackgroundImage = 143, kLogoImage = 101, kSheet = 9, kFrameImage = 234, kSplashImage = 145,
-              kFooterImage = 144, kBarImage = 142, kBarBackImage = 141, kCaption = 31;
+              kFooterImage = 144, kBarImage = 142, kBarBackImage = 141, kCaption = 31, kFlowParticles = 10;
 constexpr int kLogin = kLoginRequest, kLinkSocial = 998;
 constexpr float kHold = 9999;
 constexpr float kBarWidth = 360;
@@ -230,6 +232,16 @@ void SplashScreen::afterLogin() {
     progress->setPosition(size.width * 0.5f, entry::scalef(125));
     progress->setPercent(0, false);
     addChild(progress, 10);
+    // Sparks stream from the bar's filling end until it is full.
+    static engine::Rand48 sparks(20171214);  // decoration only: no battle draws from it
+    const char* flowFile = manager->getPlist(kFlowParticles);
+    flow = flowFile && *flowFile ? engine::ParticleSystem::create(flowFile, sparks) : nullptr;
+    if (flow) {
+        flow->setScale(entry::scalef(1));
+        flow->resetSystem();
+        addChild(flow, 11);
+        placeFlow(0);
+    }
 
     expected = static_cast<float>(std::min(engine::UserDefault::getInstance()->getIntegerForKey(kLoadKey, kDefaultLoad), kMaxLoad));
     elapsed = 0;
@@ -297,9 +309,18 @@ void SplashScreen::onDataLoaded() {
     GameScreenPurchases::resendAll();
 }
 
+void SplashScreen::placeFlow(float percent) {
+    if (!flow || !progress) return;
+    const float width = entry::scalef(kBarWidth);
+    flow->setPosition(progress->getPositionX() - width / 2 + width * percent, progress->getPositionY());
+    if (percent >= 1 && flow->isActive()) flow->stopSystem();
+}
+
 void SplashScreen::check(float dt) {
     elapsed += done ? dt * 10 : dt;
-    if (progress) progress->setPercent(std::min(elapsed / std::max(expected, 0.001f), 1.0f), false);
+    const float percent = std::min(elapsed / std::max(expected, 0.001f), 1.0f);
+    if (progress) progress->setPercent(percent, false);
+    placeFlow(percent);
     if (!(elapsed > expected && done) || leaving) return;
     unschedule("check");
     leaving = true;

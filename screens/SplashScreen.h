@@ -10,6 +10,9 @@
 
 class ConfirmPopup;
 class SmProgress;
+namespace engine {
+class ParticleSystem;
+}
 class SmLabel;
 
 // The first screen: the logo, the login over HTTP, the login reply installed, then every
@@ -55,6 +58,8 @@ public:
     float getElapsed() const { return elapsed; }
     float getExpected() const { return expected; }
     SmProgress* getProgress() const { return progress; }
+    // The sparks at the bar's filling end (null before the preload or without the particle file).
+    engine::ParticleSystem* getFlow() const { return flow; }
     ConfirmPopup* getRetryPopup() const { return retryPopup; }
     size_t waitingSkeletons() const { return waiting.size(); }
 
@@ -71,7 +76,10 @@ private:
     void preloadSounds();
     void finish();
 
+    void placeFlow(float percent);
+
     SmProgress* progress = nullptr;
+    engine::ParticleSystem* flow = nullptr;  // a child of the screen
     SmLabel* caption = nullptr;
     ConfirmPopup* retryPopup = nullptr;  // the one retry question, while it shows
     float elapsed = 0;

@@ -10,11 +10,12 @@
 #include "screens/TutorialLayer.h"
 #include "ui/SmButton.h"
 #include "ui/SmLabel.h"
+#include "ui/SmScale9Sprite.h"
 #include "ui/SmSprite.h"
 
 namespace {
 constexpr const char* kFont = "";  // the system font
-constexpr int kTextColour = 0xFFEABB, kPanelImage = 178, kButtonImage = 181;
+constexpr int kTextColour = 0xFFEABB, kPanelImage = 178, kButtonImage = 181, kFrameImage = 34;
 constexpr const char* kStarImage = "world_icon_star2.png";
 const engine::Color3B kUnearned{70, 70, 70};
 }  // namespace
@@ -27,6 +28,11 @@ StarSelector* StarSelector::show(int levelIndex, int stars, const std::string& b
     p->thumbnail = thumbnailOf(background);
     p->onChoose = std::move(onChoose);
     p->build();
+    // The first level's easy button is the tutorial's next step: no way round it meanwhile.
+    if (p->levelIndex == 0 && TutorialLayer::getInstance()->hasAction(TutorialLayer::EASY_MODE)) {
+        p->setCanDismiss(false);
+        p->setCanBack(false);
+    }
     p->SmPopup::show();
     TutorialFlow::difficultyShown(p->buttons[0]);
     return p;
@@ -48,11 +54,21 @@ void StarSelector::build() {
     auto* titleLabel = SmLabel::createSTF(title, "", entry::scalef(48));
     titleLabel->setPosition(engine::Vec2(0, h / 2 - entry::scalef(60)));
     addChild(titleLabel);
+    // The level's picture on the left in a frame, the stars earned on the right.
+    const engine::Size frame = entry::scalef(420, 240);
+    const engine::Vec2 picturePlace(-entry::scalef(190), entry::scalef(55));
+    auto* border = SmScale9Sprite::create(m->getImage(kFrameImage), engine::Size(frame.width + entry::scalef(16), frame.height + entry::scalef(16)));
+    border->setPosition(picturePlace);
+    addChild(border);
+    picture = SmSprite::create(thumbnail);
+    picture->setFit(SmSprite::COVER, frame);
+    picture->setPosition(picturePlace);
+    addChild(picture);
     for (int i = 0; i < 3; ++i) {
         // The stars earned on the level, the others dark.
         auto* mark = SmSprite::create(kStarImage);
         mark->setFit(SmSprite::INSIDE, entry::scalef(90, 90));
-        mark->setPosition(engine::Vec2(entry::scalef(120) * (i - 1), entry::scalef(60)));
+        mark->setPosition(engine::Vec2(entry::scalef(130) + entry::scalef(105) * i, entry::scalef(55)));
         if (i >= stars) mark->setColor(kUnearned);
         addChild(mark);
         const std::string name = i == 0 ? "EASY" : i == 1 ? "NORMAL" : "HARD";

@@ -6,6 +6,7 @@
 
 class SmButton;
 class SmLabel;
+class SmSprite;
 
 // The difficulty choice before a battle: the level's title, the stars already earned there
 // and three difficulty buttons, button i open once the level has at least i stars. Choosing one
@@ -28,6 +29,8 @@ public:
     int getLevelIndex() const { return levelIndex; }
     int getStars() const { return stars; }
     const std::string& getThumbnail() const { return thumbnail; }
+    // The level's picture drawn from the thumbnail (empty when the level has none).
+    SmSprite* getPicture() const { return picture; }
     SmButton* getButton(int i) const { return (i >= 0 && i < 3) ? buttons[i] : nullptr; }
     const std::string& getTitle() const { return title; }
 
@@ -39,4 +42,5 @@ private:
     std::string title, thumbnail;
     Choose onChoose;
     SmButton* buttons[3] = {nullptr, nullptr, nullptr};
+    SmSprite* picture = nullptr;
 };

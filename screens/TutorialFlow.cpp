@@ -84,8 +84,10 @@ void difficultyShown(SmButton* easy) {
         layer()->startAction(TutorialLayer::EASY_MODE, easy, nullptr, kPopupOpened);
 }
 
-void firstBattleReady(PlayScreen* screen) {
-    if (!screen || !layer()->hasAction(TutorialLayer::LOSE_HINT) || layer()->hasAction(TutorialLayer::PLAY_LEVEL1)) return;
+bool firstBattleReady(PlayScreen* screen) {
+    if (!screen || !layer()->hasAction(TutorialLayer::LOSE_HINT) || layer()->hasAction(TutorialLayer::PLAY_LEVEL1) ||
+        !layer()->hasAction(TutorialLayer::START_WAR))
+        return false;
     GameMap* map = screen->getGameMap();
     engine::RefPtr<PlayScreen> keep(screen);
     layer()->startHint(TutorialLayer::LOSE_HINT, screen->getHomeAsset(), [keep, map] {
@@ -93,6 +95,7 @@ void firstBattleReady(PlayScreen* screen) {
         if (!town) return spotStep(keep.get());
         layer()->startHint(TutorialLayer::PROTECT_HINT, town, [keep] { spotStep(keep.get()); });
     });
+    return true;
 }
 
 }  // namespace TutorialFlow

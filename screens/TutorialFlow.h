@@ -15,8 +15,9 @@ namespace TutorialFlow {
 
 // The difficulty choice shows `easy`: step 2 lights it once the popup has opened.
 void difficultyShown(SmButton* easy);
-// The first battle is ready on `screen`.
-void firstBattleReady(PlayScreen* screen);
+// The first battle is ready on `screen`: true when its guided steps start (they end with the
+// wave call's step).
+bool firstBattleReady(PlayScreen* screen);
 // What ends a step the battlefield starts: its own `done`, then the step that follows it.
 TutorialLayer::Callback then(PlayScreen* screen, int action, TutorialLayer::Callback done);
 

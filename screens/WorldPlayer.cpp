@@ -8,6 +8,7 @@
 #include "core/EntryScale.h"
 #include "core/Obj.h"
 #include "core/SuperManager.h"
+#include "screens/GameAsset.h"
 #include "screens/GameWorld.h"
 #include "screens/WorldMapImages.h"
 #include "ui/SmAvatar.h"
@@ -27,17 +28,20 @@ WorldPlayer* WorldPlayer::create() {
     p->autorelease();
     engine::Size size = entry::scalef(375, 160);
     p->setContentSize(size);
-    // Beside the picture, never under it: stars, then the rank medal below them.
-    p->starLabel = addText(p, "0/0", entry::scalef(28), design(175, 100), kMiddleLeft);
+    // The star bar runs out from behind the picture, the rank medal under it.
+    p->starBar = GameAsset::create(GameAsset::TYPE_4);
+    p->starBar->setAnchorPoint(kMiddleLeft);
+    p->starBar->setPosition(design(125, 100));
+    p->addChild(p->starBar);
     p->rankSprite = SmSprite::create();
     p->rankSprite->setAnchorPoint(kMiddleLeft);
-    p->rankSprite->setPosition(design(175, 45));
+    p->rankSprite->setPosition(design(160, 40));
     p->addChild(p->rankSprite);
     p->avatar = SmAvatar::create(entry::scalef(160), worldMapImage(kFrameImage), entry::scalef(2));
     p->avatar->setPosition(engine::Vec2(entry::scalef(85), size.height / 2));
     p->avatar->getPicture()->setImage(worldMapImage(kDefaultAvatar));
     p->addChild(p->avatar);
-    p->name = addText(p, kDefaultName, entry::scalef(28), design(175, 145), 0xFFE9BA, kMiddleLeft);
+    p->name = addText(p, kDefaultName, entry::scalef(28), design(170, 145), 0xFFE9BA, kMiddleLeft);
     p->refresh();
     return p;
 }
@@ -62,7 +66,7 @@ void WorldPlayer::refresh() {
         rankSprite->setImage(picture);
         rankSprite->setTag(r);
     }
-    starLabel->setString(std::to_string(stars) + "/" + std::to_string(maxStars));
+    starBar->set(static_cast<float>(stars), maxStars);
 }
 
 void WorldPlayer::updateInfo() {

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/engine/scene/Node.h"
 
+class GameAsset;
 class SmAvatar;
 class SmLabel;
 class SmSprite;
@@ -22,7 +23,7 @@ public:
     int getMaxStars() const { return maxStars; }
     int getRank() const { return rank; }
 
-    SmLabel* starLabel = nullptr;
+    GameAsset* starBar = nullptr;  // the stars out of the map's, as a filling bar
     SmSprite* rankSprite = nullptr;
     SmAvatar* avatar = nullptr;
     SmLabel* name = nullptr;

@@ -24,6 +24,7 @@
 #include "tools/audio/SoundCompiler.h"
 #include "tools/art/ArtCompiler.h"
 #include "tools/LevelRecord.h"
+#include "tests/support/JpegEncode.h"
 
 namespace fs = std::filesystem;
 
@@ -255,6 +256,27 @@ bool writeBytes(const std::string& path, const std::vector<unsigned char>& bytes
 
 namespace {
 
+// The level's background shrunk by whole boxes of pixels (averaged), as the difficulty choice
+// shows it: "maps/<name>_thumb.jpg".
+std::vector<unsigned char> levelThumbnail(const Canvas& background) {
+    constexpr int kBox = 4;
+    const int w = std::max(1, background.width() / kBox), h = std::max(1, background.height() / kBox);
+    std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sum[4] = {0, 0, 0, 0}, n = 0;
+            for (int dy = 0; dy < kBox; ++dy)
+                for (int dx = 0; dx < kBox; ++dx) {
+                    const int sx = x * kBox + dx, sy = y * kBox + dy;
+                    if (sx >= background.width() || sy >= background.height()) continue;
+                    const Colour c = background.get(sx, sy);
+                    sum[0] += c.r, sum[1] += c.g, sum[2] += c.b, sum[3] += c.a, ++n;
+                }
+            for (int k = 0; k < 4; ++k) rgba[(size_t(y) * size_t(w) + size_t(x)) * 4 + size_t(k)] = uint8_t(n ? sum[k] / n : 0);
+        }
+    return encodeJpeg(rgba.data(), w, h, 85);
+}
+
 // Every level source in name order becomes one record of "map.dat"; the list is written only
 // when every level compiles.
 bool compileLevels(const Options& o, const fs::path& levels, const fs::path& out, Obj& list, std::vector<std::string>& log) {
@@ -276,10 +298,13 @@ bool compileLevels(const Options& o, const fs::path& levels, const fs::path& out
         CompiledLevel level;
         if (compileLevel(p.string(), "maps", units, level, report)) {
             const fs::path maps = out / "maps";
-            if (!writeBytes(maps / (level.name + ".png"), backgroundPicture(level.grid, o.seed).png()) ||
+            const Canvas background = backgroundPicture(level.grid, o.seed);
+            if (!writeBytes(maps / (level.name + ".png"), background.png()) ||
+                !writeBytes(maps / (level.name + "_thumb.jpg"), levelThumbnail(background)) ||
                 !writeBytes(maps / (level.name + "_collision.png"), collisionPicture(level.grid).png()))
                 report.error("", "cannot write its pictures under " + maps.string());
             noteGenerated("maps/" + level.name + ".png");
+            noteGenerated("maps/" + level.name + "_thumb.jpg");
             noteGenerated("maps/" + level.name + "_collision.png");
         }
         if (!report.ok()) {

@@ -149,11 +149,14 @@ bool checkRequiredAssets(const Options& o, std::vector<std::string>& log) {
         if (fs::path(name).extension() != ".plist" || !written.count(name)) continue;
         engine::PlistValue root;
         std::string error;
-        if (!engine::loadPlistFile((out / name).string(), root, &error) || !root.isDict() || !root["frames"].isDict()) {
+        if (!engine::loadPlistFile((out / name).string(), root, &error) || !root.isDict() ||
+            (!root["frames"].isDict() && !root.has("maxParticles"))) {
             report.error(name, "the sprite sheet does not read: " + (error.empty() ? "no frames" : error));
             continue;
         }
-        std::string texture = root["metadata"]["textureFileName"].asString();
+        // The table holds particle files too: their picture is named at the top.
+        const bool particles = !root["frames"].isDict();
+        std::string texture = particles ? root["textureFileName"].asString() : root["metadata"]["textureFileName"].asString();
         std::string page = (fs::path(name).parent_path() / texture).generic_string();
         if (texture.empty() || !written.count(page)) report.error(name, "the sprite sheet's page \"" + page + "\" is missing");
     }

@@ -57,7 +57,7 @@ CrowdGrid::Layer* CrowdGrid::layerOf(int group, bool fly, bool create) {
     Layer& l = layers_.back();
     l.group = group;
     l.fly = fly;
-    l.cells.assign(static_cast<size_t>(cols_) * rows_, {});
+    l.heads.assign(static_cast<size_t>(cols_) * rows_, -1);
     return &l;
 }
 
@@ -71,8 +71,8 @@ void CrowdGrid::build() {
     built_ = true;
     serialsSeen_ = map_.getSerialsIssued();
     slots_.clear();
-    for (Layer& l : layers_)
-        for (auto& c : l.cells) c.clear();
+    entries_.clear();
+    for (Layer& l : layers_) std::fill(l.heads.begin(), l.heads.end(), -1);
     // Cells of at least two of the largest walker radii: every overlap is with a neighbouring
     // cell. Buildings are indexed too (range questions ask for them) but never walk.
     float walkerRadius = 0;
@@ -92,6 +92,10 @@ void CrowdGrid::build() {
     for (Layer& l : layers_) l.maxRadius = l.maxExtent = 0;
     map_.forEach(GameMap::kAllGroups, [this](GameObject* u) { insert(u); });
     std::sort(slots_.begin(), slots_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A question finds at most every unit: the scratch lists grow here, when units are added,
+    // never while the field fills up around a search.
+    found_.reserve(slots_.size());
+    hits_.reserve(slots_.size());
 }
 
 void CrowdGrid::insert(GameObject* u) {
@@ -101,20 +105,35 @@ void CrowdGrid::insert(GameObject* u) {
     l->maxExtent = std::max(l->maxExtent, extent);
     const engine::Vec2& p = u->getPhysicsPosition();
     int c = cellOf(p);
-    l->cells[static_cast<size_t>(c)].push_back(Entry{p.x, p.y, r, extent, u->getSerial(), u});
-    slots_.emplace_back(u, Slot{static_cast<int>(l - layers_.data()), c});
+    const int k = static_cast<int>(entries_.size());
+    entries_.push_back(Linked{Entry{p.x, p.y, r, extent, u->getSerial(), u}, -1, -1});
+    link(*l, c, k);
+    slots_.emplace_back(u, Slot{static_cast<int>(l - layers_.data()), c, k});
+}
+
+void CrowdGrid::link(Layer& l, int cell, int k) {
+    int& head = l.heads[static_cast<size_t>(cell)];
+    Linked& e = entries_[static_cast<size_t>(k)];
+    e.prev = -1;
+    e.next = head;
+    if (head >= 0) entries_[static_cast<size_t>(head)].prev = k;
+    head = k;
+}
+
+void CrowdGrid::unlink(Layer& l, int cell, int k) {
+    Linked& e = entries_[static_cast<size_t>(k)];
+    if (e.prev >= 0)
+        entries_[static_cast<size_t>(e.prev)].next = e.next;
+    else
+        l.heads[static_cast<size_t>(cell)] = e.next;
+    if (e.next >= 0) entries_[static_cast<size_t>(e.next)].prev = e.prev;
+    e.prev = e.next = -1;
 }
 
 long CrowdGrid::slotOf(GameObject* u) const {
     auto it = std::lower_bound(slots_.begin(), slots_.end(), u, [](const auto& e, GameObject* k) { return e.first < k; });
     return it != slots_.end() && it->first == u ? it - slots_.begin() : -1;
 }
-
-namespace {
-std::vector<CrowdGrid::Entry>::iterator entryOf(std::vector<CrowdGrid::Entry>& cell, GameObject* u) {
-    return std::find_if(cell.begin(), cell.end(), [u](const CrowdGrid::Entry& e) { return e.unit == u; });
-}
-}  // namespace
 
 void CrowdGrid::moved(GameObject* u) {
     if (!enabled_ || !built_) return;
@@ -123,15 +142,13 @@ void CrowdGrid::moved(GameObject* u) {
     Slot* slot = &slots_[static_cast<size_t>(i)].second;
     const engine::Vec2& p = u->getPhysicsPosition();
     int c = cellOf(p);
-    auto& cells = layers_[static_cast<size_t>(slot->layer)].cells;
-    auto& from = cells[static_cast<size_t>(slot->cell)];
-    auto it = entryOf(from, u);
-    if (it == from.end()) return;
-    it->x = p.x;
-    it->y = p.y;
+    Entry& e = entries_[static_cast<size_t>(slot->entry)].entry;
+    e.x = p.x;
+    e.y = p.y;
     if (c == slot->cell) return;
-    cells[static_cast<size_t>(c)].push_back(*it);
-    from.erase(it);
+    Layer& l = layers_[static_cast<size_t>(slot->layer)];
+    unlink(l, slot->cell, slot->entry);
+    link(l, c, slot->entry);
     slot->cell = c;
 }
 
@@ -139,9 +156,7 @@ void CrowdGrid::forget(GameObject* u) {
     const long i = slotOf(u);
     if (i < 0) return;
     const Slot& slot = slots_[static_cast<size_t>(i)].second;
-    auto& from = layers_[static_cast<size_t>(slot.layer)].cells[static_cast<size_t>(slot.cell)];
-    auto it = entryOf(from, u);
-    if (it != from.end()) from.erase(it);
+    unlink(layers_[static_cast<size_t>(slot.layer)], slot.cell, slot.entry);
     slots_.erase(slots_.begin() + i);
 }
 
@@ -175,7 +190,8 @@ engine::Vec2 CrowdGrid::pushFromGrid(GameObject* self) {
     hits_.clear();
     for (int x = x0; x <= x1; ++x)
         for (int y = y0; y <= y1; ++y)
-            for (const Entry& e : l->cells[static_cast<size_t>(x) * rows_ + y]) {
+            for (int k = l->heads[static_cast<size_t>(x) * rows_ + y]; k >= 0; k = entries_[static_cast<size_t>(k)].next) {
+                const Entry& e = entries_[static_cast<size_t>(k)].entry;
                 engine::Vec2 p;
                 if (e.unit != self && pushOf(at, r, e.x, e.y, e.radius, p)) hits_.push_back(Hit{e.serial, p});
             }
@@ -201,7 +217,8 @@ bool CrowdGrid::collect(int mask, const engine::Vec2& centre, float reach, std::
         const uint64_t group = static_cast<uint64_t>(l.group) << 56;
         for (int x = x0; x <= x1; ++x)
             for (int y = y0; y <= y1; ++y)
-                for (const Entry& e : l.cells[static_cast<size_t>(x) * rows_ + y]) {
+                for (int k = l.heads[static_cast<size_t>(x) * rows_ + y]; k >= 0; k = entries_[static_cast<size_t>(k)].next) {
+                    const Entry& e = entries_[static_cast<size_t>(k)].entry;
                     // Within the reach plus the unit's own extent (and the rounding margin).
                     const float dx = e.x - centre.x, dy = e.y - centre.y, within = reach + e.extent + 1;
                     if (dx * dx + dy * dy <= within * within) found_.emplace_back(group | e.serial, e.unit);
@@ -209,6 +226,7 @@ bool CrowdGrid::collect(int mask, const engine::Vec2& centre, float reach, std::
     }
     std::sort(found_.begin(), found_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     out.clear();
+    out.reserve(slots_.size());
     for (const auto& f : found_) out.push_back(f.second);
     return true;
 }

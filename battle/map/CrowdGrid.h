@@ -64,12 +64,22 @@ private:
         bool fly = false;
         float maxRadius = 0;  // of the units in the layer, since the last build
         float maxExtent = 0;  // radius or hit rectangle corner, whichever is farther
-        std::vector<std::vector<Entry>> cells;
+        std::vector<int> heads;  // per cell: the first of its entries in entries_, or -1
     };
     struct Slot {
         int layer = -1;
         int cell = -1;
+        int entry = -1;  // in entries_
     };
+    // A cell's entries are linked through the one array, so a walker crossing into a cell no
+    // walker filled before allocates nothing. Order within a cell does not matter: every
+    // question sorts what it finds by serial.
+    struct Linked {
+        Entry entry;
+        int prev, next;
+    };
+    void link(Layer& l, int cell, int k);
+    void unlink(Layer& l, int cell, int k);
     Layer* layerOf(int group, bool fly, bool create);
     int cellOf(const engine::Vec2& physics) const;
     void insert(GameObject* unit);
@@ -82,6 +92,7 @@ private:
     float cellSize_ = 1;
     int cols_ = 1, rows_ = 1;
     std::vector<Layer> layers_;
+    std::vector<Linked> entries_;  // since the last build; forgotten ones stay unlinked
     // Sorted by address, for look-ups only (never walked for gameplay); kept between builds so
     // that a warm step allocates nothing.
     std::vector<std::pair<GameObject*, Slot>> slots_;

@@ -376,6 +376,9 @@ protected:
     std::map<int, std::vector<GameObject*>> objects;  // each unit retained
     std::vector<engine::Node*> bullets;                // retained
     std::vector<engine::Node*> recycled;               // retained
+    std::vector<engine::RefPtr<engine::Node>> recycledWalk;  // updateFrame's buffer, kept between frames
+    // The end of a recycled node's time: off the list, out of the map (when asked) and let go.
+    void dropRecycled(engine::Node* node, bool remove);
     std::vector<std::function<void()>> postedActions;
     std::unordered_map<uint64_t, float> shadowTimes;  // by serial
     engine::ActionManager* normalActions = nullptr;

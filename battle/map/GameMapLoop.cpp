@@ -60,8 +60,14 @@ void GameMap::update(float dt, float speed) {
 void GameMap::updateFrame(float t) {
     WalkGuard guard(*this);
     {
-        std::vector<engine::RefPtr<engine::Node>> playing(recycled.begin(), recycled.end());
+        // Held for the walk (a node's update may end its own recycling); the buffer is the map's
+        // and keeps its capacity, unless a nested frame has it.
+        std::vector<engine::RefPtr<engine::Node>> playing;
+        playing.swap(recycledWalk);
+        playing.assign(recycled.begin(), recycled.end());
         for (auto& node : playing) node->update(t);
+        playing.clear();
+        recycledWalk.swap(playing);
     }
     normalActions->update(t);
     scanPathResult();

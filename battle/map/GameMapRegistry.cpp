@@ -128,18 +128,30 @@ void GameMap::recycleItem(engine::Node* node, float delay, bool remove, float fa
     if (!node) return;
     node->retain();
     recycled.push_back(node);
-    std::vector<engine::FiniteTimeAction*> steps;
-    if (delay > 0) steps.push_back(engine::DelayTime::create(delay));
-    if (fade > 0) steps.push_back(engine::FadeOut::create(fade));
-    steps.push_back(engine::CallFunc::create([this, node, remove] {
-        auto it = std::find(recycled.begin(), recycled.end(), node);
-        if (it == recycled.end()) return;
-        recycled.erase(it);
-        // A node another one took in (a swallowed body) is no longer the map's to remove.
-        if (remove && node->getParent() == this) node->removeFromParent();
-        node->release();
-    }));
-    runOn(normalActions, node, engine::Sequence::create(steps));
+    // The sequence built as Sequence::create builds it, without its lists; the callbacks capture
+    // two pointers, small enough for the function object to hold them itself.
+    engine::FiniteTimeAction* steps = nullptr;
+    auto then = [&steps](engine::FiniteTimeAction* a) {
+        steps = steps ? engine::Sequence::createWithTwoActions(steps, a) : a;
+    };
+    if (delay > 0) then(engine::DelayTime::create(delay));
+    if (fade > 0) then(engine::FadeOut::create(fade));
+    const bool alone = !steps;
+    if (remove)
+        then(engine::CallFunc::create([this, node] { dropRecycled(node, true); }));
+    else
+        then(engine::CallFunc::create([this, node] { dropRecycled(node, false); }));
+    if (alone) steps = engine::Sequence::createWithTwoActions(steps, engine::DelayTime::create(0));
+    runOn(normalActions, node, steps);
+}
+
+void GameMap::dropRecycled(engine::Node* node, bool remove) {
+    auto it = std::find(recycled.begin(), recycled.end(), node);
+    if (it == recycled.end()) return;
+    recycled.erase(it);
+    // A node another one took in (a swallowed body) is no longer the map's to remove.
+    if (remove && node->getParent() == this) node->removeFromParent();
+    node->release();
 }
 
 void GameMap::addItem(engine::Node* node, const engine::Vec2& point, float lifetime) {

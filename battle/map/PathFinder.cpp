@@ -102,7 +102,7 @@ engine::Vec2 PathFinder::pointAt(const PathNode* node) const {
 
 PathInfo* PathFinder::requestPath(PathListener* listener, PathNode* start, PathNode* goal, PathEstimate estimate,
                                   PathBlocked lineBlocked, PathBlocked expandBlocked) {
-    auto* info = new PathInfo();
+    PathInfo* info = takeSpare();
     {
         std::lock_guard<std::mutex> lock(requestMutex_);
         if (listener) listener->setPathInfo(info);
@@ -116,6 +116,26 @@ PathInfo* PathFinder::requestPath(PathListener* listener, PathNode* start, PathN
     }
     pending_.store(true, std::memory_order_release);
     return info;
+}
+
+PathInfo* PathFinder::takeSpare() {
+    if (spare_.empty()) return new PathInfo();
+    PathInfo* info = spare_.back();
+    spare_.pop_back();
+    return info;
+}
+
+void PathFinder::recycle(PathInfo* info) {
+    if (info->listener) info->listener->setPathInfo(nullptr);
+    info->elapsed = 0;
+    info->start = info->goal = nullptr;
+    // The callbacks' captures go now; the path keeps its buffer for the next search.
+    info->estimate = nullptr;
+    info->lineBlocked = nullptr;
+    info->expandBlocked = nullptr;
+    info->path.clear();
+    info->sequence = 0;
+    spare_.push_back(info);
 }
 
 void PathFinder::onWorkDone(PathInfo* info) {
@@ -154,6 +174,7 @@ void PathFinder::scanPathResult() {
     if (!pending_.exchange(false, std::memory_order_acq_rel)) return;
 
     std::vector<PathInfo*> done;
+    done.swap(delivering_);  // an empty buffer with capacity (unless a callback scanned meanwhile)
     {
         std::lock_guard<std::mutex> lock(resultMutex_);
         done.swap(results_);
@@ -164,12 +185,13 @@ void PathFinder::scanPathResult() {
     // Delivered with no lock held: listeners commonly ask again from inside the callback.
     const uint64_t generation = generation_;
     for (PathInfo* info : done) {
-        if (generation == generation_ && info->listener) {
-            Path path = info->path;
-            info->listener->onPathResult(path);
-        }
-        delete info;
+        // The request stays out of the spares until its listener is done with the path: a
+        // listener that asks again gets another one.
+        if (generation == generation_ && info->listener) info->listener->onPathResult(info->path);
+        recycle(info);
     }
+    done.clear();
+    delivering_.swap(done);
     if (generation != generation_) return;  // the battle ended inside a callback
 
     // Each idle worker, in creation order, takes the next live request: one per worker and
@@ -178,11 +200,10 @@ void PathFinder::scanPathResult() {
     {
         std::lock_guard<std::mutex> lock(requestMutex_);
         auto nextLive = [this]() -> PathInfo* {
-            while (!requests_.empty()) {
-                PathInfo* p = requests_.front();
-                requests_.pop_front();
+            while (requestHead_ < requests_.size()) {
+                PathInfo* p = requests_[requestHead_++];
                 if (p->listener) return p;
-                delete p;  // cancelled before it ran
+                recycle(p);  // cancelled before it ran
             }
             return nullptr;
         };
@@ -190,14 +211,16 @@ void PathFinder::scanPathResult() {
             while (PathInfo* info = nextLive()) fastCheck_->findNow(info);
         } else {
             for (const auto& w : workers_) {
-                if (requests_.empty()) break;
+                if (requestHead_ == requests_.size()) break;
                 if (!w->isReady()) continue;
                 PathInfo* info = nextLive();
                 if (!info) break;
                 w->find(info);
             }
-            leftOver = !requests_.empty();
+            leftOver = requestHead_ < requests_.size();
         }
+        requests_.erase(requests_.begin(), requests_.begin() + static_cast<long>(requestHead_));
+        requestHead_ = 0;
     }
     if (leftOver) pending_.store(true, std::memory_order_release);
 }
@@ -209,10 +232,13 @@ void PathFinder::destroyPathData() {
     {
         std::lock_guard<std::mutex> requestLock(requestMutex_);
         std::lock_guard<std::mutex> resultLock(resultMutex_);
-        for (PathInfo* p : requests_) delete p;
+        for (size_t i = requestHead_; i < requests_.size(); ++i) delete requests_[i];
         requests_.clear();
+        requestHead_ = 0;
         for (PathInfo* p : results_) delete p;
         results_.clear();
+        for (PathInfo* p : spare_) delete p;
+        spare_.clear();
         nodes_.reset();
         width_ = height_ = 0;
     }

@@ -2,7 +2,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -90,9 +89,18 @@ private:
 
     std::atomic<bool> pending_{false};
     std::mutex requestMutex_;
-    std::deque<PathInfo*> requests_;  // guarded by requestMutex_
+    // Queued from requestHead_ on; the taken ones are dropped at the end of each dispatch, so
+    // the buffer keeps its capacity.
+    std::vector<PathInfo*> requests_;  // guarded by requestMutex_
+    size_t requestHead_ = 0;           // guarded by requestMutex_
     std::mutex resultMutex_;
     std::vector<PathInfo*> results_;  // guarded by resultMutex_
+    std::vector<PathInfo*> delivering_;  // main thread: the scan's buffer, swapped with results_
+    // Finished requests kept for the next ones (main thread), so a warm battle's path requests
+    // allocate nothing.
+    std::vector<PathInfo*> spare_;
+    PathInfo* takeSpare();
+    void recycle(PathInfo* info);
 
     std::vector<std::unique_ptr<PathWorker>> workers_;
     std::unique_ptr<PathWorker> fastCheck_;

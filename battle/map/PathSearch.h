@@ -145,26 +145,39 @@ bool hasLine(const StateGrid& grid, const PathNode* a, const PathNode* b, const 
     }
 }
 
-// The cells from the start to the given state.
+// The cells from the start to the given state, into `out` (its buffer reused).
+inline void backtraceInto(const PathNodeState* state, Path& out) {
+    out.clear();
+    for (const PathNodeState* s = state; s; s = s->parent) out.add(s->node);
+    out.reverse();
+}
+
 inline Path backtrace(const PathNodeState* state) {
-    std::vector<PathNode*> nodes;
-    for (const PathNodeState* s = state; s; s = s->parent) nodes.push_back(s->node);
-    Path path(std::move(nodes));
-    path.reverse();
+    Path path;
+    backtraceInto(state, path);
     return path;
 }
 
-// Drops the cells that a straight line can skip.
+// Drops the cells that a straight line can skip, into `out` (its buffer reused; not `path`).
 template <class Blocked>
-Path smoothenPath(const StateGrid& grid, const Path& path, const Blocked& lineBlocked) {
+void smoothenInto(const StateGrid& grid, const Path& path, const Blocked& lineBlocked, Path& out) {
+    out.clear();
     const int n = path.size();
-    if (n < 3) return path;
-    Path out;
+    if (n < 3) {
+        for (PathNode* node : path) out.add(node);
+        return;
+    }
     out.add(path.at(0));
     for (int i = 2; i < n; ++i) {
         if (!hasLine(grid, out.back(), path.at(i), lineBlocked)) out.add(path.at(i - 1));
     }
     if (out.back() != path.at(n - 1)) out.add(path.at(n - 1));
+}
+
+template <class Blocked>
+Path smoothenPath(const StateGrid& grid, const Path& path, const Blocked& lineBlocked) {
+    Path out;
+    smoothenInto(grid, path, lineBlocked, out);
     return out;
 }
 

@@ -59,7 +59,13 @@ void PathWorker::run() {
 
 void PathWorker::work(PathInfo* info) {
     PathNodeState* found = doFind(info->start, info->goal, info->estimate, info->lineBlocked, info->expandBlocked);
-    if (found) info->path = smoothenPath(backtrace(found), info->lineBlocked);
+    if (!found) return;
+    // Both buffers are kept (this worker's and the pooled request's), so a warm search
+    // allocates nothing for its answer.
+    pathsearch::backtraceInto(found, cells_);
+    const PathBlocked& line = info->lineBlocked;
+    auto blocked = [&line](PathNode* n) { return line ? line(n) : false; };
+    pathsearch::smoothenInto(grid_, cells_, blocked, info->path);
 }
 
 void PathWorker::onDone(PathInfo* info) {

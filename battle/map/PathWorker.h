@@ -50,6 +50,7 @@ private:
     PathFinder* finder_;
     pathsearch::StateGrid grid_;
     PathOpenList open_;
+    Path cells_;  // the last search's cells before smoothing, kept for its buffer
     long long startTime_ = 0;
 
     std::mutex mutex_;

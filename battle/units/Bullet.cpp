@@ -2,6 +2,7 @@
 #include "battle/units/Bullet.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "battle/map/GameMap.h"
@@ -41,22 +42,11 @@ engine::Node* Bullet::make(GameObject* shooter, GameObject* target, const engine
     return create(shooter, target, aim);
 }
 
-Bullet::~Bullet() {
-    if (from) from->release();
-    if (to) to->release();
-}
+Bullet::~Bullet() = default;
 
-void Bullet::setFrom(GameObject* o) {
-    if (o) o->retain();
-    if (from) from->release();
-    from = o;
-}
+void Bullet::setFrom(GameObject* o) { from = o; }
 
-void Bullet::setTo(GameObject* o) {
-    if (o) o->retain();
-    if (to) to->release();
-    to = o;
-}
+void Bullet::setTo(GameObject* o) { to = o; }
 
 void Bullet::report(const std::string& problem) {
     if (from) from->reportOnce(problem);
@@ -95,7 +85,7 @@ bool Bullet::init(GameObject* shooter, GameObject* target, const engine::Vec2& p
         // Aim where a walker will be: along its heading at its full speed (the steered velocity
         // lags behind it). A walker that is just turning has no heading: no lead.
         const engine::Vec2 v = to->getPhysicsVelocity();
-        auto* walker = dynamic_cast<DynamicObject*>(to);
+        auto* walker = dynamic_cast<DynamicObject*>(to.get());
         const float length = v.length();
         if (walker && length > 0) {
             const float reach = walker->getSpeed() * flightTime / length;
@@ -122,23 +112,27 @@ bool Bullet::onExplosive(const engine::Vec2& point) {
     if (!(r > 1)) r = 1;
     const engine::Vec2 at = GameObject::toPhysics(point);
     const int limit = from->getDamageType() == GameObject::SINGLE ? 1 : GameObject::kMaxAffected;
-    GameObject* first = to && to->isLiving() && to->isOnMap() ? to : nullptr;
+    GameObject* first = to && to->isLiving() && to->isOnMap() ? to.get() : nullptr;
     GameMap::Found found = map->findObjects(at, mask, r, first, limit);
     int n = from->getDamageType() == GameObject::MULTIPLE ? 1 : from->getTargetCount();
     n = std::max(1, std::min(n, limit));
-    // Held: a hit may kill and remove a victim while the others still wait for theirs.
-    std::vector<engine::RefPtr<GameObject>> victims;
+    // Held: a hit may kill and remove a victim while the others still wait for theirs. At most
+    // kMaxAffected of them, kept on the stack: a landing takes nothing from the heap for them.
+    std::array<engine::RefPtr<GameObject>, GameObject::kMaxAffected> held;
+    int count = 0;
     for (auto& [key, unit] : found) {
-        if (static_cast<int>(victims.size()) >= n) break;
-        victims.emplace_back(unit);
+        if (count >= n) break;
+        held[static_cast<size_t>(count++)] = engine::RefPtr<GameObject>(unit);
     }
-    for (auto& unit : victims) {
+    for (int i = 0; i < count; ++i) {
+        GameObject* unit = held[static_cast<size_t>(i)].get();
         // The true distance to the impact, not the ordering key (the target is keyed -1).
         float dist = std::min(unit->getDistance(at), distance(unit->getHitRect(), at));
         dist = std::min(std::max(dist, 0.f), r);
         float factor = 0.25f + 0.75f * (r - dist) / r;
-        unit->onHit(from->getActionType(), from->getDamage(), from, factor);
+        unit->onHit(from->getActionType(), from->getDamage(), from.get(), factor);
     }
+    for (int i = 0; i < count; ++i) held[static_cast<size_t>(i)] = engine::RefPtr<GameObject>();  // let go first to last
     if (to) setLocalZOrder(to->getLocalZOrder() + 1);
     return !found.empty();
 }

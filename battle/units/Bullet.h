@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "platform/engine/base/Ref.h"
 #include "platform/engine/scene/Node.h"
 
 class GameObject;
@@ -43,9 +44,9 @@ public:
     bool isDestroyed() const { return destroyed; }
     virtual int getGroup() { return group; }
     virtual void setGroup(int g) { group = g; }
-    virtual GameObject* getFrom() { return from; }
+    virtual GameObject* getFrom() { return from.get(); }
     virtual void setFrom(GameObject* o);
-    virtual GameObject* getTo() { return to; }
+    virtual GameObject* getTo() { return to.get(); }
     virtual void setTo(GameObject* o);
 
     const engine::Vec2& getStart() const { return start; }
@@ -77,6 +78,6 @@ protected:
     float fireHeight = 0;
     bool destroyed = false;
     int group = 0;
-    GameObject* from = nullptr;  // retained
-    GameObject* to = nullptr;    // retained, or null
+    engine::RefPtr<GameObject> from;
+    engine::RefPtr<GameObject> to;  // or null: a shot at a point
 };

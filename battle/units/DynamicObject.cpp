@@ -59,9 +59,8 @@ bool DynamicObject::init(Info* definition) {
             if (GameMap* map = GameMap::getInstance()) map->addChild(s);
             const auto& animations = s->getData()->getAnimations();
             if (!animations.empty()) s->setAnimation(0, animations.front().getName(), true);
-            s->retain();
             // Without the bone the aura sits at the unit's feet.
-            auras[s] = skeleton ? skeleton->findBone("decreasespeedskill") : nullptr;
+            auras[s] = Held<engine::Node>{s, skeleton ? skeleton->findBone("decreasespeedskill") : nullptr};
         }
     }
     specialEffect = getEffect(EFFECT_HIT);
@@ -130,9 +129,9 @@ void DynamicObject::action(float step) {
         }
     }
 
-    if (hasTarget() && getDistance(target) < range && !target->inSafeArea() && !inSafeArea()) {
+    if (hasTarget() && getDistance(target.get()) < range && !target->inSafeArea() && !inSafeArea()) {
         inAttackState();
-        if (attackTimer < 0) doFire(target);
+        if (attackTimer < 0) doFire(target.get());
         keepTarget(4);
         return;
     }
@@ -152,7 +151,7 @@ void DynamicObject::action(float step) {
         updateTarget();
         if (!target) onNoTarget();
     }
-    if (pathTimer < 0 && hasTarget() && !inRange(target) && !target->inSafeArea()) findPath();
+    if (pathTimer < 0 && hasTarget() && !inRange(target.get()) && !target->inSafeArea()) findPath();
 }
 
 void DynamicObject::playSpecial() {
@@ -375,7 +374,7 @@ void DynamicObject::findPath() {
         return;
     }
     // The callbacks run on a worker: they hold the target only to compare cells with it.
-    const GameObject* t = target;
+    const GameObject* t = target.get();
     const int bit = passBit();
     map->requestPath(this, map->nodeAt(getPosition()), map->nodeAt(goal),
                      [t, bit](PathNode* n, PathNode* g) { return (distance(n, g) + (blocks(n, t, bit) ? 1024.f : 0.f)) * 32; },
@@ -403,8 +402,8 @@ void DynamicObject::onPathResult(const Path& path) {
 }
 
 float DynamicObject::optimizePathDelay() {
-    if (target && dynamic_cast<DynamicObject*>(target))
-        return getDistance(target) < entry::scalef(kNearTarget) ? 0.25f : 0.5f;
+    if (target && dynamic_cast<DynamicObject*>(target.get()))
+        return getDistance(target.get()) < entry::scalef(kNearTarget) ? 0.25f : 0.5f;
     return kFixedGoalDelay;
 }
 
@@ -418,7 +417,7 @@ engine::Vec2 DynamicObject::seek(const engine::Vec2& point) {
 
 void DynamicObject::doMove(float dt) {
     if (state != MOVING || waypoints.empty()) return;
-    if (hasTarget() && inRange(target) && !inSafeArea()) {
+    if (hasTarget() && inRange(target.get()) && !inSafeArea()) {
         updateState(IDLE, facing);
         return;
     }
@@ -469,7 +468,7 @@ void DynamicObject::collide(int mask) {
 }
 
 void DynamicObject::onMoved() {
-    for (SpeedEffect* e : speedEffects) e->onMoved(getPosition());
+    for (auto& e : speedEffects) e->onMoved(getPosition());
 }
 
 // --- animation ---
@@ -510,15 +509,16 @@ void DynamicObject::updateAnimation() {
             if (SkeletonAnimation* fx = SkeletonLoader::getInstance()->getSkeleton(look)) {
                 fx->setAutoAdvance(false);
                 skeleton->addChild(fx, 10);
-                fx->retain();
-                transient.push_back(fx);
+                transient.emplace_back(fx);
                 // The unit advances fx, so the unit is alive whenever fx completes.
                 fx->setCompleteListener([this, fx](skeleton::TrackEntry*) {
                     auto it = std::find(transient.begin(), transient.end(), fx);
                     if (it == transient.end()) return;
+                    // Let go at the end of the frame, not inside its own callback.
+                    fx->retain();
+                    fx->autorelease();
                     transient.erase(it);
                     fx->removeFromParent();
-                    fx->autorelease();  // not inside its own callback
                 });
                 if (!fx->setAnimation(0, "attack", false)) fx->setCompleteListener(nullptr);
             }

@@ -124,21 +124,9 @@ GameObject::~GameObject() {
         skeleton->setEventListener(nullptr);
         skeleton->setCompleteListener(nullptr);
     }
-    if (target) target->release();
-    if (toFire) toFire->release();
-    if (master) master->release();
-    for (auto& kv : effects) kv.second->release();
-    for (SpeedEffect* e : speedEffects) e->release();
-    for (auto* s : transient) {
-        s->stopAllActions();
-        s->release();
-    }
-    for (auto& kv : swallowed) kv.first->release();
-    for (auto& kv : auras) {
-        kv.first->removeFromParent();
-        kv.first->release();
-    }
-    if (hpBar) hpBar->release();
+    for (auto& s : transient) s->stopAllActions();
+    // The auras stand on the battlefield, not on the unit: they leave it with the unit.
+    for (auto& kv : auras) kv.first->removeFromParent();
 }
 
 engine::Rand48& GameObject::battleRandom() {
@@ -183,7 +171,7 @@ void GameObject::reportOnce(const std::string& problem) {
 
 EffectInfo* GameObject::getEffect(EffectState s) const {
     auto it = effects.find(s);
-    return it == effects.end() ? nullptr : it->second;
+    return it == effects.end() ? nullptr : it->second.get();
 }
 
 // --- creation ---
@@ -220,13 +208,12 @@ bool GameObject::init(Info* definition) {
         hp = 1;
     }
     hpBar = HPBar::create(image ? image : "");
-    hpBar->retain();
     hpBar->setMaxValue(static_cast<int>(std::min(hp, 2e9)));
     hpBar->value = static_cast<float>(hpBar->getMaxValue());
     hpBar->onUpdate();
     float barY = skeleton ? info->getHpHeight(skeleton->getSkeleton()) : info->getHpHeight();
     hpBar->setPosition(engine::Vec2(0, barY));
-    addChild(hpBar, 16);
+    addChild(hpBar.get(), 16);
     setEnable(group != Info::kEnemy && !home);
     return true;
 }
@@ -265,16 +252,7 @@ void GameObject::loadInfo() {
     if (damageType == AREA && targetCount < 2) targetCount = 32;
 
     auto addEffect = [this](Obj* map) {
-        EffectInfo* e = EffectInfo::create(map);
-        if (!e) return;
-        e->retain();
-        auto it = effects.find(e->getState());
-        if (it != effects.end()) {
-            it->second->release();
-            it->second = e;
-        } else {
-            effects.emplace(e->getState(), e);
-        }
+        if (EffectInfo* e = EffectInfo::create(map)) effects[e->getState()] = e;
     };
     if (Obj* e = info->getObj("effect", level)) {
         if (e->is(Obj::Map))
@@ -307,7 +285,7 @@ void GameObject::loadInfo() {
 
 void GameObject::dropSkeleton() {
     // Every pointer into the old skeleton goes with it; speed effects move to the new one.
-    for (SpeedEffect* e : speedEffects) e->removeFromParentAndCleanup(false);
+    for (auto& e : speedEffects) e->removeFromParentAndCleanup(false);
     skeleton->setEventListener(nullptr);
     skeleton->setCompleteListener(nullptr);
     skeleton->removeFromParent();
@@ -320,13 +298,12 @@ void GameObject::dropSkeleton() {
     attached.clear();
     attachedByName.clear();
     releaseSwallowed();
-    for (auto* s : transient) {
+    for (auto& s : transient) {
         s->stopAllActions();
         s->removeFromParent();
-        s->release();
     }
     transient.clear();
-    for (auto& kv : auras) kv.second = nullptr;
+    for (auto& kv : auras) kv.second.bone = nullptr;
 }
 
 void GameObject::loadAnimation() {
@@ -367,9 +344,9 @@ void GameObject::loadAnimation() {
 void GameObject::forgetTransient(SkeletonAnimation* s) {
     auto it = std::find(transient.begin(), transient.end(), s);
     if (it == transient.end()) return;  // gone with an old skeleton
+    engine::RefPtr<SkeletonAnimation> held = std::move(*it);
     transient.erase(it);
     s->removeFromParent();
-    s->release();
 }
 
 skeleton::TrackEntry* GameObject::playAnimation(int track, const std::string& name, bool loop) {
@@ -380,10 +357,10 @@ skeleton::TrackEntry* GameObject::playAnimation(int track, const std::string& na
 }
 
 void GameObject::reattachEffects() {
-    for (SpeedEffect* e : speedEffects)
-        if (!e->getParent()) skeleton->addChild(e, 99);
+    for (auto& e : speedEffects)
+        if (!e->getParent()) skeleton->addChild(e.get(), 99);
     for (auto& kv : auras)
-        if (!kv.second) kv.second = skeleton->findBone("decreasespeedskill");
+        if (!kv.second.bone) kv.second.bone = skeleton->findBone("decreasespeedskill");
 }
 
 void GameObject::onAdded() {
@@ -455,15 +432,9 @@ SkeletonAnimation* GameObject::clone() {
 void GameObject::onRemoved() {
     setTarget(nullptr);
     setToFire(nullptr);
-    for (auto& kv : auras) {
-        kv.first->removeFromParent();
-        kv.first->release();
-    }
+    for (auto& kv : auras) kv.first->removeFromParent();
     auras.clear();
-    for (SpeedEffect* e : speedEffects) {
-        e->removeFromParent();
-        e->release();
-    }
+    for (auto& e : speedEffects) e->removeFromParent();
     speedEffects.clear();
     scaleTime = 1;
     setColor(engine::Color3B::WHITE);
@@ -488,12 +459,7 @@ void GameObject::kill() {
     setToFire(nullptr);
 }
 
-void GameObject::setMaster(GameObject* m) {
-    if (m == master) return;
-    if (m) m->retain();
-    if (master) master->release();
-    master = m;
-}
+void GameObject::setMaster(GameObject* m) { master = m; }
 
 void GameObject::update(float dt) {
     engine::RefPtr<GameObject> keep(this);
@@ -502,7 +468,9 @@ void GameObject::update(float dt) {
     if (!skeleton) return;
     skeleton->update(t);
     {
-        std::vector<std::pair<engine::RefPtr<GameObject>, skeleton::Bone*>> held(swallowed.begin(), swallowed.end());
+        std::vector<Held<GameObject>> held;
+        held.reserve(swallowed.size());
+        for (auto& kv : swallowed) held.push_back(kv.second);
         for (auto& [victim, bone] : held) {
             if (bone) {
                 victim->setPosition(engine::Vec2(bone->getWorldX(), bone->getWorldY()));
@@ -533,7 +501,8 @@ void GameObject::update(float dt) {
         std::vector<engine::RefPtr<SkeletonAnimation>> held(transient.begin(), transient.end());
         for (auto& s : held) s->update(t);
     }
-    for (auto& [node, bone] : auras) {
+    for (auto& [node, aura] : auras) {
+        skeleton::Bone* bone = aura.bone;
         node->update(t);
         engine::Vec2 off = bone ? engine::Vec2(bone->getWorldX() * skeleton->getScaleX(), bone->getWorldY()) : engine::Vec2();
         node->setPosition(getPosition() + off);
@@ -623,17 +592,12 @@ int GameObject::getRepairCost() {
 // --- targets ---
 
 void GameObject::setTarget(GameObject* o) {
-    if (o != target) {
-        GameObject* old = target;
-        if (o) {
-            o->retain();
-            o->onEnemyChanged(1);
-        }
+    if (target != o) {
+        // The old target is let go only after it has counted one attacker less.
+        engine::RefPtr<GameObject> old = std::move(target);
+        if (o) o->onEnemyChanged(1);
         target = o;
-        if (old) {
-            old->onEnemyChanged(-1);
-            old->release();
-        }
+        if (old) old->onEnemyChanged(-1);
     }
     if (!o) targetTimer = 0;
     onTargetChanged();
@@ -643,21 +607,12 @@ void GameObject::onEnemyChanged(int n) {
     if (!home) enemyCount += n;
 }
 
-void GameObject::setToFire(GameObject* o) {
-    if (o == toFire) return;
-    if (o) o->retain();
-    if (toFire) toFire->release();
-    toFire = o;
-}
+void GameObject::setToFire(GameObject* o) { toFire = o; }
 
 void GameObject::setHpBar(HPBar* bar) {
-    if (!bar || bar == hpBar) return;
-    bar->retain();
+    if (!bar || hpBar == bar) return;
     float now = hpBar ? hpBar->getValue() : 0;
-    if (hpBar) {
-        if (hpBar->getParent() == this) hpBar->removeFromParent();
-        hpBar->release();
-    }
+    if (hpBar && hpBar->getParent() == this) hpBar->removeFromParent();
     hpBar = bar;
     hpBar->setMaxValue(static_cast<int>(now));
     hpBar->value = now;
@@ -687,8 +642,7 @@ float GameObject::doUpgrade() {
     addChild(look, 10);
     skeleton::TrackEntry* e = look->setAnimation(0, "upgrade", false);
     float d = e ? e->getAnimation()->getDuration() : 0;
-    look->retain();
-    transient.push_back(look);
+    transient.emplace_back(look);
     engine::RefPtr<GameObject> keep(this);
     GameMap::runOn(normalActions(), look,
                    engine::Sequence::create({engine::DelayTime::create(d), engine::CallFunc::create([keep, look] { keep->forgetTransient(look); })}));

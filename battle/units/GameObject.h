@@ -9,6 +9,7 @@
 #include "battle/units/EffectInfo.h"
 #include "battle/units/GameImpl.h"
 #include "battle/units/Info.h"
+#include "platform/engine/base/Ref.h"
 #include "platform/engine/base/Types.h"
 
 class HPBar;
@@ -36,8 +37,9 @@ class TrackEntry;
 //
 // Main thread. The battlefield (GameMap) creates units, adds them to its lists, calls update
 // every frame and action in fixed steps. Units are reference counted: the battlefield's lists,
-// `target`/`toFire` of other units and projectiles hold references, so a dead unit stays valid
-// until the last holder lets go. Positions are map points; distances use the physics position
+// `target`/`toFire`/`master` of other units and projectiles hold owners (engine::RefPtr), so a
+// dead unit stays valid until the last holder lets go. A soldier's `master` and its barracks'
+// squad hold each other; the barracks cuts both links when either side leaves (see Tower). Positions are map points; distances use the physics position
 // (x, y * 1.5); definition lengths are in cells (cell()).
 class GameObject : public GameImpl {
 public:
@@ -49,6 +51,13 @@ public:
     static constexpr int kMaxAffected = 128;
     static constexpr int kEnemyBarImage = 170;
     static constexpr int kFriendBarImage = 171;
+
+    // A node the unit holds and the bone of its body it follows.
+    template <class T>
+    struct Held {
+        engine::RefPtr<T> node;
+        skeleton::Bone* bone = nullptr;
+    };
 
     // A unit of the definition's kind, initialised and autoreleased; null for group 0, a null
     // definition or a unit that cannot be initialised.
@@ -103,7 +112,7 @@ public:
     virtual const std::string& getBullet() { return bullet; }
     virtual float getBulletScale() { return bulletScale; }
     virtual skeleton::SkeletonAnimation* getSkeleton() { return skeleton; }
-    virtual HPBar* getHPBar() { return hpBar; }
+    virtual HPBar* getHPBar() { return hpBar.get(); }
     virtual const engine::Vec2& getPhysicsPosition() { return physicsPosition; }
     virtual int getActionType() { return actionType; }
     virtual int getEnemyCount() { return enemyCount; }
@@ -124,8 +133,8 @@ public:
     virtual int getGroup() { return group; }
     virtual float getRange() { return range; }
     virtual State getState() { return state; }
-    virtual GameObject* getTarget() { return target; }
-    virtual GameObject* getToFire() { return toFire; }
+    virtual GameObject* getTarget() { return target.get(); }
+    virtual GameObject* getToFire() { return toFire.get(); }
     virtual void setToFire(GameObject* o);
     virtual float getVision() { return vision; }
     virtual void setSpecial(bool s) { special = s; }
@@ -140,7 +149,7 @@ public:
     // A building lets its soldiers go (when the battle is lost and it is about to crumble).
     virtual void leaveMeAlone() {}
     // A soldier's barracks (credited with its kills); null for everyone else.
-    virtual GameObject* getMaster() { return master; }
+    virtual GameObject* getMaster() { return master.get(); }
     void setMaster(GameObject* m);
 
     void onExit() override;
@@ -228,13 +237,16 @@ public:
     skeleton::Bone* swallowBone = nullptr;
     bool swallowBoneLooked = false;
     skeleton::SkeletonAnimation* missEffect = nullptr;  // not retained; a child of the skeleton
-    std::map<engine::Node*, skeleton::Bone*> auras;      // nodes retained; on the battlefield
+    // Aura looks on the battlefield (not children of the unit), each at a bone of the body
+    // (null: at the unit's feet).
+    std::map<engine::Node*, Held<engine::Node>> auras;
     std::map<engine::Node*, skeleton::Bone*> particles;  // children of the skeleton
     std::map<skeleton::SkeletonAnimation*, skeleton::Bone*> attached;
     std::map<std::string, skeleton::SkeletonAnimation*> attachedByName;
-    std::map<GameObject*, skeleton::Bone*> swallowed;   // retained
-    std::vector<skeleton::SkeletonAnimation*> transient;  // retained
-    std::map<EffectState, EffectInfo*> effects;            // retained
+    // Bodies taken in, each carried by a bone of the body until it is let go.
+    std::map<GameObject*, Held<GameObject>> swallowed;
+    std::vector<engine::RefPtr<skeleton::SkeletonAnimation>> transient;  // one-shot looks on the unit
+    std::map<EffectState, engine::RefPtr<EffectInfo>> effects;
     float facing = 999;
     engine::Vec2 aimPoint;
     float fireCooldown = 0;
@@ -244,12 +256,12 @@ public:
     bool idleAfterAttack = false;
     bool specialActive = false;
     bool resumeAttack = false;
-    std::vector<SpeedEffect*> speedEffects;  // retained
+    std::vector<engine::RefPtr<SpeedEffect>> speedEffects;
     std::string spawnName;
     std::string bullet;
     float bulletScale = 1;
     skeleton::SkeletonAnimation* skeleton = nullptr;  // a child of this node
-    HPBar* hpBar = nullptr;                           // retained
+    engine::RefPtr<HPBar> hpBar;
     engine::Vec2 physicsPosition;
     int actionType = OTHER;
     int enemyCount = 0;
@@ -267,15 +279,15 @@ public:
     int group = 0;
     float range = 0;
     State state = UNSET;
-    GameObject* target = nullptr;  // retained
-    GameObject* toFire = nullptr;  // retained
+    engine::RefPtr<GameObject> target;
+    engine::RefPtr<GameObject> toFire;
     float vision = 0;
     bool special = false;  // monsters may attack it
     bool home = false;     // the Town Center
 
     uint64_t serial = 0;
     bool onMap = false;
-    GameObject* master = nullptr;  // retained
+    engine::RefPtr<GameObject> master;
 
 protected:
     // Skeleton listeners.

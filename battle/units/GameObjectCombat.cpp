@@ -184,8 +184,7 @@ void GameObject::addOneShot(const std::string& name, const engine::Vec2& at, boo
     skeleton::TrackEntry* e = s->setAnimation(0, "animation", loop);
     if (!e) reportOnce("\"" + name + "\" has no \"animation\"");
     float d = hold > 0 ? hold : (e ? e->getAnimation()->getDuration() : 0);
-    s->retain();
-    transient.push_back(s);
+    transient.emplace_back(s);
     engine::RefPtr<GameObject> keep(this);
     GameMap::runOn(normalActions(), s,
                    engine::Sequence::create({engine::DelayTime::create(d), engine::FadeOut::create(kEffectFade),
@@ -202,8 +201,7 @@ void GameObject::addMissEffect() {
     if (!e) reportOnce("\"block\" has no \"animation\"");
     float d = e ? e->getAnimation()->getDuration() : 0;
     missEffect = s;
-    s->retain();
-    transient.push_back(s);
+    transient.emplace_back(s);
     engine::RefPtr<GameObject> keep(this);
     GameMap::runOn(normalActions(), s,
                    engine::Sequence::create({engine::DelayTime::create(d), engine::CallFunc::create([keep, s] {
@@ -311,8 +309,7 @@ void GameObject::addSwallowed(GameObject* victim) {
         swallowBone = skeleton->findBone(info->getKey() + "attackexplosion");
         swallowBoneLooked = true;
     }
-    victim->retain();
-    swallowed[victim] = swallowBone;
+    swallowed[victim] = Held<GameObject>{victim, swallowBone};
     engine::RefPtr<GameObject> held(victim);
     // Without clean-up: the victim's recycling keeps running.
     victim->removeFromParentAndCleanup(false);
@@ -322,18 +319,19 @@ void GameObject::addSwallowed(GameObject* victim) {
                    engine::Sequence::create({engine::DelayTime::create(kSwallowHold), engine::CallFunc::create([keep, victim] {
                                                  auto it = keep->swallowed.find(victim);
                                                  if (it == keep->swallowed.end()) return;
+                                                 engine::RefPtr<GameObject> body = std::move(it->second.node);
                                                  keep->swallowed.erase(it);
                                                  victim->removeFromParentAndCleanup(false);
-                                                 victim->release();
                                              })}));
 }
 
 void GameObject::releaseSwallowed() {
     auto held = std::move(swallowed);
     swallowed.clear();
+    // Each body is let go as soon as it has left the skeleton.
     for (auto& kv : held) {
         kv.first->removeFromParentAndCleanup(false);
-        kv.first->release();
+        kv.second.node = nullptr;
     }
 }
 
@@ -342,11 +340,10 @@ void GameObject::releaseSwallowed() {
 void GameObject::processSpeed(float dt) {
     float factor = 1;
     for (size_t i = speedEffects.size(); i-- > 0;) {
-        SpeedEffect* e = speedEffects[i];
+        SpeedEffect* e = speedEffects[i].get();
         if (!e->refresh(dt)) {
             e->removeFromParent();
             if (e->getGroup() == SpeedEffect::SLOW) setColor(engine::Color3B::WHITE);
-            e->release();
             speedEffects.erase(speedEffects.begin() + static_cast<long>(i));
         } else {
             factor *= 1 + e->getPercent();
@@ -362,15 +359,14 @@ void GameObject::processSpeed(float dt) {
 void GameObject::updateSpeed(float duration, float percent) {
     if (home || !std::isfinite(duration) || !std::isfinite(percent)) return;
     SpeedEffect::Group g = SpeedEffect::groupOf(percent);
-    for (SpeedEffect* e : speedEffects)
+    for (auto& e : speedEffects)
         if (e->getGroup() == g) {
             e->update(duration, percent);
             return;
         }
     SpeedEffect* e = SpeedEffect::create();
     e->start(this, g, kSpeedFade, duration, percent);
-    e->retain();
-    speedEffects.push_back(e);
+    speedEffects.emplace_back(e);
 }
 
 // --- skeleton listeners ---

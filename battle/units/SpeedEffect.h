@@ -9,7 +9,7 @@ class SkeletonAnimation;
 // A timed change of one unit's speed (freeze, slow or haste) that ramps in and out over `fade`
 // seconds and lasts `duration` at full strength in between. A child of the unit's skeleton while
 // it runs; the unit drives it from its per-frame update (refresh) and multiplies its time factor
-// by 1 + getPercent(). Main thread; owned (retained) by the unit's speedEffects list.
+// by 1 + getPercent(). Main thread; owned by the unit's speedEffects list.
 class SpeedEffect : public engine::Node {
 public:
     enum Group { FREEZE = 0, SLOW = 1, HASTE = 2 };

@@ -38,10 +38,7 @@ Tower::Tower() = default;
 
 Tower::~Tower() {
     // Normally emptied by onRemoved; a tower never added still holds nothing.
-    for (Soldier* s : owners) {
-        s->setOnRemoved(nullptr);
-        s->release();
-    }
+    for (auto& s : owners) s->setOnRemoved(nullptr);
 }
 
 bool Tower::init(Info* definition) {
@@ -172,9 +169,9 @@ void Tower::action(float step) {
     }
     // Action type 4 is no attack kind: a building of it without soldiers only stands.
     if (actionType == OTHER) return;
-    if (hasTarget() && inRange(target)) {
+    if (hasTarget() && inRange(target.get())) {
         if (attackTimer < 0) {
-            doFire(target);
+            doFire(target.get());
             attackTimer = attackDelay;
         }
         return;
@@ -258,18 +255,18 @@ void Tower::leaveMeAlone() { releaseOwners(false); }
 
 void Tower::releaseOwners(bool kill) {
     // A copy: every kill runs the soldier's callback, which would edit `owners`.
-    std::vector<Soldier*> squad;
+    std::vector<engine::RefPtr<Soldier>> squad;
     squad.swap(owners);
-    for (auto it = squad.rbegin(); it != squad.rend(); ++it) {
-        Soldier* s = *it;
+    while (!squad.empty()) {
+        engine::RefPtr<Soldier> s = std::move(squad.back());
+        squad.pop_back();
         s->setOnRemoved(nullptr);
         if (s->getMaster() == this) s->setMaster(nullptr);
         if (kill) s->kill();
-        s->release();
     }
 }
 
-std::vector<engine::RefPtr<Soldier>> Tower::getOwners() { return {owners.begin(), owners.end()}; }
+std::vector<engine::RefPtr<Soldier>> Tower::getOwners() { return owners; }
 
 void Tower::update(float dt) {
     engine::RefPtr<Tower> keep(this);
@@ -292,7 +289,7 @@ void Tower::setSpawnPoint(const engine::Vec2& p) {
 int Tower::findFreeIndex() {
     for (int i = 0; i < spawnCount; ++i) {
         bool used = false;
-        for (Soldier* s : owners) used = used || s->getIndex() == i;
+        for (auto& s : owners) used = used || s->getIndex() == i;
         if (!used) return i;
     }
     return std::max(0, spawnCount - 1);
@@ -303,11 +300,12 @@ void Tower::addOwner(Soldier* soldier) {
     soldier->setOnRemoved([this](Soldier* s) {
         auto it = std::find(owners.begin(), owners.end(), s);
         if (it == owners.end()) return;
+        // Let go at the end of the frame, not inside its own callback.
+        s->retain();
+        s->autorelease();
         owners.erase(it);
-        s->autorelease();  // not inside its own callback
     });
-    soldier->retain();
-    owners.push_back(soldier);
+    owners.emplace_back(soldier);
 }
 
 void Tower::randomMove(Soldier* soldier, int, bool direct) {
@@ -408,8 +406,7 @@ void Tower::refine(int amount) {
         addChild(s, 99);
         skeleton::TrackEntry* e = s->setAnimation(0, "animation", false);
         const float d = e ? e->getAnimation()->getDuration() : 0;
-        s->retain();
-        transient.push_back(s);
+        transient.emplace_back(s);
         engine::RefPtr<Tower> keep(this);
         GameMap::runOn(normalActions(), s,
                        engine::Sequence::create({engine::DelayTime::create(1), engine::FadeOut::create(std::max(0.f, d - 1)),

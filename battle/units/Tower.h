@@ -20,9 +20,10 @@ class Animation;
 //
 // Main thread. The battlefield creates a building when the player builds, calls action in
 // fixed steps and removes it when it is sold or destroyed, which kills its soldiers. The
-// barracks holds its living soldiers (retained); each soldier calls back when it leaves the
-// battlefield. Both links are cut when the building goes or lets its soldiers go
-// (leaveMeAlone), so neither side ever points at a dead partner.
+// barracks holds its living soldiers (`owners`) and each soldier its barracks (`master`); a
+// soldier calls back when it leaves the battlefield and the barracks lets it go. Both links are
+// cut when the building goes or lets its soldiers go (leaveMeAlone), so the pair never keeps
+// itself alive and neither side ever points at a dead partner.
 class Tower : public GameObject {
 public:
     // Seconds past an attack animation's end before a completion that never came is given up.
@@ -103,7 +104,7 @@ public:
     skeleton::SkeletonAnimation* light = nullptr;       // child
     skeleton::SkeletonAnimation* damageLook = nullptr;  // child
     TowerHolder* holder = nullptr;                      // not owned
-    std::vector<Soldier*> owners;                       // retained
+    std::vector<engine::RefPtr<Soldier>> owners;
     engine::Vec2 rallyPoint;
     bool rallySet = false;
 

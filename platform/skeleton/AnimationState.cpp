@@ -43,6 +43,7 @@ AnimationState::AnimationState(SkeletonData* data) : data_(data) { data_->retain
 
 AnimationState::~AnimationState() {
     tracks_.clear();
+    for (auto& s : spare_) s.reset();
     data_->release();
 }
 
@@ -53,12 +54,34 @@ TrackEntry* AnimationState::setAnimation(int track, const std::string& name, boo
 TrackEntry* AnimationState::setAnimation(int track, const Animation* animation, bool loop) {
     if (!animation || track < 0) return nullptr;
     if (static_cast<int>(tracks_.size()) <= track) tracks_.resize(track + 1);
-    auto entry = std::make_shared<TrackEntry>();
+    retire(tracks_[track]);
+    std::shared_ptr<TrackEntry> entry;
+    for (auto& s : spare_)
+        if (s && s.use_count() == 1) {  // held by nothing but this list
+            entry = std::move(s);
+            *entry = TrackEntry();
+            break;
+        }
+    if (!entry) entry = std::make_shared<TrackEntry>();
     entry->track_ = track;
     entry->animation_ = animation;
     entry->loop_ = loop;
-    tracks_[track] = entry;
-    return entry.get();
+    tracks_[track] = std::move(entry);
+    return tracks_[track].get();
+}
+
+void AnimationState::retire(std::shared_ptr<TrackEntry>& entry) {
+    if (!entry) return;
+    // What its listeners hold goes now, not when the entry is reused (a running callback is a
+    // copy, so this is safe inside one).
+    entry->onEvent_ = nullptr;
+    entry->onComplete_ = nullptr;
+    for (auto& s : spare_)
+        if (!s) {
+            s = std::move(entry);
+            return;
+        }
+    entry.reset();  // every spare taken: let it go
 }
 
 TrackEntry* AnimationState::getCurrent(int track) const {
@@ -67,11 +90,11 @@ TrackEntry* AnimationState::getCurrent(int track) const {
 }
 
 void AnimationState::clearTrack(int track) {
-    if (track >= 0 && track < static_cast<int>(tracks_.size())) tracks_[track].reset();
+    if (track >= 0 && track < static_cast<int>(tracks_.size())) retire(tracks_[track]);
 }
 
 void AnimationState::clearTracks() {
-    for (auto& t : tracks_) t.reset();
+    for (auto& t : tracks_) retire(t);
 }
 
 void AnimationState::fire(const std::shared_ptr<TrackEntry>& entry) {

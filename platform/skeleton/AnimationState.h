@@ -106,9 +106,17 @@ public:
 
 private:
     void fire(const std::shared_ptr<TrackEntry>& entry);
+    // Takes a track's entry off it, keeping it for the next setAnimation when nothing else holds it.
+    void retire(std::shared_ptr<TrackEntry>& entry);
 
     SkeletonData* data_;
     std::vector<std::shared_ptr<TrackEntry>> tracks_;
+    // Entries replaced or cleared, reused so that a unit changing animations every few steps
+    // allocates no entry once warm. One taken off during its own callback is still held by the
+    // update and waits here until that callback is over. Fixed storage: a short-lived state (a
+    // projectile's) pays nothing for it.
+    static constexpr int kSpares = 4;
+    std::shared_ptr<TrackEntry> spare_[kSpares];
     float timeScale_ = 1;
     double clock_ = 0;
     EventListener onEvent_;

@@ -8,7 +8,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
-const { start } = require('../test/helpers');
+const { start, ownTheRunnersSquad } = require('../test/helpers');
 const catalogLib = require('../src/catalog');
 const { parseRun } = require('../src/verify');
 const { REPO_DIR } = require('../src/settings');
@@ -29,6 +29,15 @@ async function main() {
   const srv = await start({ catalog, settings: { verifier: runner, verify: 'required', verifyJobs: jobs } });
   const socks = [];
   for (let i = 0; i < clients; i++) socks.push(await srv.client(`bench-${i}`));
+  await ownTheRunnersSquad(srv, socks);
+  // Every round casts the battle's skills again: enough uses for all of them.
+  srv.server.store.tx(() => {
+    for (const c of socks) {
+      const pl = srv.server.store.byUid(c.login.uid);
+      for (const name of Object.keys(pl.data.skill)) pl.data.skill[name] = 1000;
+      srv.server.store.save(pl);
+    }
+  });
   const times = [];
   const began = Date.now();
   let refused = 0;

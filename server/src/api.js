@@ -4,7 +4,7 @@
 // Every price, balance and battle result is checked here, never taken from the client.
 const { EC, fail } = require('./errors');
 const profile = require('./profile');
-const { tasks } = require('./daily');
+const { tasks, skillUses } = require('./daily');
 
 const ID = {
   ACHIEVEMENTS: 1, COLLECT_ACHIEVEMENT: 2, TASKS: 3, REWARD_COUNT: 4, COLLECT_TASK: 5,
@@ -54,10 +54,27 @@ function checkBattle(catalog, level, star, gold, task) {
   return { coins, kills };
 }
 
+// Every reported battle, a level's or the arena's: the bounds above, then (when the server
+// verifies results) its replay played again and its squad against the player's. The skill uses
+// the battle cast are spent, as the game spent them (the casts of a verified replay, else the
+// battle record's counts), so that a later battle cannot claim them again. Returns {coins, kills}.
+function verifiedBattle({ player, params, catalog, now, verifyMode = 'off', verdict }, level, star) {
+  const d = player.data;
+  const { coins, kills } = checkBattle(catalog, level, star, params.gold, params.task);
+  const verified = verify.judge(verifyMode, params.replay, verdict, { level, star, gold: params.gold, kills }, { data: d, catalog, now });
+  const casts = verified ? verify.castsOf(params.replay) : null;
+  for (const name of Object.keys(d.skill)) {
+    const used = casts ? (Object.hasOwn(casts, name) ? casts[name] : 0) : skillUses(params.task, name);
+    if (used > 0 && Number.isInteger(d.skill[name])) d.skill[name] = Math.max(0, d.skill[name] - used);
+  }
+  return { coins, kills };
+}
+
 const GAME_ID_MAX = 64;
 const REQUEST_ID_MAX = 64;
 
-function levelResult({ player, params, catalog, now, verifyMode = 'off', verdict }) {
+function levelResult(ctx) {
+  const { player, params, catalog, now } = ctx;
   const d = player.data;
   const level = int(params, 'level', { min: 1, max: catalog.levelCount });
   const star = int(params, 'star', { min: 0, max: 3 });
@@ -72,8 +89,7 @@ function levelResult({ player, params, catalog, now, verifyMode = 'off', verdict
   if (level > d.levelArray.length + 1) fail(EC.BAD_RESULT, 'level is locked');
   const before = d.levelArray[level - 1] || 0;
   if (star > 0 && before < star - 1) fail(EC.BAD_RESULT, 'difficulty is locked');
-  const { coins, kills } = checkBattle(catalog, level, star, params.gold, params.task);
-  verify.judge(verifyMode, params.replay, verdict, { level, star, gold: params.gold, kills });
+  const { coins, kills } = verifiedBattle(ctx, level, star);
 
   d.gold += coins;
   if (star > before) {
@@ -214,4 +230,4 @@ for (const feature of ['./shop', './daily', './social']) Object.assign(HANDLERS,
 const countRewards = HANDLERS[ID.REWARD_COUNT];
 HANDLERS[ID.REWARD_COUNT] = (ctx) => ({ ...countRewards(ctx), ...require('./social').topAwards(ctx) });
 
-module.exports = { HANDLERS, ID, checkBattle, int };
+module.exports = { HANDLERS, ID, checkBattle, verifiedBattle, int };

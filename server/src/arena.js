@@ -51,12 +51,13 @@ function defaults(catalog) {
 }
 
 // Checks a reported battle and gives its outcome {win, coins}; throws an ApiError when it cannot
-// have happened. The default is the offline levels' check; a verifier can take its place.
-function defaultCheck({ params, catalog }) {
-  const { checkBattle } = require('./api');
-  const level = int(params, 'level', { min: 1 });
-  const star = int(params, 'star', { min: 0, max: 3 });
-  const { coins } = checkBattle(catalog, level, star, params.gold, params.task);
+// have happened. The default is the levels' check, with the replay played again when the server
+// verifies results; a test can put another in its place.
+function defaultCheck(ctx) {
+  const { verifiedBattle } = require('./api');
+  const level = int(ctx.params, 'level', { min: 1 });
+  const star = int(ctx.params, 'star', { min: 0, max: 3 });
+  const { coins } = verifiedBattle(ctx, level, star);
   return { win: star > 0, coins };
 }
 

@@ -26,6 +26,12 @@ function defaults() {
     ],
     // hero name -> highest level
     heroes: {},
+    // a hero's definition name (what a battle replay names) -> its name above, where they differ
+    heroNames: {},
+    // the buildings a squad may take (null: any)
+    towers: null,
+    // how many towers, heroes and skills a squad takes at most (the game's squad slots)
+    squadSlots: [4, 5, 3],
     // building name -> research steps [{gold, time (s), gem, ads (s)}]
     research: {},
     skills: [],

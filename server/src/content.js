@@ -1,7 +1,7 @@
 'use strict';
 // Reads the rules the server needs from the demo content sources (content/containers/*.json):
-// the signature salt of the configuration, heroes, skills, research steps and battle bonus of the
-// unit configuration, and how many monsters each level can send. Every piece is optional.
+// the signature salt of the configuration, heroes, towers, skills, research steps and battle bonus
+// of the unit configuration, and how many monsters each level can send. Every piece is optional.
 const fs = require('fs');
 const path = require('path');
 
@@ -100,13 +100,19 @@ function load(dir) {
     }
     const heroMax = Array.isArray(units.heroMax) ? units.heroMax : [];
     out.heroes = {};
+    out.heroNames = {};
+    out.towers = [];
     out.research = {};
     for (const d of defs.values()) {
+      if (d.type === 'tower') out.towers.push(d.name);
       if (d.type === 'hero') {
         const rarity = Math.max(0, RARITIES.indexOf(d.rarity));
         const max = heroMax[rarity] !== undefined ? int(heroMax[rarity]) : undefined;
         out.heroes[d.nameID || d.name] = max === undefined ? {} : { max };
-      } else if ((d.type === 'tower' || d.type === 'home') && Array.isArray(d.baseUpgrade) && d.baseUpgrade.length) {
+        // A battle names its heroes by definition, the progress by their id.
+        out.heroNames[d.name] = d.nameID || d.name;
+      }
+      if ((d.type === 'tower' || d.type === 'home') && Array.isArray(d.baseUpgrade) && d.baseUpgrade.length) {
         out.research[d.name] = d.baseUpgrade.map((s) => ({
           gold: int(isMap(s) && s.gold), time: int(isMap(s) && s.time), gem: int(isMap(s) && s.gem), ads: int(isMap(s) && s.ads),
         }));

@@ -225,4 +225,4 @@ const HANDLERS = {
   [ID.COLLECT_TASK]: collectTask,
 };
 
-module.exports = { HANDLERS, tasks, login, authenticated, tasksOf, DAILY_CYCLE, TASK_POOL, ACHIEVEMENT_DEFS };
+module.exports = { HANDLERS, tasks, login, authenticated, tasksOf, skillUses, DAILY_CYCLE, TASK_POOL, ACHIEVEMENT_DEFS };

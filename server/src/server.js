@@ -249,11 +249,13 @@ function createServer(settings, options = {}) {
       else if (!isMap(msg)) result = { ec: EC.BAD_REQUEST, msg: 'bad message' };
       else if (socket.data.uid === null) result = { ec: EC.SESSION, msg: 'not authenticated' };
       else if (!authed) result = { ec: EC.SESSION, msg: 'session expired, log in again' };
-      else if (id === ID.LEVEL_RESULT && verifier.wants(params)) {
+      else if ((id === ID.LEVEL_RESULT || id === ID.ARENA_RESULT) && verifier.wants(params)) {
         // Played again first (off the event loop, a bounded number at a time); the reply keeps
         // its place in this socket's order.
         const uid = socket.data.uid;
-        result = verifier.run(params.replay).then((verdict) => runApi(uid, id, params, { verdict }));
+        // An arena battle is played as one: its waves never hold.
+        const online = id === ID.ARENA_RESULT;
+        result = verifier.run(params.replay, { online }).then((verdict) => runApi(uid, id, params, { verdict }));
       } else result = runApi(socket.data.uid, id, params);
       const wait = faults.delayMs + (fault && fault.action === 'delay' ? Number(fault.ms) || 0 : 0);
       socket.data.chain = socket.data.chain.then(() => result).then((value) => new Promise((resolve) => {

@@ -6,56 +6,26 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { io: connect } = require('socket.io-client');
-const { start, testCatalog, spawnMain } = require('./helpers');
+const { start, testCatalog, spawnMain, waitFor, ask, pair } = require('./helpers');
 const { eloChange, winnings } = require('../src/arena');
 
 const PRICE = 100;
 const TAX = 10;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// The next message with that id, whatever comes before it.
-function waitFor(c, id, ms = 2000) {
-  return new Promise((resolve, reject) => {
-    const t = setTimeout(() => { c.sock.off('api', on); reject(new Error(`no ${id}`)); }, ms);
-    function on(m) {
-      if (m && m.id === id) {
-        clearTimeout(t);
-        c.sock.off('api', on);
-        resolve(m.result);
-      }
-    }
-    c.sock.on('api', on);
-  });
-}
-
-// A request and its own reply (pushes in between are left to waitFor).
-function ask(c, id, params = {}) {
-  const reply = waitFor(c, id);
-  c.sock.emit('api', JSON.stringify({ id, params: { deviceId: c.deviceId, session: c.session, platform: 2, ...params } }));
-  return reply;
-}
-
 async function balances(s, c) {
   const p = await s.player(c.deviceId);
   return { gold: p.gold, gem: p.gem };
-}
-
-// Two players queued with the same bet, and the 43 both got.
-async function pair(s, names, bet) {
-  const [a, b] = await Promise.all(names.map((n) => s.client(n)));
-  const found = [waitFor(a, 43), waitFor(b, 43)];
-  assert.strictEqual((await ask(a, 45, { bet })).ec, 0);
-  assert.strictEqual((await ask(b, 45, { bet })).ec, 0);
-  const [ga, gb] = await Promise.all(found);
-  assert.strictEqual(ga.gameId, gb.gameId);
-  return { a, b, gameId: ga.gameId, found: ga };
 }
 
 const win = (gameId) => ({ level: 1, star: 3, gold: 150, gameId });
 const loss = (gameId) => ({ level: 1, star: 0, gold: 10, gameId });
 
 test('arena', async (t) => {
-  const arena = { pvpPrice: PRICE, tax: TAX, betRange: [10, 20, 60], botAfterMs: 0, startDelayMs: 60, resultTimeoutMs: 300 };
+  // The battle starts 400 ms after the match, and a match waits 1.5 s for the second report:
+  // room enough on a loaded machine for a player to leave before the battle, or to report
+  // twice, in time (60 and 300 ms were sometimes too short under the full test run).
+  const arena = { pvpPrice: PRICE, tax: TAX, betRange: [10, 20, 60], botAfterMs: 0, startDelayMs: 400, resultTimeoutMs: 1500 };
   const s = await start({ catalog: testCatalog({ arena }) });
   t.after(() => s.stop());
 
@@ -141,7 +111,7 @@ test('arena', async (t) => {
   await t.test('without the second report the match ends at the time-out', async () => {
     const { a, b, gameId } = await pair(s, ['t-a', 't-b'], 0);
     await sleep(arena.startDelayMs + 20);
-    const ends = [waitFor(a, 44, 3000), waitFor(b, 44, 3000)];
+    const ends = [waitFor(a, 44, 6000), waitFor(b, 44, 6000)];
     await ask(a, 46, loss(gameId));
     const [ra, rb] = await Promise.all(ends);
     assert.deepStrictEqual([ra.isWin, rb.isWin], [1, 0], 'a loss reported beats none');

@@ -1,5 +1,7 @@
 'use strict';
-// Starts a server in this process on a free port with an in-memory database.
+// Starts a server in this process on a free port with an in-memory database, and the socket
+// helpers the tests share.
+const assert = require('node:assert');
 const crypto = require('crypto');
 const path = require('path');
 const { spawn } = require('child_process');
@@ -104,6 +106,47 @@ async function start({ catalog = testCatalog(), settings = {}, rng } = {}) {
   return srv;
 }
 
+// The next message with that id on a client's socket, whatever comes before it.
+function waitFor(c, id, ms = 2000) {
+  return new Promise((resolve, reject) => {
+    const t = setTimeout(() => { c.sock.off('api', on); reject(new Error(`no ${id}`)); }, ms);
+    function on(m) {
+      if (m && m.id === id) {
+        clearTimeout(t);
+        c.sock.off('api', on);
+        resolve(m.result);
+      }
+    }
+    c.sock.on('api', on);
+  });
+}
+
+// A request and its own reply (pushes in between are left to waitFor).
+function ask(c, id, params = {}, ms = 2000) {
+  const reply = waitFor(c, id, ms);
+  c.sock.emit('api', JSON.stringify({ id, params: { deviceId: c.deviceId, session: c.session, platform: 2, ...params } }));
+  return reply;
+}
+
+// Two players of a server queued in the arena with the same bet, and the 43 both got.
+async function pair(s, names, bet) {
+  const [a, b] = await Promise.all(names.map((n) => s.client(n)));
+  const found = [waitFor(a, 43), waitFor(b, 43)];
+  assert.strictEqual((await ask(a, 45, { bet })).ec, 0);
+  assert.strictEqual((await ask(b, 45, { bet })).ec, 0);
+  const [ga, gb] = await Promise.all(found);
+  assert.strictEqual(ga.gameId, gb.gameId);
+  return { a, b, gameId: ga.gameId, found: ga };
+}
+
+// The headless runner's own squad (its battles' replays) has the Archer Tower researched one
+// step: the clients' players own it once that research ran its minute on the server's clock.
+async function ownTheRunnersSquad(srv, clients) {
+  for (const c of clients) assert.strictEqual((await c.request(22, { name: 'Archer Tower' })).ec, 0);
+  const { clockOffset } = await (await fetch(`${srv.base}__control`)).json();
+  assert.strictEqual((await srv.control({ action: 'clock', offsetMs: clockOffset + 61000 })).status, 200);
+}
+
 // Runs src/main.js in a child process; resolves once it listens, with its port and stderr so far.
 function spawnMain(args) {
   const child = spawn(process.execPath, [path.join(__dirname, '..', 'src', 'main.js'), '--port', '0', ...args],
@@ -125,4 +168,4 @@ function spawnMain(args) {
   });
 }
 
-module.exports = { start, testCatalog, spawnMain, SALT };
+module.exports = { start, testCatalog, spawnMain, waitFor, ask, pair, ownTheRunnersSquad, SALT };

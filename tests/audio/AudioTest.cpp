@@ -177,7 +177,7 @@ TEST_F(AudioFixture, OneLongStepEndsSoundsInTheOrderTheyEnd) {
     EXPECT_LT(audio->getCurrentTime(looping), 0.1f);
 }
 
-TEST_F(AudioFixture, IdsVolumesVoicesAndMissingFiles) {
+TEST_F(AudioFixture, MissingFilesAndFullVoicesGetNoIdVolumesClampAndUnknownLengthsEndAtOnce) {
     AudioEngine* audio = AudioEngine::getInstance();
     EXPECT_EQ(audio->play2d("missing.ogg"), AudioEngine::INVALID_AUDIO_ID);
     EXPECT_EQ(audio->play2d(""), AudioEngine::INVALID_AUDIO_ID);
@@ -199,7 +199,7 @@ TEST_F(AudioFixture, IdsVolumesVoicesAndMissingFiles) {
     EXPECT_EQ(audio->getPlayingAudioCount(), 0);
 }
 
-TEST_F(AudioFixture, SideTableAndPreloadCallbacks) {
+TEST_F(AudioFixture, TheLengthTableWinsOverTheFileAndPreloadsAnswerOnTheMainThread) {
     AudioEngine* audio = AudioEngine::getInstance();
     writeSound("lengths.json", R"({"noise.mp3": 2.5, "half.wav": 0.25, "bad": "x"})");
     writeSound("noise.mp3", "ID3");

@@ -130,7 +130,7 @@ public:
     void action(float dt) override {
         ++actions;
         if (!isReady(dt) || state == ATTACKING) return;
-        if (attackTimer <= 0 && hasTarget() && inRange(target)) doFire(target);
+        if (attackTimer <= 0 && hasTarget() && inRange(getTarget())) doFire(getTarget());
     }
     int actions = 0;
 };

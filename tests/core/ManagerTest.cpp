@@ -108,7 +108,7 @@ TEST_F(Manager, EventsWithoutAScreenAreReleased) {
     EXPECT_EQ(m->eventCount(), 0u);
 }
 
-TEST_F(Manager, PushFromManyThreads) {
+TEST_F(Manager, EventsPushedFromManyThreadsAllArriveInEachThreadsOrder) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([this, t] {
@@ -156,7 +156,7 @@ TEST_F(Manager, ChangeStatsTogglesOrApplies) {
     EXPECT_FALSE(settings->getBoolForKey("stats", true));
 }
 
-TEST_F(Manager, ClocksAndLifeCycle) {
+TEST_F(Manager, GameTimeAdvancesByTheFramesAndPauseAndResumeReachTheScreen) {
     double before = SuperManager::getGameTime();
     frames(10, 0.1f);
     EXPECT_NEAR(SuperManager::getGameTime() - before, 1.0, 1e-5);
@@ -167,7 +167,7 @@ TEST_F(Manager, ClocksAndLifeCycle) {
     EXPECT_EQ(screen.resumes, 1);
 }
 
-TEST_F(Manager, DefaultsOfTheFields) {
+TEST_F(Manager, AFreshManagerStartsWithTheProductionDefaults) {
     EXPECT_EQ(m->keyHour, -10);
     EXPECT_EQ(m->checkTimeout, -1);
     EXPECT_EQ(m->getNetworkMaxCount(), 8);

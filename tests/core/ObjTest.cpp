@@ -19,7 +19,7 @@ struct Held {
     Obj* operator->() const { return o; }
 };
 
-TEST(Obj, ScalarReads) {
+TEST(Obj, ScalarsConvertBetweenTypesAndSaturateOutOfRange) {
     struct Case {
         Obj* value;
         int asInt;
@@ -108,7 +108,7 @@ TEST(Obj, EscapedAndRepeatedKeysAtEveryDepth) {
     EXPECT_EQ(again->at(0)->getString("q", ""), "r");
 }
 
-TEST(Obj, TopLevelShapes) {
+TEST(Obj, OnlyMapsAndArraysAreWrittenAtTheTopAndNullElementsAreSkipped) {
     EXPECT_EQ(Held(new Obj(Obj::Map))->toString(), "{}");
     EXPECT_EQ(Held(new Obj(Obj::Array))->toString(), "[]");
     EXPECT_EQ(Held(new Obj("s"))->toString(), "[]");
@@ -287,7 +287,7 @@ TEST(Obj, SaveAndLoadFilesWithAndWithoutKey) {
     EXPECT_FALSE(wrongKey->loadFrom("obj-test.json", "other"));
 }
 
-TEST(Obj, DescriptionLayout) {
+TEST(Obj, TheDescriptionIndentsOneKeyOrElementALine) {
     Held m(new Obj());
     m->add("a", 1);
     EXPECT_EQ(m->getDescription("", ""), "\n {\n  a: 1\n }\n");

@@ -48,7 +48,7 @@ TEST(SmBuffer, PrimitivesAreLittleEndian) {
     EXPECT_TRUE(r.failed());
 }
 
-TEST(SmBuffer, GrowthRule) {
+TEST(SmBuffer, AFullBufferGrowsByWhatTheWriteNeedsAndKeepsItsBytes) {
     struct Case {
         int write;
         int expectCapacity;
@@ -220,7 +220,7 @@ TEST(SmBuffer, ReadersAddToWhatTheTargetHolds) {
     EXPECT_EQ(target.size(), 2);
 }
 
-TEST(SmBuffer, FileRoundTrip) {
+TEST(SmBuffer, ASavedBufferReadsBackAndAMissingFileReadsAsEmpty) {
     Obj m;
     m.add("level", 3);
     SmBuffer w(4);

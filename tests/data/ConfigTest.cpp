@@ -87,7 +87,7 @@ TEST_F(ConfigTest, StoredOptionsAreReadAndKept) {
     EXPECT_FALSE(settings()->getBoolForKey("Music", true));
 }
 
-TEST_F(ConfigTest, LanguageIndexRules) {
+TEST_F(ConfigTest, AStoredLanguageOutOfRangeFallsBackAndChoicesWrapAndAreSaved) {
     settings()->setIntegerForKey("language", 3);
     SuperManager* m = load();
     EXPECT_EQ(m->getLanguage(), 1);
@@ -143,7 +143,7 @@ TEST_F(ConfigTest, ReloadingForgetsTheOldTables) {
     EXPECT_STREQ(m->getImage(0), "");
 }
 
-TEST_F(ConfigTest, ServerMessages) {
+TEST_F(ConfigTest, ServerTextsResolveByLanguageNumberOrFormatWithAtMostFourArguments) {
     writePack(R"({"version": "7", "fr": {"500": "cinq cents", "12": "Salut %s"}, "en": {"500": "five hundred"}})");
     SuperManager* m = load();
     EXPECT_EQ(m->getLanguageVersion(), "7");
@@ -182,7 +182,7 @@ TEST_F(ConfigTest, ServerMessages) {
     EXPECT_EQ(entry::getString(nullptr, "fallback"), "fallback");
 }
 
-TEST_F(ConfigTest, LanguagePackRules) {
+TEST_F(ConfigTest, ABrokenLanguagePackIsIgnoredAndADownloadedOneIsInstalledAndKept) {
     writePack("this is not JSON");
     SuperManager* m = load();
     Obj number(500LL);

@@ -125,7 +125,7 @@ TEST(Container, RefusesValuesOverTheFormatLimits) {
     EXPECT_FALSE(entry::encryptContainer(&big, "", out));
 }
 
-TEST(Files, ReadWriteAndSizes) {
+TEST(Files, WritesReadsAndFoldersWorkAndAMissingFileReadsAsNothing) {
     ASSERT_TRUE(entry::writeFile(writable("f.txt"), "abc", 3));
     EXPECT_EQ(entry::getFileSize(writable("f.txt")), 3);
     EXPECT_EQ(entry::getFileSize(writable("nothing")), 1);  // -1 of a missing file, as its absolute value

@@ -22,7 +22,7 @@ struct MoneyCase {
     const char* expected;
 };
 
-TEST_F(FormatTest, MoneyFormatters) {
+TEST_F(FormatTest, MoneyIsGroupedOrAbbreviatedToFitItsWidthWithoutWrapping) {
     const MoneyCase cases[] = {
         {1, 999, 6, "999"},
         {1, 1234567, 9, "1,234,567"},
@@ -66,7 +66,7 @@ TEST_F(FormatTest, SeparatorsFollowSetDelim) {
     EXPECT_EQ(entry::formatMoney2(1500, false), "1,5K");
 }
 
-TEST_F(FormatTest, SmallFormatter) {
+TEST_F(FormatTest, ServerFormatterCopiesUnknownDirectivesAndSaturatesNumbers) {
     EXPECT_EQ(entry::formatString("%d/%d %s", 3, 10, "ok"), "3/10 ok");
     EXPECT_EQ(entry::formatString("100%"), "100%");
     EXPECT_EQ(entry::formatString("%c%c", 'o', 'k'), "ok");
@@ -92,7 +92,7 @@ TEST_F(FormatTest, SmallFormatter) {
     EXPECT_EQ(entry::formatString("%s", 1e20), "100000000000000000000.000000");
 }
 
-TEST_F(FormatTest, Printf) {
+TEST_F(FormatTest, PrintfStyleFormattingFollowsTheFlagsAndCapsTheLength) {
     EXPECT_EQ(entry::formatString2("%05.1f|%-3d|%x", 3.14159, 7, 255), "003.1|7  |ff");
     std::string big(200000, 'a');
     EXPECT_EQ(entry::formatString2("%s", big.c_str()).size(), 102399u);
@@ -107,7 +107,7 @@ TEST_F(FormatTest, ServerFormatsSubstituteTextsOnly) {
     EXPECT_EQ(entry::formatServer("%%s", V{"x"}), "%%s");
 }
 
-TEST_F(FormatTest, Split) {
+TEST_F(FormatTest, SplitKeepsInnerEmptiesDropsTheTrailingOneAndAppends) {
     using V = std::vector<std::string>;
     EXPECT_EQ(entry::split("a,,b,", ','), (V{"a", "", "b"}));
     EXPECT_EQ(entry::split("", ','), V{});
@@ -118,7 +118,7 @@ TEST_F(FormatTest, Split) {
     EXPECT_EQ(out, (V{"x", "1", "2"}));
 }
 
-TEST_F(FormatTest, Base64) {
+TEST_F(FormatTest, Base64RoundTripsAndRefusesBadLengthsAndLetters) {
     EXPECT_EQ(entry::encodeBase64("hello"), "aGVsbG8=");
     EXPECT_EQ(entry::encodeBase64(""), "");
     EXPECT_EQ(entry::decodeBase64("aGVsbG8="), "hello");
@@ -242,7 +242,7 @@ TEST_F(FormatTest, TrimOnALabelLeavesTheFittingText) {
     EXPECT_EQ(fits.sets, 0);
 }
 
-TEST_F(FormatTest, ScaleAndColour) {
+TEST_F(FormatTest, DesignUnitsScaleByTheFrameAndHexColoursSplitIntoBytes) {
     SuperManager::setScale(1.5f);  // a 1280-wide frame
     EXPECT_FLOAT_EQ(entry::scalef(24), 16);
     EXPECT_FLOAT_EQ(entry::scalef(30, 60).height, 40);

@@ -60,7 +60,7 @@ TEST_F(Running, SequenceRunsItsPartsInTimeAndFiresInstantsOnce) {
     EXPECT_EQ(log.size(), 2u);
 }
 
-TEST_F(Running, EasingsSpawnRepeatAndForever) {
+TEST_F(Running, EasingsEndOnTheirTargetSpawnsRunTogetherAndRepeatsRunTheirCount) {
     Node* n = child();
     n->runAction(EaseSineIn::create(ScaleTo::create(1.0f, 2.0f)));
     d->mainLoop(0.5f);

@@ -3,7 +3,8 @@
 // manager, socket and screens are one per process, as on a phone) and with its own writable
 // folder (its own device and player). The test is the referee: it reads their steps, makes one
 // vanish at a chosen step or restarts the server, and checks every balance and rating against
-// the server's store and the rating formula: bets paid or given back exactly once.
+// the server's store and the rating formula: bets paid or given back exactly once. The server
+// verifies each report by playing its replay again, so an honest client's result must pass.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -155,6 +156,8 @@ protected:
         o.db = engine::FileUtils::getInstance()->getWritablePath() + "arena-match-" + std::to_string(::getpid()) + ".db";
         std::remove(o.db.c_str());
         o.env = {{"BV_ARENA_BOT_MS", "0"}};  // two real players meet, no bot
+        // Every report is played again by the runner as an arena battle before it counts.
+        o.extraArgs = {"--verify", "required"};
         return o;
     }
     void SetUp() override {

@@ -254,7 +254,7 @@ TEST_F(Online, HttpReadTimeOutEndsARequestNobodyAnswers) {
     EXPECT_EQ(e.httpCode(), -1);
 }
 
-TEST_F(Online, UnreadableAndUnaskedSocketReplies) {
+TEST_F(Online, AnUnreadableReplyFailsItsRequestAndAnUnaskedOneIsDeliveredWithoutHarm) {
     login();
     events.clear();
     // A reply that is not JSON fails the request it stood for; the connection carries on.

@@ -139,7 +139,7 @@ TEST(SocketIOClient, BinaryFramesAndReservedEventsAreRefused) {
     EXPECT_TRUE(c.client->isConnected());
 }
 
-TEST(SocketIOClient, LargeMessagesUpToTheCap) {
+TEST(SocketIOClient, MessagesUpToTheSizeCapArriveAndALargerOneClosesTheConnection) {
     NodePeer peer(kPeer);
     {
         Connected c(peer.url());

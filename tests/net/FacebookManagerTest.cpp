@@ -131,7 +131,7 @@ TEST_F(SocialLink, AnswersForNoPendingActionAndGraphErrorsAreNotLogIns) {
     EXPECT_TRUE(settle().empty());
 }
 
-TEST_F(SocialLink, FriendsInvitationsAndSharing) {
+TEST_F(SocialLink, FriendListingLogsInFirstAndInvitesAndSharesReportTheirOutcome) {
     kit->setScript(script("ok"));
     fb->friendListing();  // not logged in: logs in first
     auto events = settle();

@@ -70,7 +70,7 @@ TEST(JsonClient, RequestsLeaveOneAtATimeInOrder) {
     EXPECT_EQ(ev[0].body, "{\"ec\":0,\"x\":5}");
 }
 
-TEST(JsonClient, ReplyPayloadTable) {
+TEST(JsonClient, OnlyAnObjectWithItsCodeInAWholeOkReplyCountsAsAnAnswer) {
     struct Case {
         bool succeed;
         long code;

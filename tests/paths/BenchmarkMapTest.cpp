@@ -70,10 +70,10 @@ void checkMap(const std::string& name, int every) {
     EXPECT_GT(checked, 0);
 }
 
-TEST(BenchmarkMaps, ArenaLengths) { checkMap("arena", 1); }
-TEST(BenchmarkMaps, RoomMapWithUnreachablePairs) { checkMap("rmtst01", 3); }
-TEST(BenchmarkMaps, LargeGameMap) { checkMap("AR0011SR", 97); }
-TEST(BenchmarkMaps, RandomObstacles) { checkMap("random512-10-0", 113); }
-TEST(BenchmarkMaps, Maze) { checkMap("maze512-1-0", 997); }
+TEST(BenchmarkMaps, ArenaPathsCostTheirKnownOptimum) { checkMap("arena", 1); }
+TEST(BenchmarkMaps, RoomMapPathsCostTheirOptimumAndUnreachablePairsFindNone) { checkMap("rmtst01", 3); }
+TEST(BenchmarkMaps, LargeGameMapPathsCostTheirKnownOptimum) { checkMap("AR0011SR", 97); }
+TEST(BenchmarkMaps, RandomObstaclePathsCostTheirKnownOptimum) { checkMap("random512-10-0", 113); }
+TEST(BenchmarkMaps, MazePathsCostTheirKnownOptimum) { checkMap("maze512-1-0", 997); }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST(PathSearch, AmongEqualFTheLatestAddedIsExpandedFirst) {
     EXPECT_EQ(cells(pathsearch::backtrace(linearGoal)), (C{{0, 0}, {1, 1}, {2, 1}}));
 }
 
-TEST(PathSearch, EdgeCases) {
+TEST(PathSearch, TrivialBlockedAndCornerSearchesAnswerWithoutLeavingTheGrid) {
     using C = std::vector<std::pair<int, int>>;
     // Row strings are top first; node row 0 is the last string.
     Board b(pathtest::fromRows({

@@ -17,7 +17,7 @@ engine::RefPtr<WayPointPath> makePath(std::initializer_list<Vec2> points) {
     return p;
 }
 
-TEST(Roads, NearestAndBestPointWindows) {
+TEST(Roads, NearestAndBestPointsAreSearchedInAWindowFromTheWalkersIndex) {
     // Seven points ten apart along the x axis.
     auto road = makePath({{0, 0}, {10, 0}, {20, 0}, {30, 0}, {40, 0}, {50, 0}, {60, 0}});
     struct Case {
@@ -46,7 +46,7 @@ TEST(Roads, NearestAndBestPointWindows) {
     EXPECT_EQ(road->at(6), Vec2(60, 0));
 }
 
-TEST(Roads, ClosestPointsAndDistances) {
+TEST(Roads, TheClosestPointIsOnTheEarliestNearestSegmentAndFarPointsMeasure9999) {
     const Vec2 a(0, 0), b(10, 0);
     EXPECT_EQ(WayPointPath::closestPointTo(Vec2(-5, 3), a, b), a);
     EXPECT_EQ(WayPointPath::closestPointTo(Vec2(15, -3), a, b), b);
@@ -90,7 +90,7 @@ TEST(Roads, LanesAreDrawnFromTheGenerator) {
     EXPECT_FLOAT_EQ(none->getDistance(Vec2(0, 0)), 9999.0f);
 }
 
-TEST(Roads, NearestFindableGroup) {
+TEST(Roads, TheNearestFindableRoadIsChosenAndFlyOnlyRoadsOnlyByNumber) {
     WayPointFinder finder;
     EXPECT_EQ(finder.findWay(Vec2(0, 0)), nullptr) << "a level without roads";
     auto addGroup = [&](float y, bool findable) {
@@ -126,7 +126,7 @@ Obj* parse(const char* json) {
     return o;
 }
 
-TEST(Roads, RoadRecordsInDesignUnits) {
+TEST(Roads, RoadRecordsScaleToDesignUnitsAndBrokenOnesAreReportedButKeepTheirPlace) {
     SuperManager::setScale(2.0f);
     engine::AutoreleasePool* pool = engine::AutoreleasePool::getInstance();
     WayPointFinder finder;

@@ -61,7 +61,7 @@ TEST(Director, AFrameRunsItsPhasesInOrderAndHonoursANextZeroStep) {
     d->reset();
 }
 
-TEST(Scheduler, TimedCallbacksAndUnscheduleFromInside) {
+TEST(Scheduler, CallbacksFireOnTheirIntervalPauseWithTheirTargetAndMayUnscheduleThemselves) {
     engine::Scheduler s;
     int target, fired = 0, once = 0, selfStop = 0;
     s.schedule(&target, "tick", 0.5f, engine::Scheduler::kRepeatForever, 0, [&](float) { ++fired; });
@@ -239,7 +239,7 @@ TEST(UserDefault, OutOfRangeNumbersSaturateAndDeepFilesAreRefused) {
     ud->reload();
 }
 
-TEST(Codec, Base64Md5AndInflate) {
+TEST(Codec, Base64RoundTripsMd5MatchesAndInflateRefusesOversizedOrTruncatedInput) {
     struct Case {
         std::string plain, encoded;
     } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}};

@@ -26,6 +26,7 @@
 #include "screens/PvPPopup.h"
 #include "screens/PvPResult.h"
 #include "screens/PvPStart.h"
+#include "screens/LoadingLayer.h"
 #include "ui/SmButton.h"
 #include "ScreenFixture.h"
 
@@ -234,7 +235,13 @@ TEST_F(Arena, TheOpponentIsTheOtherPlayerAndTheArenaBattleStartsThreeSecondsLate
     EXPECT_FALSE(start->inMatchmaking());
     EXPECT_EQ(screen->getDifficulty(), 3);
     EXPECT_FLOAT_EQ(screen->getHPScale(), 1.0f);
+    // It loads behind the loading layer like every level, and plays once loaded.
+    EXPECT_TRUE(LoadingLayer::getInstance()->isShowing());
     untilBattle();
+    EXPECT_FALSE(LoadingLayer::getInstance()->isShowing());
+    const int frame = int(screen->getGameMap()->getFrame());
+    frames(30);
+    EXPECT_GT(int(screen->getGameMap()->getFrame()), frame);
     EXPECT_TRUE(screen->getEnemy()->isVisible());
     EXPECT_FALSE(screen->getPauseButton()->isVisible());
 

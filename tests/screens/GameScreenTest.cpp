@@ -100,7 +100,7 @@ TEST_F(RootScreen, RepliesChangeWhatTheirCodeSays) {
     }
 }
 
-TEST_F(RootScreen, PurchaseNoticesAndChestTotals) {
+TEST_F(RootScreen, APurchaseShowsItsGemsThenGoldAndAChestItsTotalsWithoutTakingTheBalanceBack) {
     reply(8, R"({"ec":0,"orderId":"o1","addGem":5,"addGold":100,"gem":105,"gold":1100,"sandbox":1})");
     ASSERT_EQ(screen->gems.size(), 1u);
     ASSERT_EQ(screen->golds.size(), 1u);
@@ -298,7 +298,7 @@ TEST_F(RootScreen, PurchaseTypesPickTheirRequest) {
     EXPECT_EQ(GameScreenPurchases::count(), 4);
 }
 
-TEST_F(RootScreen, PushNotifications) {
+TEST_F(RootScreen, APushNotificationOpensItsVideoLevelOrAsksToOpenItsMessageAndBrokenOnesShowNothing) {
     local(EventCode::kPushNotification, R"({"a":{"level":3}})");
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("video", 0), 3);
     EXPECT_EQ(screen->getPopupCount(), 0);
@@ -347,7 +347,7 @@ TEST_F(RootScreen, LoginDataIsInstalled) {
         EXPECT_TRUE(queuedHas(code)) << code;
 }
 
-TEST_F(RootScreen, HintsAndNotices) {
+TEST_F(RootScreen, ANoticeShowsTheServersMessageOrTheDefaultTextAndFadesAfterAFewSeconds) {
     screen->showHint("OK");
     EXPECT_EQ(screen->getHint(), nullptr);
     Obj withMsg;

@@ -11,11 +11,14 @@
 #include "core/Obj.h"
 #include "platform/engine/io/FileUtils.h"
 #include "platform/engine/render/Renderer.h"
+#include "screens/GameAsset.h"
 #include "screens/GameLevel.h"
 #include "screens/GameWorld.h"
 #include "screens/GameWorldBar.h"
 #include "screens/GameWorldItem.h"
 #include "screens/GameWorldLevels.h"
+#include "screens/HeroReward.h"
+#include "screens/TutorialLayer.h"
 #include "screens/WorldPlayer.h"
 #include "tests/ui/UiFixture.h"
 #include "ui/SmGridView.h"
@@ -93,7 +96,7 @@ struct World : UiTest {
 };
 }  // namespace
 
-TEST(WorldLevelStates, FromStarListsWithGaps) {
+TEST(WorldLevelStates, TheFirstLevelWithoutStarsIsCurrentWonOnesStayWonAndLaterOnesLocked) {
     struct Case {
         const char* what;
         std::vector<int> stars;  // per level, 0 = none
@@ -118,7 +121,7 @@ TEST(WorldLevelStates, FromStarListsWithGaps) {
     }
 }
 
-TEST(WorldLevelStates, CloudPageFromScrollOffset) {
+TEST(WorldLevelStates, TheCloudPageIsTheNearestPageToTheScrollOffsetWithinThePages) {
     std::pair<float, int> cases[] = {{0, 0}, {959, 0}, {960, 1}, {1920, 1}, {2880, 2}, {99999, 2}, {-500, 0}};
     for (auto [offset, page] : cases) EXPECT_EQ(GameWorldLevels::pageAt(offset, 1920, 3), page) << offset;
     EXPECT_EQ(GameWorldLevels::pageAt(100, 1920, 0), -1);
@@ -152,6 +155,11 @@ TEST_F(World, FlagsShowWonCurrentAndLockedLevels) {
     EXPECT_EQ(third->getStars()->getName(), "world_2star.png");
     EXPECT_EQ(third->getNumber()->getString(), "3");
     EXPECT_EQ(world->getPlayer()->getStars(), 5);
+    // The card's star bar: the stars out of three a level, its fill by that share.
+    GameAsset* bar = world->getPlayer()->starBar;
+    EXPECT_EQ(bar->getType(), GameAsset::TYPE_4);
+    EXPECT_EQ(bar->getText(), "5/12");
+    EXPECT_FLOAT_EQ(bar->getFillWidth(), bar->getContentSize().width * 5 / 12);
 
     stars({{1, 1}, {2, 1}, {3, 1}, {4, 1}});
     EXPECT_FALSE(world->markerShown());
@@ -393,4 +401,54 @@ TEST_F(World, ThePageAndTheFixedWidgetsCoverTheScreenFromItsOrigin) {
     tap(1920 - 95, 90);
     frames(30);
     EXPECT_EQ(pressed, std::vector<GameWorld::Button>({GameWorld::SHOP}));
+}
+
+// The first win in the tutorial: a player who kept the start's gold and gems is shown the hero
+// first, and its button leads on to the squad step; anyone else goes to the squad step at once.
+TEST_F(World, AfterTheFirstTutorialWinTheHeroIsPresentedBeforeTheSquadStep) {
+    make(levelList(3), pageList(R"([{}])"));
+    const struct {
+        long long gold, gems;
+        int secondLevelStars;
+        bool presented;
+    } cases[] = {{2000, 5, 0, true}, {1600, 5, 0, false}, {2000, 4, 0, false}, {2000, 5, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.gold << " gold, " << c.gems << " gems, level 2 stars " << c.secondLevelStars);
+        TutorialLayer::destroyInstance();
+        TutorialLayer* tutorial = TutorialLayer::getInstance();
+        tutorial->active();
+        Manager::getInstance()->setGold(c.gold);
+        Manager::getInstance()->setGem(c.gems);
+        if (c.secondLevelStars) stars({{1, 1}, {2, c.secondLevelStars}});
+        else stars({{1, 1}});
+        world->onShow();
+        HeroReward* reward = world->getHeroReward();
+        const bool shown = reward && reward->isShowing();
+        EXPECT_EQ(shown, c.presented);
+        if (shown) {
+            EXPECT_NE(tutorial->getCurrent(), TutorialLayer::ARRANGE_TEAM);
+            reward->close();
+            frames(30);
+        }
+        EXPECT_EQ(tutorial->getCurrent(), TutorialLayer::ARRANGE_TEAM);
+    }
+    TutorialLayer::destroyInstance();
+}
+
+// The tutorial's return to battle on the second flag lets the session's waiting popups come first.
+TEST_F(World, TheSecondFlagInTheTutorialRunsWhenReadyFirst) {
+    make(levelList(3), pageList(R"([{}])"));
+    stars({{1, 1}});
+    int ready = 0;
+    world->getHooks().whenReady = [&] { ++ready; };
+    world->chooseLevel(1);
+    EXPECT_EQ(ready, 0);  // no tutorial showing
+    TutorialLayer* tutorial = TutorialLayer::getInstance();
+    tutorial->active();
+    tutorial->startAction(TutorialLayer::NEW_POWER, world->levelAt(1), nullptr, 0);
+    world->chooseLevel(1);
+    EXPECT_EQ(ready, 1);
+    EXPECT_FALSE(tutorial->hasAction(TutorialLayer::NEW_POWER));
+    EXPECT_EQ(started, std::vector<int>({1, 1}));
+    TutorialLayer::destroyInstance();
 }

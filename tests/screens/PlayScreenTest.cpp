@@ -51,6 +51,7 @@
 #include "screens/PlayScreenResults.h"
 #include "screens/StarSelector.h"
 #include "screens/TutorialLayer.h"
+#include "platform/engine/image/SpriteFrameCache.h"
 
 #include "tests/screens/LevelScreenFixture.h"
 
@@ -653,7 +654,7 @@ TEST_F(Play, ArmedBarItemsAskForConfirmationOrATarget) {
     meteor->setRemain(10);
 }
 
-TEST_F(Play, HeroAndSkillBarsArmPriceAndCount) {
+TEST_F(Play, BarItemsArmOneAtATimeHeroesCostAfterTheFirstDeploymentAndSkillsRunOut) {
     // The bar only reads definitions and prices: the demo's priced ones stand in for heroes.
     std::vector<Info*> heroes;
     for (Info* info : UnitCatalogue::getInfos())
@@ -766,4 +767,116 @@ TEST_F(Play, TheFinalWaveSkeletonPlaysOnceAboveTheBattleAndComesBackNextTime) {
         EXPECT_EQ(wave->getParent(), nullptr);
         EXPECT_EQ(screen->getFinalWave(), wave);  // the same node each time
     }
+}
+
+// The HUD's sheets are loaded with the screen; a battle plays under its world's drifting
+// cloud (faint, above the units) with the bars shown.
+TEST_F(Play, ABattleLoadsUnderItsWorldsAmbienceWithTheBarsShown) {
+    SuperManager* m = SuperManager::getInstance();
+    for (int sheet : {7, 31}) {
+        ASSERT_NE(m->getPlist(sheet), nullptr);
+        EXPECT_TRUE(engine::SpriteFrameCache::getInstance()->isSpriteFramesWithFileLoaded(m->getPlist(sheet))) << sheet;
+    }
+    startBattle(0, 1);
+    engine::Node* sky = screen->getGameMap()->getChildByName(PlayScreen::kAmbienceName);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->getOpacity(), 100);
+    EXPECT_EQ(sky->getLocalZOrder(), 9999);
+    const engine::Size& size = screen->getGameMap()->getMapSize();
+    EXPECT_EQ(sky->getPosition(), engine::Vec2(size.width / 2, size.height / 2));
+    EXPECT_TRUE(screen->getHeroBar()->isVisible());
+    EXPECT_TRUE(screen->getSkillBar()->isVisible());
+}
+
+// A new player's first battle walks through its guided steps before the bars come; a skipped
+// tutorial lets them come at once.
+TEST_F(Play, TheFirstBattlesGuidedStepsHoldTheBarsBack) {
+    TutorialLayer* tutorial = TutorialLayer::getInstance();
+    tutorial->active();
+    // As after the world map's and the difficulty choice's steps.
+    for (int step : {TutorialLayer::PLAY_LEVEL1, TutorialLayer::EASY_MODE}) {
+        tutorial->startAction(step, engine::Vec2(100, 100), nullptr);
+        tutorial->onAction(step);
+    }
+    startBattle(0, 1);
+    EXPECT_FALSE(screen->getHeroBar()->isVisible());
+    EXPECT_FALSE(screen->getSkillBar()->isVisible());
+    EXPECT_TRUE(tutorial->isShowing());
+    tutorial->skip();
+    frames(1);
+    EXPECT_TRUE(screen->getHeroBar()->isVisible());
+    EXPECT_TRUE(screen->getSkillBar()->isVisible());
+}
+
+// The choice shows the level's picture; on the first level, while the tutorial waits for the
+// easy button, it cannot be tapped or backed away.
+TEST_F(Play, TheDifficultyChoiceShowsTheLevelsPictureAndTheTutorialHoldsItOpen) {
+    screen->requestStart(1, false);
+    StarSelector* choice = screen->getStarSelector();
+    ASSERT_NE(choice->getPicture(), nullptr);
+    EXPECT_EQ(choice->getThumbnail(), StarSelector::thumbnailOf(screen->levelAt(1)->getString("bgr", "")));
+    EXPECT_TRUE(engine::FileUtils::getInstance()->isFileExist(choice->getThumbnail())) << choice->getThumbnail();
+    EXPECT_GT(choice->getPicture()->getContentSize().width, 0);
+    EXPECT_TRUE(choice->getCanDismiss());
+
+    TutorialLayer::getInstance()->active();
+    for (int level : {0, 1}) {
+        screen->requestStart(level, false);
+        EXPECT_EQ(screen->getStarSelector()->getCanDismiss(), level != 0) << level;
+    }
+}
+
+// A press of half a second describes the item beside it; that lift arms nothing, a tap does.
+TEST_F(Play, ALongPressDescribesABarItemAndATapArmsIt) {
+    levelscreen::selectWholeSquad();
+    startBattle(0, 1);
+    GameBar* bar = screen->getHeroBar();
+    GameBar::Item* hero = bar->at(0);
+    ASSERT_NE(hero, nullptr);
+    // The hero stands in its item, idling, in place of the card's icon.
+    ASSERT_NE(hero->portrait, nullptr);
+    EXPECT_FALSE(hero->icon->isVisible());
+    engine::EventDispatcher* input = director->getEventDispatcher();
+    const engine::Vec2 at = hero->button->convertToWorldSpace(engine::Vec2(hero->button->getContentSize().width / 2, 60));
+    frames(20);  // the loading layer's fade-out
+    input->touchBegan(1, at);
+    frames(40);  // two thirds of a second
+    ASSERT_NE(screen->getDesc(), nullptr);
+    EXPECT_TRUE(screen->getDesc()->isVisible());
+    std::vector<std::string> texts;
+    std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+        if (auto* l = dynamic_cast<SmLabel*>(n)) texts.push_back(l->getString());
+        for (engine::Node* c : n->getChildren()) walk(c);
+    };
+    walk(screen->getDesc());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), hero->info->getName()), texts.end());
+    input->touchEnded(1, at);
+    frames(2);
+    EXPECT_FALSE(screen->getDesc()->isVisible());
+    EXPECT_EQ(screen->getArmedItem(), nullptr);
+    frames(20);  // clicks closer than a quarter of a second are one
+    input->tap(at, 2);
+    frames(20);
+    EXPECT_EQ(screen->getArmedItem(), hero->info);
+    EXPECT_FALSE(screen->getDesc()->isVisible());
+}
+
+// A win's gold can be doubled by one rewarded video; a loss offers none.
+TEST_F(Play, TheFinishOffersOneVideoThatDoublesTheGoldOfAWin) {
+    GameManager* gm = GameManager::getInstance();
+    gm->remove("adsAction");
+    screen->showFinishEffect(2, 0, 0);
+    EXPECT_EQ(screen->getFinishPopup()->getVideoButton(), nullptr);
+    screen->hideAllPopup();
+    screen->showFinishEffect(2, 120, 2);
+    FinishPopup* finish = screen->getFinishPopup();
+    ASSERT_NE(finish->getVideoButton(), nullptr);
+    finish->answer(FinishPopup::VIDEO);
+    EXPECT_EQ(gm->getInt("adsAction", -1), 2);
+    EXPECT_EQ(gm->getString("adsData", ""), "120");
+    EXPECT_FALSE(finish->getVideoButton()->isVisible());
+    gm->remove("adsAction");
+    finish->answer(FinishPopup::VIDEO);
+    EXPECT_FALSE(gm->contain("adsAction"));
+    EXPECT_TRUE(finish->isShowing());
 }

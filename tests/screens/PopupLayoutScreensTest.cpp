@@ -28,6 +28,8 @@
 #include "platform/engine/base/Director.h"
 #include "platform/engine/io/FileUtils.h"
 #include "platform/engine/io/UserDefault.h"
+#include "platform/engine/scene/ParticleSystem.h"
+#include "ui/SmProgress.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/text/FontMetrics.h"
 #include "platform/engine/text/FreeTypeMetrics.h"
@@ -167,6 +169,16 @@ TEST_F(PopupLayoutScreens, TheSplashShowsTheTitleOnItsPicture) {
     int drawn = 0;
     for (const SmSprite* s : pictures) drawn += s->getContentSize().width > 0;
     EXPECT_GE(drawn, 2);  // the title over the background, no placeholder box
+    // The preload: the caption over the bar, sparks streaming from its filling end.
+    engine::UserDefault::getInstance()->setIntegerForKey("load", 20);
+    splash->afterLogin();
+    frames(150);
+    splash->hideAllPopup();  // no server here: the log-in's retry question
+    frames(20);
+    look("splash-preload");
+    ASSERT_NE(splash->getFlow(), nullptr);
+    EXPECT_LT(splash->getProgress()->getPercent(), 1.0f);
+    EXPECT_TRUE(inside(worldBox(splash->getProgress()), Rect(0, 0, 1920, 1080)));
     director->reset();
 }
 
@@ -197,12 +209,16 @@ TEST_F(PopupLayoutScreens, TheWorldMapsFlagsButtonsAndPlayerCardStayApart) {
     ASSERT_FALSE(pictures.empty());
     for (const SmLabel* l : cardTexts)
         EXPECT_FALSE(overlap(worldBox(l), worldBox(pictures.front()))) << "\"" << l->getString() << "\" is under the player's picture";
-    // The buttons lie on the screen, apart, above the drifting clouds.
+    // The buttons lie on the screen, apart, above the drifting clouds. (A counter without a tap,
+    // such as the card's star bar running out from behind the picture, is no button.)
     std::vector<const SmButton*> buttons;
     visible(world, buttons);
     std::vector<const SmButton*> own;
-    for (const SmButton* b : buttons)
+    for (const SmButton* b : buttons) {
+        const auto* counter = dynamic_cast<const GameAsset*>(b);
+        if (counter && !counter->enable) continue;
         if (!dynamic_cast<const GameLevel*>(b) && b->getParent() && (b->getParent() == world || b->getParent()->getParent() == world)) own.push_back(b);
+    }
     EXPECT_GE(own.size(), 8u);
     for (size_t i = 0; i < own.size(); ++i) {
         EXPECT_TRUE(inside(worldBox(own[i]), Rect(0, 0, 1920, 1080))) << "a world-map button leaves the screen at " << at(worldBox(own[i]));

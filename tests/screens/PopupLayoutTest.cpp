@@ -44,6 +44,7 @@
 #include "screens/GameBar.h"
 #include "screens/GameBarConfirm.h"
 #include "screens/HeroPopup.h"
+#include "screens/HeroReward.h"
 #include "screens/MessagePopup.h"
 #include "screens/NewPack.h"
 #include "screens/PausePopup.h"
@@ -550,6 +551,16 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
              t.screen->getHeroBar()->onItem(0);
              return t.hud();
          }},
+        {"battle-hero-description", [](PopupLayout& t) {
+             t.startBattle();
+             t.frames(20);  // the loading layer gone
+             GameBar::Item* item = t.screen->getHeroBar()->at(0);
+             const Vec2 at = item->button->convertToWorldSpace(Vec2(item->button->getContentSize().width / 2, 60));
+             t.director->getEventDispatcher()->touchBegan(9, at);  // held: the description shows
+             t.frames(40);
+             return t.hud();
+         }},
+        {"hero-reward", [](PopupLayout&) { return popup(HeroReward::show(HeroReward::heroToShow(), nullptr)); }},
         {"battle-skill-armed", [](PopupLayout& t) {
              t.startBattle();
              t.screen->getSkillBar()->at(1)->info->getData()->add("hint", "Tap on the road to freeze the monsters there");

@@ -32,7 +32,7 @@ TEST(ResearchTest, FormatTimeShowsHoursOnlyFromOneHourOn) {
     for (auto& c : cases) EXPECT_EQ(Research::formatTime(c.first), c.second) << c.first;
 }
 
-TEST(ResearchTest, RowStateByStepAndResearchLevel) {
+TEST(ResearchTest, AStepIsCompletedAvailableRunningOrLockedByTheResearchLevelAndItsTimer) {
     using S = Research::State;
     struct Case {
         int u, i;

@@ -140,7 +140,7 @@ TEST_F(Shop, RepliesWithoutTheFieldsThePopupsReadShowNothingOrDefaultsAndNeverCr
     EXPECT_TRUE(NewPack::getInstance()->isBought(0) && NewPack::getInstance()->isBought(1));
 }
 
-TEST_F(Shop, PagesAndCardsAsTheListingAndThePlayerStandTable) {
+TEST_F(Shop, TheShownPageAndItsCardsFollowTheListingAndThePlayersBalances) {
     struct Case {
         const char* what;
         bool promotion;  // the listing has a special offer
@@ -187,7 +187,7 @@ TEST_F(Shop, PagesAndCardsAsTheListingAndThePlayerStandTable) {
     }
 }
 
-TEST_F(Shop, ATapOnACardAtEachBalanceTable) {
+TEST_F(Shop, ATapOnACardBuysAsksFirstOrOffersMoreByTheBalanceAndThePrice) {
     list(kListing);
     settle();
     sent.clear();
@@ -354,7 +354,7 @@ TEST_F(Shop, WheelStopsWithTheServersSlotUnderThePointer) {
     ASSERT_EQ(dynamic_cast<ProbeScreen*>(current())->golds.size(), 0u);  // the notice is the fly-in, not the screen's
 }
 
-TEST_F(Shop, WheelModesAndRepliesTable) {
+TEST_F(Shop, TheWheelsModeFollowsItsSpinsLeftAndAFailedSpinFreesTheButton) {
     WheelPopup* wheel = WheelPopup::getInstance();
     struct Mode {
         int free, ads;

@@ -13,6 +13,7 @@
 #include "screens/Loading.h"
 #include "tests/screens/ScreenFixture.h"
 #include "ui/SmProgress.h"
+#include "platform/engine/scene/ParticleSystem.h"
 
 namespace {
 
@@ -188,6 +189,12 @@ TEST_F(Splash, PacedByThePreviousRunThenSwitchesToTheNextScreen) {
     gm->pushEvent(EventCode::kPurchaseCompleted, R"({"orderId":"during"})");
     splash->afterLogin();
     EXPECT_EQ(splash->getExpected(), 20);  // capped
+    // Sparks stream from the bar's filling end, from its left end on.
+    engine::ParticleSystem* flow = splash->getFlow();
+    ASSERT_NE(flow, nullptr);
+    EXPECT_TRUE(flow->isActive());
+    const float barLeft = splash->getProgress()->getPositionX() - entry::scalef(180);
+    EXPECT_FLOAT_EQ(flow->getPositionX(), barLeft);
     gm->pushEvent(EventCode::kGoldChanged, "");
     ASSERT_TRUE(until([&] { return splash->isDone(); }));
     EXPECT_EQ(engine::UserDefault::getInstance()->getIntegerForKey("load", 0), 5);  // a quick preload, at least 5
@@ -201,6 +208,8 @@ TEST_F(Splash, PacedByThePreviousRunThenSwitchesToTheNextScreen) {
     EXPECT_LT(splash->getElapsed(), splash->getExpected());
     ASSERT_TRUE(until([&] { return splash->getElapsed() > splash->getExpected(); }, 400, 0.1f));
     EXPECT_FLOAT_EQ(splash->getProgress()->getPercent(), 1.0f);
+    EXPECT_FLOAT_EQ(flow->getPositionX(), barLeft + entry::scalef(360));  // at the full bar's end, and stopped
+    EXPECT_FALSE(flow->isActive());
     ASSERT_TRUE(until([&] { return dynamic_cast<ProbeScreen*>(current()) != nullptr; }, 400, 0.1f));
     EXPECT_EQ(made, 1);
     frames(3);
@@ -225,7 +234,7 @@ TEST_F(Splash, HostEventsSurviveTheSplashStart) {
     EXPECT_EQ(q[1].first, EventCode::kVideoFinished);
 }
 
-TEST_F(Splash, LoadingLayerForceOneInstanceAndTimeOut) {
+TEST_F(Splash, TheLoadingLayerIsOneFadingInstanceThatAForcedShowHoldsAndAHideCancelsItsTimeOut) {
     LoadingLayer* layer = LoadingLayer::getInstance();
     layer->show(0, false, true);
     layer->hide(false);

@@ -82,7 +82,7 @@ TEST_F(Squad, SmallCataloguesTopUpAsFarAsTheyGo) {
     }
 }
 
-TEST_F(Squad, SlotSequencesForHeroesAndSkills) {
+TEST_F(Squad, HeroAndSkillSlotsFillUpToTheirCountAndTheBattleGetsOnlyOwnedAndUsableOnes) {
     SquadSelection s(path);
     using R = SquadSelection::Result;
     struct Step {

@@ -62,7 +62,7 @@ TEST_F(Tutorial, OnlyTheStepShowingEndsAndItsCallbackRunsOnce) {
     EXPECT_EQ(layer->getCurrent(), -1);
 }
 
-TEST_F(Tutorial, ActionTwentyHasNoStep) {
+TEST_F(Tutorial, TheNoActionCodeShowsNoStepAndEndsNothing) {
     layer->startAction(TutorialLayer::kNoAction, Vec2(100, 100), count());
     EXPECT_FALSE(layer->isShowing());
     EXPECT_EQ(layer->getCurrent(), -1);
@@ -123,7 +123,7 @@ TEST_F(Tutorial, EventsWaitWhileAStepShows) {
     EXPECT_EQ(screen->events, 1);
 }
 
-TEST_F(Tutorial, BoxArrowAndGuideLayout) {
+TEST_F(Tutorial, TheArrowPointsFromItsOffsetTheBoxKeepsItsSmallestSizeAndTheGuideStandsOpposite) {
     struct Case {
         int action;
         Vec2 point;

@@ -41,7 +41,7 @@ struct Widgets : UiTest {
 };
 }  // namespace
 
-TEST(WorldMapTexts, CountdownFormats) {
+TEST(WorldMapTexts, PromotionsCountInDaysFromADayOnAndRewardsInHoursUntilWatch) {
     struct Case {
         int seconds;
         const char* promotion;
@@ -57,7 +57,7 @@ TEST(WorldMapTexts, CountdownFormats) {
     EXPECT_EQ(RewardButton::formatTime(0), "Watch");
 }
 
-TEST(WorldMapTexts, RankFromStars) {
+TEST(WorldMapTexts, TheRankRisesAtEachStarThresholdAndStopsAtSix) {
     std::pair<int, int> cases[] = {{0, 1}, {14, 1}, {15, 2}, {44, 2}, {45, 3}, {99, 4}, {100, 5}, {135, 6}, {999, 6}};
     for (auto [stars, rank] : cases) EXPECT_EQ(WorldPlayer::rankOf(stars), rank) << stars;
 }

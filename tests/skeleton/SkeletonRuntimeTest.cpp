@@ -123,7 +123,7 @@ TEST(SkeletonPlayback, EventsAndCompletionsFireAtExactTimesWhateverTheStepSize) 
     }
 }
 
-TEST(SkeletonPlayback, EventValuesAndTimeScales) {
+TEST(SkeletonPlayback, EventsCarryTheirValuesAndTheTrackAndStateTimeScalesMultiply) {
     Loaded l;
     load(l);
     AnimationState state(l.data);

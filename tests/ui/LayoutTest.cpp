@@ -36,7 +36,7 @@ SmNode* child(const Child& c) {
 }
 }  // namespace
 
-TEST(Layout, LinearRowsAndColumns) {
+TEST(Layout, RowsAndColumnsPlaceChildrenByPaddingAndMarginsAndSkipHiddenOnes) {
     const Case cases[] = {
         {"row with padding", 0, {0.5f, 0.5f}, 5, {{40, 20}, {60, 30}}, {110, 40}, {{25, 20}, {75, 20}}},
         {"margins widen and shift", 0, {0.5f, 0.5f}, 0, {{40, 20, 10, 0, 6, 0}, {60, 30}}, {116, 30},
@@ -69,7 +69,7 @@ TEST(Layout, LinearRowsAndColumns) {
     }
 }
 
-TEST(Layout, AlignmentAndFixedSizes) {
+TEST(Layout, AFixedSizeRowAlignsItsChildToEitherEdgeInsideThePadding) {
     for (float ax : {0.f, 1.f}) {
         engine::RefPtr<SmLinear> row(SmLinear::create());
         row->setSize(Size(300, 50));
@@ -111,7 +111,7 @@ TEST(Layout, ParentLengthsStayInsideTheirMargins) {
     EXPECT_EQ(alone->layout(), Size(0, 0));  // no parent: never negative
 }
 
-TEST(Layout, RelativePivotsAndParams) {
+TEST(Layout, APivotPlacesAChildInItsBoxAndAParamOfTheWrongClassReadsAsAbsent) {
     engine::RefPtr<SmRelative> box(SmRelative::create());
     box->setSize(Size(200, 100));
     box->setPadding(10);

@@ -40,7 +40,7 @@ struct Recorder : SmScrollListener {
 
 }  // namespace
 
-TEST(Velocity, WindowOfRecentSamplesThatMoveOneWay) {
+TEST(Velocity, TheSpeedIsTakenFromRecentSamplesSinceTheLastReversal) {
     struct Row {
         const char* what;
         std::vector<std::pair<double, float>> samples;  // (time since the previous, value)

@@ -91,7 +91,7 @@ TEST_F(Catalogue, LoadKeepsInstalledUnitsInFileOrderAndNumbersSkillsAfterThem) {
     EXPECT_EQ(UnitCatalogue::getMax(0), 1);
 }
 
-TEST_F(Catalogue, TypesKeysSizesAndRarities) {
+TEST_F(Catalogue, UnitsReadTheirGroupKindSizeRarityAndHitRectangle) {
     struct Row {
         const char* name;
         int group, special;
@@ -119,7 +119,7 @@ TEST_F(Catalogue, TypesKeysSizesAndRarities) {
     EXPECT_FLOAT_EQ(UnitCatalogue::getInfo("Goblin")->hitRect.size.height, 144);
 }
 
-TEST_F(Catalogue, LevelAwareLookupsWithResearchSteps) {
+TEST_F(Catalogue, AValueComesFromTheNearestLevelStepAndEachResearchStepScalesIt) {
     struct Row {
         int research;
         const char* key;
@@ -276,7 +276,7 @@ TEST_F(Catalogue, SkeletonMeasurementsAreTakenOnce) {
     EXPECT_FLOAT_EQ(goblin->hitRect.size.width, 96);  // keeps the "hitSize" rectangle
 }
 
-TEST_F(Catalogue, MeasuresOnAPosedSkeleton) {
+TEST_F(Catalogue, TheHitRectangleAndHealthBarHeightAreMeasuredOnThePosedSkeleton) {
     skeleton::Atlas* atlas = skeleton::Atlas::createFromText(
         R"({"pages": [{"file": "t.png", "width": 64, "height": 64, "regions": {"body": [0, 0, 40, 80]}}]})", "");
     ASSERT_NE(atlas, nullptr);

@@ -97,7 +97,7 @@ TEST(MonsterContent, TheDemoMonsterSetBuildsMonstersWithTheirFeatures) {
     if (Monster* m = make("Shaman")) {
         ASSERT_NE(m->auraEffect, nullptr);
         EXPECT_EQ(m->auras.size(), 1u);
-        EXPECT_NE(m->auras.begin()->second, nullptr);  // it follows the bone
+        EXPECT_NE(m->auras.begin()->second.bone, nullptr);  // it follows the bone
     }
     if (Monster* m = make("Ogre")) {
         EXPECT_TRUE(m->getSwallow());

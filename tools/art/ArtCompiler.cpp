@@ -327,7 +327,7 @@ bool compileArt(const Options& o, const Obj* levels, std::vector<std::string>& l
         const int tw = 640, th = 360;
         for (int page = 0; page < world.size(); ++page) {
             Canvas c(tw, th);
-            paintWorldPage(c, 0, 0, tw, th, page, levels, true);
+            paintWorldPage(c, 0, 0, tw, th, page, levels, false);  // the flags carry the numbers
             char name[64];
             std::snprintf(name, sizeof name, "world_map_bg_%02d_thumb.jpg", page + 1);
             if (writePicture(out, name, encodeJpeg(c.pixels().data(), tw, th, 85), worldReport)) log.push_back(std::string("art ") + name);

@@ -73,7 +73,7 @@ protected:
     TowerHolder* spot = nullptr;
 };
 
-TEST_F(Commands, BuildingOnAFreeSpot) {
+TEST_F(Commands, AFreeSpotOffersTheSquadsTowersAndBuildsThePaidOneUnsafeOnlyOffASafeSpot) {
     host.coins = 150;
     map->setFixedHolder(spot);  // the tutorial's spot is let go by the build
     map->onItemClick(spot);
@@ -294,7 +294,7 @@ TEST_F(Commands, SoldiersAreSelectedAsASquadAndMovedToARallyPoint) {
     EXPECT_EQ(map->getClickMarker()->getTag(), 0) << "refused";
 }
 
-TEST_F(Commands, HeroDeployment) {
+TEST_F(Commands, AHeroIsDeployedAndPaidOnlyOnOpenGroundAndStaysSelectedToMove) {
     Info* knight = def("Knight");
     host.itemCost = 30;
     host.coins = 100;
@@ -505,7 +505,7 @@ protected:
     TestScreen* screen = nullptr;
 };
 
-TEST_F(Taps, TapsOnASpotTheRingAndTheGround) {
+TEST_F(Taps, ATapOpensASpotsRingBuildsFromItsButtonAndLandsOrClearsOnTheGround) {
     host.coins = 200;
     tapMap(spot->getPosition());
     ASSERT_TRUE(ring()->isVisible());

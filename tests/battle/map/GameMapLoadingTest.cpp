@@ -19,7 +19,7 @@ using battlefixture::Battle;
 using battlefixture::parse;
 using engine::Vec2;
 
-TEST(LevelFiles, CollisionPictureNames) {
+TEST(LevelFiles, ACollisionPictureIsNamedAfterTheMapWithoutItsExtension) {
     const std::pair<const char*, const char*> cases[] = {
         {"map1.png", "map1_collision.png"},    {"", ""},
         {"map", "map_collision.png"},          {"art.v2/map", "art.v2/map_collision.png"},

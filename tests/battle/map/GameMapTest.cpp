@@ -90,8 +90,7 @@ TEST_F(Battle, ABattlefieldGoesWithUnitsAndTheirAurasOnIt) {
         auto* u = spawn("Grunt", 5 + i, 5);
         engine::Node* aura = engine::Node::create();
         map->addChild(aura);
-        aura->retain();
-        u->auras[aura] = nullptr;  // the way walkers keep their aura looks on the battlefield
+        u->auras[aura].node = aura;  // the way walkers keep their aura looks on the battlefield
     }
     engine::AutoreleasePool::getInstance()->clear();
     map->release();  // units, auras and lists go in one teardown
@@ -149,7 +148,7 @@ TEST_F(Battle, OnlyTheCurrentBattlefieldClearsTheInstance) {
     EXPECT_EQ(GameMap::getInstance(), nullptr);
 }
 
-TEST_F(Battle, FindObjectsAroundAPoint) {
+TEST_F(Battle, UnitsAroundAPointComeNearestFirstWithAGivenFirstAheadAndTheMaskPickingGroups) {
     // Units 24 points wide; physics y is 1.5 times the map y.
     auto* near = spawn("Grunt", 10, 10);
     auto* twinA = spawn("Grunt", 20, 10);
@@ -214,7 +213,7 @@ TEST_F(Battle, FindReturnsTheNearestOfTheMask) {
     EXPECT_EQ(map->find(seeker, 4), nullptr);
 }
 
-TEST(MapGeometry, DistanceFromRectangleToPoint) {
+TEST(MapGeometry, APointIsItsDistanceFromTheRectangleAndZeroOnOrInside) {
     const engine::Rect r(10, 20, 30, 40);
     struct Case {
         engine::Vec2 p;
@@ -226,7 +225,7 @@ TEST(MapGeometry, DistanceFromRectangleToPoint) {
     for (const Case& c : cases) EXPECT_FLOAT_EQ(distance(r, c.p), c.d) << c.p.x << "," << c.p.y;
 }
 
-TEST_F(Battle, FreeCellsNearAPoint) {
+TEST_F(Battle, TheBestPointIsTheNearestFreeCellOrNoneAndStaysOnItsSide) {
     engine::Vec2 open(10.5f * kCell, 10.5f * kCell);
     engine::Vec2 p = open;
     EXPECT_TRUE(map->findBestPoint(p));
@@ -294,7 +293,7 @@ TEST_F(Battle, RemovingUnitsPaysDropsAndPlaysDestruction) {
     EXPECT_EQ(tower->getParent(), nullptr);
 }
 
-TEST_F(Battle, CoinsAndAfterImages) {
+TEST_F(Battle, CoinRewardsFloatAwayAndAfterImagesComeAtMostOncePerInterval) {
     size_t children = map->getChildrenCount();
     map->addMoreCoin(0, engine::Vec2(100, 100));
     EXPECT_TRUE(host.coinChanges.empty());

@@ -149,7 +149,7 @@ TEST(GameWaveTiming, RewardFallsAcrossTheWindow) {
     }
 }
 
-TEST(WavePreviewGrid, ColumnsAndRowsByKinds) {
+TEST(WavePreviewGrid, ThePreviewTakesAsManyColumnsAsItsKindsNeedAndRowsForTheRest) {
     const int columns[] = {0, 1, 2, 3, 4, 3, 3, 4, 4, 5, 5, 6, 6};
     for (int n = 0; n <= 12; ++n) {
         WavePreview::Grid g = WavePreview::gridFor(n);

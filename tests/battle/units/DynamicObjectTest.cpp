@@ -31,7 +31,7 @@ struct OrderCase {
 
 }  // namespace
 
-TEST_F(Walkers, TargetOrderingTable) {
+TEST_F(Walkers, TheTargetIsTheBestScoredReachableOpponentWithRoomToFight) {
     const OrderCase cases[] = {
         {"the nearer of two free guards", "Walker", {{"Guard", 3, 0}, {"Guard", 6, 0}}, 0, -1},
         {"an engaged guard counts five cells farther", "Walker", {{"Guard", 3, 1}, {"Guard", 6, 0}}, 1, -1},

@@ -22,11 +22,7 @@ EffectInfo* effect(const std::string& json) {
     return e;
 }
 
-void giveEffect(GameObject* u, EffectInfo* e) {
-    e->retain();
-    if (auto* old = u->getEffect(e->getState())) old->release();
-    u->effects[e->getState()] = e;
-}
+void giveEffect(GameObject* u, EffectInfo* e) { u->effects[e->getState()] = e; }
 
 void setHp(GameObject* u, int hp) {
     u->getHPBar()->setMaxValue(hp);
@@ -248,7 +244,7 @@ TEST_F(Battle, DamageTypesFollowRangeAndTargetCount) {
     }
 }
 
-TEST_F(Battle, PricesOfUpgradeSellAndRepair) {
+TEST_F(Battle, UpgradeSellAndRepairPricesFollowTheLevelAndTheHealth) {
     auto* tower = spawn("Tower", 10, 10);
     tower->getInfo()->maxLevel = 3;
     struct Row {

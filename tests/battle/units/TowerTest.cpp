@@ -155,7 +155,7 @@ TEST_F(Towers, BrokenAttackContentIdlesWithoutShooting) {
     EXPECT_TRUE(map->getBullets().empty());
 }
 
-TEST_F(Towers, TheBarracksCycle) {
+TEST_F(Towers, ABarracksKeepsItsSquadFullOneSoldierACycleAndTakesItAlongWhenItGoes) {
     Tower* b = building("Barracks", 20, 18);
     const engine::Vec2 rally(20 * kCell, 10 * kCell);
     b->setSpawnPoint(rally);
@@ -209,6 +209,7 @@ TEST_F(Towers, TheBarracksCycle) {
 
     // The barracks goes: its soldiers die and no link is left either way.
     auto last = b->getOwners();
+    engine::RefPtr<Tower> barracks(b);
     map->removeObject(b);
     EXPECT_TRUE(b->getOwners().empty());
     for (auto& s : last) {
@@ -216,6 +217,19 @@ TEST_F(Towers, TheBarracksCycle) {
         EXPECT_EQ(s->getMaster(), nullptr);
         EXPECT_FALSE(s->getOnRemoved());
     }
+    // Once the battlefield has let everyone go, only this test holds them: a soldier that died
+    // first still names its barracks, but neither side keeps the other alive.
+    engine::RefPtr<Soldier> diedFirst(lost);
+    squad.clear();
+    now.clear();
+    frames(60 * 3);
+    engine::AutoreleasePool::getInstance()->clear();
+    EXPECT_EQ(diedFirst->getMaster(), b);
+    EXPECT_EQ(barracks->getReferenceCount(), 2u) << "this test's and the soldier that died first";
+    EXPECT_EQ(diedFirst->getReferenceCount(), 1u);
+    for (auto& s : last) EXPECT_EQ(s->getReferenceCount(), 1u);
+    diedFirst = nullptr;
+    EXPECT_EQ(barracks->getReferenceCount(), 1u);
 }
 
 TEST_F(Towers, ABarracksWithoutSpawnsSpawnsNothingAndCrowdedSoldiersStandOnTheRallyPoint) {
@@ -312,7 +326,7 @@ TEST_F(Towers, ADamagedBuildingShowsTheLookOfItsHealthBand) {
     EXPECT_EQ(t->burnLevel, 0);
 }
 
-TEST_F(Towers, PricesRepairAndTheUpgradeMarker) {
+TEST_F(Towers, RepairCostsTheLostShareOfAllPaidAndTheUpgradeMarkerFollowsTheGold) {
     Tower* t = building("Archer", 20, 15);
     struct Case {
         int level;
