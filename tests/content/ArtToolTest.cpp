@@ -46,8 +46,8 @@ TEST(PlaceholderArt, EveryImageOfTheConfigurationResolves) {
     engine::Image thumb;
     ASSERT_TRUE(decodes(kAssets + "/world_map_bg_01_thumb.jpg", thumb));
     EXPECT_EQ(thumb.getFormat(), engine::Image::Format::Jpeg);
-    EXPECT_EQ(thumb.getWidth(), 640);
-    EXPECT_EQ(thumb.getHeight(), 360);
+    EXPECT_EQ(thumb.getWidth(), 1280);
+    EXPECT_EQ(thumb.getHeight(), 720);
 }
 
 TEST(PlaceholderArt, EveryAtlasPageExistsAndHoldsItsRegions) {

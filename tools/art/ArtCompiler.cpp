@@ -120,7 +120,7 @@ void paintWorldPage(Canvas& c, int bx, int by, int bw, int bh, int page, const O
         c.fillCircle(flags[i].first, flags[i].second, dot, Colour(180, 60, 50));
         if (numbers)
             c.textCentred(static_cast<int>(flags[i].first), static_cast<int>(flags[i].second), std::to_string(numbersOf[i]),
-                          std::max(1, (bh + 120) / 240), static_cast<int>(dot * 1.8f), Colour(250, 250, 245));
+                          std::max(1, bh / 240), static_cast<int>(dot * 1.8f), Colour(250, 250, 245));
     }
 }
 
@@ -322,9 +322,7 @@ bool compileArt(const Options& o, const Obj* levels, std::vector<std::string>& l
     Obj world(Obj::Array);
     Report worldReport((raw / "world.json").string());
     if (readJson(raw / "world.json", world, worldReport, false) && world.is(Obj::Array)) {
-        // Shown alone only until the page's own art has loaded, and scaled to the screen
-        // height: a quarter of the page's pixels is enough, and a quarter of the memory.
-        const int tw = 640, th = 360;
+        const int tw = 1280, th = 720;
         for (int page = 0; page < world.size(); ++page) {
             Canvas c(tw, th);
             paintWorldPage(c, 0, 0, tw, th, page, levels, false);  // the flags carry the numbers

@@ -11,7 +11,7 @@ class Obj;
 //     says ("body" standing, "attack" striking, "weapon", ...), facing right;
 //   - every image of the configuration's "img" table, and the extra files of art/ui.json;
 //   - the sprite sheets of ui.json's "sheets": listed pictures packed into one page each;
-//   - the world pages' thumbnails "world_map_bg_NN_thumb.jpg" (640 x 360), with the level flags of "map.dat".
+//   - the world pages' thumbnails "world_map_bg_NN_thumb.jpg", with the level flags of "map.dat".
 namespace content {
 
 struct Options;
