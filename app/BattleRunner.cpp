@@ -96,9 +96,14 @@ struct RunnerHost : BattleHost {
             if (e.kind == kind) names.push_back(e.name);
         return names;
     }
+    // As the hero bar prices them: what the squad recorded until a hero has been deployed,
+    // then each hero's own cost.
+    bool heroDeployed = false;
+    void onDeployHero(GameObject*) override { heroDeployed = true; }
     int getItemCost(Info* item) override {
         for (const auto& e : squad)
-            if (item && e.kind == 1 && e.name == item->getName()) return e.cost;
+            if (item && e.kind == 1 && e.name == item->getName())
+                return heroDeployed ? std::max(0, item->getCost()) : e.cost;
         return 0;
     }
     void onUseItem(Info* item) override {

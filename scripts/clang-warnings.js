@@ -53,7 +53,9 @@ function clangArgs(entry) {
     if (w === '-c' || w === '-MD' || w === '-MMD') continue;
     args.push(w);
   }
-  return [...args, '-fsyntax-only', '-Wall', '-Wextra', '-Wno-unused-parameter', '-Werror'];
+  // g++-only switches of some builds (sanitizer builds silence two false g++ warnings) mean
+  // nothing to clang.
+  return [...args, '-fsyntax-only', '-Wall', '-Wextra', '-Wno-unused-parameter', '-Wno-unknown-warning-option', '-Werror'];
 }
 
 const jobs = Math.max(1, os.cpus().length);

@@ -92,10 +92,32 @@ void CrowdGrid::build() {
     for (Layer& l : layers_) l.maxRadius = l.maxExtent = 0;
     map_.forEach(GameMap::kAllGroups, [this](GameObject* u) { insert(u); });
     std::sort(slots_.begin(), slots_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    layOutByCell();
     // A question finds at most every unit: the scratch lists grow here, when units are added,
     // never while the field fills up around a search.
     found_.reserve(slots_.size());
     hits_.reserve(slots_.size());
+}
+
+// The entries again, each cell's side by side, so a question walks memory in order (moves
+// scatter them slowly until the next build).
+void CrowdGrid::layOutByCell() {
+    moved_.clear();
+    newIndex_.assign(entries_.size(), -1);
+    for (Layer& l : layers_)
+        for (int& head : l.heads) {
+            int prev = -1;
+            for (int k = head; k >= 0; k = entries_[static_cast<size_t>(k)].next) {
+                const int at = static_cast<int>(moved_.size());
+                newIndex_[static_cast<size_t>(k)] = at;
+                moved_.push_back(Linked{entries_[static_cast<size_t>(k)].entry, prev, -1});
+                if (prev >= 0) moved_[static_cast<size_t>(prev)].next = at;
+                else head = at;
+                prev = at;
+            }
+        }
+    for (auto& s : slots_) s.second.entry = newIndex_[static_cast<size_t>(s.second.entry)];
+    entries_.swap(moved_);
 }
 
 void CrowdGrid::insert(GameObject* u) {

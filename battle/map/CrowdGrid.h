@@ -93,6 +93,9 @@ private:
     int cols_ = 1, rows_ = 1;
     std::vector<Layer> layers_;
     std::vector<Linked> entries_;  // since the last build; forgotten ones stay unlinked
+    std::vector<Linked> moved_;    // layOutByCell's buffer, kept
+    std::vector<int> newIndex_;    // layOutByCell's scratch, kept
+    void layOutByCell();
     // Sorted by address, for look-ups only (never walked for gameplay); kept between builds so
     // that a warm step allocates nothing.
     std::vector<std::pair<GameObject*, Slot>> slots_;

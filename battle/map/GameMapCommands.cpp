@@ -348,9 +348,10 @@ bool GameMap::deployHero(Info* item, const engine::Vec2& point) {
     PathNode* node = inside ? nodeAt(point) : nullptr;
     const int cost = host->getItemCost(item);
     GameObject* hero = nullptr;
-    // A blocked or taken cell, or a price the coins do not pay: refused, nothing spent.
+    // A blocked or taken cell, a price the coins do not pay, or that hero already alive on the
+    // field (the bar never offers it; a replay could): refused, nothing spent.
     if (!node || node->getFlag() != 0 || node->getObject() || host->getCoin() < cost ||
-        !(hero = Hero::deploy(item, point))) {
+        heroNamed(item->getName()) || !(hero = Hero::deploy(item, point))) {
         notifyPoint(point, false);
         return false;
     }

@@ -27,7 +27,6 @@ EffectState EffectInfo::getEffectState(const std::string& name) {
 }
 
 EffectInfo::EffectInfo(Obj* d) : data(d) {
-    data->retain();
     type = getSpecialEffect(data->getString("name", ""));
     state = getEffectState(data->getString("state", ""));
     value = static_cast<float>(data->getDouble("value", 0));
@@ -40,4 +39,4 @@ EffectInfo::EffectInfo(Obj* d) : data(d) {
     sound = data->getString("sound", "");
 }
 
-EffectInfo::~EffectInfo() { data->release(); }
+EffectInfo::~EffectInfo() = default;

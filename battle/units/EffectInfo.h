@@ -31,9 +31,9 @@ public:
     virtual float getRandom() const { return random; }
     virtual const std::string& getAnimation() const { return animation; }
     virtual const std::string& getSound() const { return sound; }
-    Obj* getData() const { return data; }
+    Obj* getData() const { return data.get(); }
 
-    Obj* data = nullptr;  // retained
+    engine::RefPtr<Obj> data;
     int type = NONE;
     EffectState state = EFFECT_HIT;
     float value = 0;

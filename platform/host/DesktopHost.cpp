@@ -87,7 +87,10 @@ void DesktopHost::loop() {
             return a.at != b.at ? a.at < b.at : a.order < b.order;
         });
         if (next->at > std::chrono::steady_clock::now()) {
-            wake_.wait_until(lock, next->at);
+            // A copy: the wait reads the time again after it woke, and a post meanwhile may have
+            // moved the queue.
+            const auto due = next->at;
+            wake_.wait_until(lock, due);
             continue;
         }
         std::function<void()> fn = std::move(next->fn);

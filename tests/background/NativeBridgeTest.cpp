@@ -135,6 +135,17 @@ TEST_F(BridgeFixture, EachProductEndsAsConfigured) {
     EXPECT_EQ(ec, (std::map<std::string, int>{{"p.cancel", 2}, {"p.fail", 1}}));
 }
 
+// The host thread waits for the video's due time while new answers are posted; they must not
+// pull that time out from under the wait (the queue grows and moves as they come).
+TEST_F(BridgeFixture, AnswersPostedWhileTheHostWaitsForALaterOneAllArrive) {
+    hostApp.setVideoDelay(std::chrono::milliseconds(300));
+    entry::fromCpp(entry::kHostVideo, "{\"type\":2}");
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the host is waiting on it now
+    for (int i = 0; i < 20; ++i) entry::fromCpp(entry::kHostPurchase, "{\"id\":\"p" + std::to_string(i) + "\",\"type\":2}");
+    ASSERT_TRUE(waitEvents(21));
+    EXPECT_EQ(eventAt(20)->getCode(), EventCode::kVideoFinished);  // the late one last
+}
+
 TEST_F(BridgeFixture, RewardedVideoFinishesAfterADelay) {
     entry::fromCpp(entry::kHostVideo, "{\"type\":2}");
     EXPECT_EQ(SuperManager::getInstance()->eventCount(), 0u);

@@ -108,6 +108,72 @@ TEST(Obj, EscapedAndRepeatedKeysAtEveryDepth) {
     EXPECT_EQ(again->at(0)->getString("q", ""), "r");
 }
 
+// A repeated name keeps its first place and its last value, in small maps (scanned) and in
+// large ones (hashed), wherever the repeat falls.
+TEST(Obj, RepeatedKeysKeepFirstPlaceAndLastValue) {
+    struct Case {
+        int keys;
+        int first, again;  // positions of the repeated key's two occurrences
+    };
+    const Case cases[] = {{3, 0, 2}, {3, 1, 2}, {12, 0, 11}, {13, 5, 12}, {40, 0, 39}, {40, 38, 39}, {200, 7, 150}};
+    for (const Case& c : cases) {
+        std::string text = "{";
+        for (int i = 0; i < c.keys; ++i) {
+            std::string name = i == c.again ? "k" + std::to_string(c.first) : "k" + std::to_string(i);
+            text += (i ? ",\"" : "\"") + name + "\":" + std::to_string(i);
+        }
+        text += "}";
+        Held v(new Obj());
+        ASSERT_TRUE(v->loadFrom(text.data(), static_cast<int>(text.size()))) << text;
+        ASSERT_EQ(v->size(), c.keys - 1) << text;
+        int place = 0;
+        for (const auto& kv : v->getMap()) {
+            int expected = place < c.again ? place : place + 1;  // the repeat takes no place of its own
+            EXPECT_EQ(kv.first, "k" + std::to_string(expected)) << text;
+            EXPECT_EQ(kv.second->getInt(), expected == c.first ? c.again : expected) << text;
+            ++place;
+        }
+        for (int i = 0; i < c.keys; ++i) {
+            if (i != c.again) {
+                EXPECT_EQ(v->getInt("k" + std::to_string(i), -1), i == c.first ? c.again : i);
+            }
+        }
+    }
+}
+
+// Removing from large maps and arrays (whose storage outgrows the small blocks) leaves every
+// other entry findable, and copies keep their own storage.
+TEST(Obj, LargeMapsAndArraysSurviveEdits) {
+    Held m(new Obj());
+    for (int i = 0; i < 60; ++i) m->add("key" + std::to_string(i), i);
+    for (int i = 0; i < 60; i += 3) ASSERT_NE(m->remove("key" + std::to_string(i)), nullptr);
+    m->add("key3", 333);
+    Held copy(new Obj(*m.o));
+    m->add("late", 1);
+    for (int i = 0; i < 60; ++i) {
+        const std::string k = "key" + std::to_string(i);
+        const int want = i == 3 ? 333 : i % 3 ? i : -1;
+        EXPECT_EQ(m->getInt(k, -1), want) << k;
+        EXPECT_EQ(copy->getInt(k, -1), want) << k;
+    }
+    EXPECT_EQ(m->size(), 42);
+    EXPECT_EQ(copy->size(), 41);
+
+    Held a(new Obj(Obj::Array));
+    for (int i = 0; i < 300; ++i) a->add(i);
+    a->remove(0);
+    a->remove(150);
+    a->remove(297);
+    ASSERT_EQ(a->size(), 297);
+    Held deep(new Obj(a.o));
+    for (int i = 0; i < 297; ++i) {
+        const int want = i + 1 + (i >= 150 ? 1 : 0);
+        EXPECT_EQ(a->getInt(i), want) << i;
+        EXPECT_EQ(deep->getInt(i), want) << i;
+    }
+    engine::AutoreleasePool::getInstance()->clear();
+}
+
 TEST(Obj, OnlyMapsAndArraysAreWrittenAtTheTopAndNullElementsAreSkipped) {
     EXPECT_EQ(Held(new Obj(Obj::Map))->toString(), "{}");
     EXPECT_EQ(Held(new Obj(Obj::Array))->toString(), "[]");

@@ -99,8 +99,20 @@ TEST_F(Running, AnActionMayRemoveItsOwnNodeAndStopItsSiblings) {
         m->removeFromParent();
     }));
     m->runAction(MoveBy::create(1, Vec2(100, 0)));
-    d->stepFrames(3, kDt);  // under ASan this shows freed nodes were never touched
-    EXPECT_EQ(scene->getChildrenCount(), 0u);
+    // Another manager stepped from inside this update (a battle's) stops this node's actions
+    // while they are on this update's stack.
+    RefPtr<ActionManager> battle = RefPtr<ActionManager>::adopt(new ActionManager());
+    Node* k = child();
+    Node* soldier = Node::create();
+    k->addChild(soldier);
+    soldier->setActionManager(battle.get());
+    soldier->runAction(CallFunc::create([k] { k->stopAllActions(); }));
+    k->runAction(CallFunc::create([&battle] { battle->update(kDt); }));
+    k->runAction(MoveBy::create(1, Vec2(100, 0)));
+    d->stepFrames(3, kDt);  // under ASan this shows freed nodes and actions were never touched
+    EXPECT_EQ(scene->getChildrenCount(), 1u);
+    EXPECT_EQ(k->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(k->getPositionX(), 0.f);
 }
 
 TEST_F(Running, APartThatStopsItsNodeEndsEveryEnclosingAction) {

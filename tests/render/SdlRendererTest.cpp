@@ -1,6 +1,7 @@
 // The SDL back end drawn through its software renderer, checked at sample pixels: layers and
 // blending, sprites (rotation, tint, grey look), nine-slices, labels, scissors, skeleton poses,
 // placeholders for missing pictures, batching and texture uploads, letterboxing.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "platform/engine/image/TextureCache.h"
 #include "platform/engine/io/FileUtils.h"
 #include "platform/engine/render/SdlRenderer.h"
+#include "platform/engine/scene/DrawNode.h"
 #include "platform/engine/scene/LayerColor.h"
 #include "platform/engine/scene/Node.h"
 #include "platform/engine/scene/Scale9Sprite.h"
@@ -390,6 +392,65 @@ TEST(SdlRendererLarge, AScreenSizedPictureDrawsWholeThroughTheSoftwareRasteriser
             EXPECT_NEAR(got.b, p.want.b, 3) << "turn " << turn << " at " << p.x << "," << p.y;
         }
     }
+}
+
+// Offscreen, blended colour goes through a scratch surface of the back end's own instead of
+// the temporary surfaces SDL makes per triangle; the picture must be SDL's to the bit. The
+// reference is the same scene drawn by SDL itself on a surface the back end does not own.
+TEST(SdlRendererFills, BlendedColourIsSdlsOwnToTheBit) {
+    const int w = 240, h = 160;
+    auto tex = makeTexture(16, 16, [](int x, int y) { return Rgb{x * 16, y * 16, 200}; });
+    RefPtr<Node> root(Node::create());
+    root->addChild(LayerColor::create(Color4B(40, 200, 90, 255), 240, 160));
+    auto* picture = Sprite::createWithTexture(tex.get());
+    picture->setPosition(60, 60);
+    picture->setScale(4);
+    root->addChild(picture);
+    auto* dim = LayerColor::create(Color4B(0, 0, 0, 150), 170, 130);
+    dim->setPosition(13.4f, 7.7f);
+    root->addChild(dim);
+    auto* turned = LayerColor::create(Color4B(250, 30, 10, 90), 80, 60);
+    turned->setPosition(120.6f, 40.2f);
+    turned->setRotation(33);
+    root->addChild(turned);
+    auto* glow = LayerColor::create(Color4B(60, 60, 200, 120), 90, 90);
+    glow->setBlendFunc(BlendFunc::ADDITIVE);
+    glow->setPosition(100, 70);
+    root->addChild(glow);
+    auto* clip = ClippingRectangleNode::create(Rect(30, 20, 90, 50));
+    auto* shapes = DrawNode::create();
+    shapes->drawSolidCircle(Vec2(70, 50), 45, 24, Color4B(255, 255, 0, 100));
+    shapes->drawSolidPoly({Vec2(10, 10), Vec2(200, 30), Vec2(90, 150)}, Color4B(0, 255, 255, 60));
+    clip->addChild(shapes);
+    root->addChild(clip);
+
+    auto pixelsOf = [&](SdlRenderer& r) {
+        r.beginFrame();
+        root->visit(r, AffineTransform::IDENTITY, 0);
+        r.endFrame();
+        Image frame;
+        EXPECT_TRUE(r.readPixels(frame));
+        return std::vector<unsigned char>(frame.getData(), frame.getData() + frame.getDataLen());
+    };
+    auto own = SdlRenderer::createOffscreen(w, h, Size(w, h));
+    ASSERT_TRUE(own);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Renderer* software = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_TRUE(software);
+    std::vector<unsigned char> sdls, ours;
+    {
+        SdlRenderer plain(software, Size(w, h));
+        sdls = pixelsOf(plain);
+    }
+    ours = pixelsOf(*own);
+    SDL_DestroyRenderer(software);
+    SDL_FreeSurface(surface);
+    ASSERT_EQ(ours.size(), sdls.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < ours.size(); ++i) differ += ours[i] != sdls[i];
+    EXPECT_EQ(differ, 0u);
+    // The scene did blend: the dim layer darkened the green.
+    EXPECT_LT(int(ours[(size_t(150) * w + 20) * 4 + 1]), 150);
 }
 
 TEST(SdlRendererViewport, DesignAreaIsLetterboxedAndPointsMapBack) {

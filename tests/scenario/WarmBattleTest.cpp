@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/BattleRunner.h"
 #include "battle/map/AutoDefence.h"
 #include "battle/map/GameMap.h"
 #include "battle/units/GameObject.h"
 #include "battle/units/Info.h"
+#include "platform/engine/io/FileUtils.h"
 
 namespace {
 std::atomic<long> allocations{0};
@@ -42,6 +44,9 @@ TEST(WarmBattle, FramesMakeNoFileLookUps) {
     s.level = 4;  // towers of every kind shooting, flyers, the Town Center under attack
     s.seed = 5;
     s.speed = 3;
+    // Cold whatever ran before in this process: nothing remembered of earlier look-ups.
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    files->setSearchPaths(std::vector<std::string>(files->getSearchPaths()));
     BattleRunner::Outcome cold = runner.run(s);
     ASSERT_TRUE(cold.ran) << cold.error;
     EXPECT_GT(cold.frameLookups, 0);  // what the first run looked up, the second remembers

@@ -37,12 +37,18 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->startWithTarget(target);
 }
 
+void ActionManager::releaseSoon(Ref* object) {
+    if (updatingAny_) releaseLater_.push_back(object);
+    else object->release();
+}
+
 void ActionManager::detach(Element* e, size_t i) {
     Action* a = e->actions[i];
     e->actions.erase(e->actions.begin() + static_cast<long>(i));
     a->manager_ = nullptr;
     a->stop();
-    a->release();
+    // An update may still hold it on its stack.
+    releaseSoon(a);
 }
 
 void ActionManager::dropIfEmpty(Element* e) {
@@ -50,8 +56,8 @@ void ActionManager::dropIfEmpty(Element* e) {
     e->removed = true;
     index_.erase(e->target);
     if (updating_) {
-        // Deleted, and its target released, once the update is over.
-        releaseLater_.push_back(e->target);
+        // Deleted once this manager's update is over, its target released once every update is.
+        releaseSoon(e->target);
         return;
     }
     // Left in the list, marked, and swept once removed ones are half of it: clearing a large
@@ -161,44 +167,55 @@ void ActionManager::moveTarget(Node* target, ActionManager* to) {
 
 void ActionManager::update(float dt) {
     ++updating_;
+    ++updatingAny_;
     // Targets and actions added during this update start stepping on the next one.
     // Both lists are copied onto reused stacks (a nested update pushes above and pops back),
     // so a frame allocates nothing per target; read by index, as a nested push may move them.
+    // Nothing is retained per step: while any manager updates, an element keeps its target and
+    // a removed action or target is released only once every update is over (releaseSoon), so
+    // what the stacks hold stays alive even when an action removes its own node or another's
+    // actions, here or in a nested update of another manager.
     const size_t elementsBase = elementStack_.size();
     elementStack_.insert(elementStack_.end(), elements_.begin(), elements_.end());
     const size_t elementsEnd = elementStack_.size();
     for (size_t ei = elementsBase; ei < elementsEnd; ++ei) {
+        // Elements, their action lists, actions and targets lie scattered in memory: each is
+        // asked for a few elements ahead of its use (the element eight ahead, its list and
+        // target four ahead, its first action two ahead), so a large scene is not stepped at
+        // the pace of one cache miss after another.
+        if (ei + 8 < elementsEnd) __builtin_prefetch(elementStack_[ei + 8]);
+        if (ei + 4 < elementsEnd) {
+            const Element* ahead = elementStack_[ei + 4];
+            __builtin_prefetch(ahead->actions.data());
+            __builtin_prefetch(ahead->target);
+            __builtin_prefetch(reinterpret_cast<const char*>(ahead->target) + 96);  // its geometry
+        }
+        if (ei + 2 < elementsEnd && !elementStack_[ei + 2]->actions.empty())
+            __builtin_prefetch(elementStack_[ei + 2]->actions.front());
         Element* e = elementStack_[ei];
         if (e->removed || e->paused) continue;
         const size_t base = actionStack_.size();
         actionStack_.insert(actionStack_.end(), e->actions.begin(), e->actions.end());
         const size_t end = actionStack_.size();
-        for (size_t k = base; k < end; ++k) actionStack_[k]->retain();
-        Node* target = e->target;
-        target->retain();
         for (size_t k = base; k < end; ++k) {
             Action* a = actionStack_[k];
             if (a->manager_ != this || e->removed || e->paused) continue;
             a->step(dt);
             if (a->manager_ == this && a->isDone()) removeAction(a);
         }
-        for (size_t k = base; k < end; ++k) actionStack_[k]->release();
         actionStack_.resize(base);
-        releaseLater_.push_back(target);
     }
     elementStack_.resize(elementsBase);
     --updating_;
-    if (updating_ == 0) {
-        compact();
-        // Drained by index and cleared, so the list keeps its capacity from frame to frame. A
-        // release may run an update of its own: that one leaves the draining to this loop.
-        if (!draining_) {
-            draining_ = true;
-            for (size_t i = 0; i < releaseLater_.size(); ++i) releaseLater_[i]->release();
-            releaseLater_.clear();
-            draining_ = false;
-        }
-    }
+    if (updating_ == 0) compact();
+    if (--updatingAny_ > 0) return;
+    // Drained by index and cleared, so the list keeps its capacity from frame to frame. A
+    // release may run an update of its own: that one leaves the draining to this loop.
+    if (draining_) return;
+    draining_ = true;
+    for (size_t i = 0; i < releaseLater_.size(); ++i) releaseLater_[i]->release();
+    releaseLater_.clear();
+    draining_ = false;
 }
 
 }  // namespace engine

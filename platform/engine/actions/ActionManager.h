@@ -51,8 +51,11 @@ private:
 
     std::vector<Element*> elements_;  // order of first action, for a deterministic order
     std::unordered_map<const Node*, Element*> index_;
-    std::vector<Node*> releaseLater_;
-    bool draining_ = false;
+    // Releases `object` now, or once no manager is updating.
+    static void releaseSoon(Ref* object);
+    static inline int updatingAny_ = 0;               // updates running, of every manager (main thread)
+    static inline std::vector<Ref*> releaseLater_;  // what releaseSoon held back
+    static inline bool draining_ = false;
     size_t removedCount_ = 0;  // marked elements still in elements_ outside an update
     std::vector<Element*> elementStack_;  // update's copies of the lists it walks
     std::vector<Action*> actionStack_;

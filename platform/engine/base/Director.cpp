@@ -165,9 +165,9 @@ void Director::drawScene() {
         runningScene_->visit(*renderer_, AffineTransform::IDENTITY, 0);
     } else {
         // Nodes with a global z-order draw above (or below) the rest of the tree, in order.
-        std::vector<int> depths;
-        runningScene_->collectGlobalZOrders(depths);
-        for (int depth : depths) {
+        depths_.clear();
+        runningScene_->collectGlobalZOrders(depths_);
+        for (int depth : depths_) {
             renderer_->setDrawDepth(depth);
             runningScene_->visit(*renderer_, AffineTransform::IDENTITY, 0);
         }

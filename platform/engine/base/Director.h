@@ -95,6 +95,7 @@ private:
     Scheduler scheduler_;
     std::unique_ptr<GLView> view_;
     FrameHook drawHook_;
+    std::vector<int> depths_;  // the global z-orders of a frame drawn in passes, reused
     float deltaTime_ = 0;
     double totalTime_ = 0;
     uint64_t totalFrames_ = 0;

@@ -34,9 +34,14 @@ AutoreleasePool* AutoreleasePool::getInstance() {
 void AutoreleasePool::addObject(Ref* object) { objects_.push_back(object); }
 
 void AutoreleasePool::clear() {
-    std::vector<Ref*> releasing;
-    releasing.swap(objects_);
-    for (Ref* r : releasing) r->release();
+    // A release that clears the pool again leaves the work to this loop.
+    if (clearing_) return;
+    clearing_ = true;
+    // The two lists trade places every frame, so neither loses its capacity.
+    draining_.swap(objects_);
+    for (size_t i = 0; i < draining_.size(); ++i) draining_[i]->release();
+    draining_.clear();
+    clearing_ = false;
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {

@@ -40,6 +40,8 @@ public:
 
 private:
     std::vector<Ref*> objects_;
+    std::vector<Ref*> draining_;  // the frame's objects while they are released
+    bool clearing_ = false;
 };
 
 // Retaining smart pointer for engine objects.

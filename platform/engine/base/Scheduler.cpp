@@ -106,7 +106,8 @@ void Scheduler::update(float dt) {
     ++updating_;
     snapshot.assign(entries_.begin(), entries_.end());
     for (Entry* e : snapshot) {
-        if (e->removed || *e->paused) continue;
+        // An empty callback is one being run further up (a callback that steps the scheduler).
+        if (e->removed || *e->paused || !e->fn) continue;
         if (e->perFrame) {
             e->fn(dt);
             continue;
@@ -119,9 +120,12 @@ void Scheduler::update(float dt) {
         e->timesRun++;
         bool last = e->repeat != kRepeatForever && e->timesRun > e->repeat;
         float arg = e->interval > 0.f ? e->interval : dt;
-        Callback fn = last ? std::move(e->fn) : e->fn;  // the callback may unschedule or reschedule itself
+        // Moved out for the call, not copied (a copy of a large callback allocates): the callback
+        // may unschedule or reschedule itself. It goes back unless that happened.
+        Callback fn = std::move(e->fn);
         if (last) retire(e);
         fn(arg);
+        if (!e->removed && !e->fn) e->fn = std::move(fn);
     }
     snapshot.clear();
     if (--updating_ > 0) return;
@@ -139,11 +143,12 @@ void Scheduler::performFunctionInMainThread(std::function<void()> fn) {
 }
 
 void Scheduler::runMainThreadFunctions() {
+    std::unique_lock<std::mutex> lock(mainThreadMutex_);
+    // Most frames have none: an empty deque allocates, so none is made for them.
+    if (mainThreadFunctions_.empty()) return;
     std::deque<std::function<void()>> batch;
-    {
-        std::lock_guard<std::mutex> lock(mainThreadMutex_);
-        batch.swap(mainThreadFunctions_);
-    }
+    batch.swap(mainThreadFunctions_);
+    lock.unlock();
     for (auto& fn : batch) fn();
 }
 

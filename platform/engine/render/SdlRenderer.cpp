@@ -59,6 +59,10 @@ SdlRenderer::~SdlRenderer() {
         if (kv.second.grey) SDL_DestroyTexture(kv.second.grey);
     }
     if (placeholder_) SDL_DestroyTexture(placeholder_);
+    for (SDL_Surface* view : scratchViews_)
+        if (view) SDL_FreeSurface(view);
+    if (scratch_) SDL_DestroyRenderer(scratch_);
+    if (scratchSurface_) SDL_FreeSurface(scratchSurface_);
     if (ownRenderer_) SDL_DestroyRenderer(ownRenderer_);
     if (ownSurface_) SDL_FreeSurface(ownSurface_);
 }
@@ -301,6 +305,13 @@ void SdlRenderer::flush() {
             SDL_Rect clip{batch.key.clip[0], batch.key.clip[1], batch.key.clip[2], batch.key.clip[3]};
             SDL_RenderSetClipRect(target_, &clip);
             auto mode = SDL_BlendMode(batch.key.blend);
+            if (!batch.key.texture && mode != SDL_BLENDMODE_NONE && ownSurface_ && blendFills(batch, clip)) {
+                ++current_.drawCalls;
+                current_.vertices += batch.vertices.size();
+                batch.vertices.clear();
+                batch.indices.clear();
+                continue;
+            }
             if (batch.key.texture) SDL_SetTextureBlendMode(batch.key.texture, mode);
             else SDL_SetRenderDrawBlendMode(target_, mode);
             // engine::Vertex is read in place: position, colour (r, g, b, a bytes like SDL_Color), uv.
@@ -317,6 +328,70 @@ void SdlRenderer::flush() {
     }
     pending_ = 0;
     open_ = nullptr;
+}
+
+// SDL's software renderer blends an untextured triangle through a surface of the triangle's
+// box that it makes and frees for every triangle (a full-screen dim layer: two 3.5 MiB
+// allocations a frame at 1280 x 720). The same steps on a scratch surface kept from frame to
+// frame: each triangle drawn unblended into cleared scratch pixels, which are then blended onto
+// the output with the same blit, so the picture is the same to the bit.
+bool SdlRenderer::blendFills(const Batch& batch, const SDL_Rect& clip) {
+    if (!scratchSurface_) {
+        const Uint32 format = ownSurface_->format->Amask ? ownSurface_->format->format : Uint32(SDL_PIXELFORMAT_ARGB8888);
+        scratchSurface_ = SDL_CreateRGBSurfaceWithFormat(0, ownSurface_->w, ownSurface_->h, 32, format);
+        scratch_ = scratchSurface_ ? SDL_CreateSoftwareRenderer(scratchSurface_) : nullptr;
+        if (!scratch_) {
+            if (scratchSurface_) SDL_FreeSurface(scratchSurface_);
+            scratchSurface_ = nullptr;
+            return false;
+        }
+        SDL_SetRenderDrawBlendMode(scratch_, SDL_BLENDMODE_NONE);
+    }
+    const auto mode = SDL_BlendMode(batch.key.blend);
+    // A surface over the scratch pixels per blend mode: changing a surface's mode makes SDL map
+    // its blit again, which allocates.
+    const size_t slot = mode == SDL_BLENDMODE_BLEND ? 0 : mode == SDL_BLENDMODE_ADD ? 1 : mode == SDL_BLENDMODE_MOD ? 2 : 3;
+    SDL_Surface*& view = scratchViews_[slot];
+    if (!view) {
+        view = SDL_CreateRGBSurfaceWithFormatFrom(scratchSurface_->pixels, scratchSurface_->w, scratchSurface_->h, 32,
+                                                  scratchSurface_->pitch, scratchSurface_->format->format);
+        if (!view) return false;
+        SDL_SetSurfaceBlendMode(view, mode);
+    }
+    // What is queued lands on the output before these pixels are blended onto it.
+    SDL_RenderFlush(target_);
+    SDL_RenderSetClipRect(scratch_, &clip);
+    SDL_Rect outputClip;
+    SDL_GetClipRect(ownSurface_, &outputClip);
+    SDL_SetClipRect(ownSurface_, &clip);
+    const Uint32 clear = mode == SDL_BLENDMODE_MOD ? SDL_MapRGBA(scratchSurface_->format, 255, 255, 255, 255) : 0;
+    const Vertex* v = batch.vertices.data();
+    const SDL_Rect whole{0, 0, scratchSurface_->w, scratchSurface_->h};
+    for (size_t q = 0; q + 2 < batch.indices.size(); q += 3) {
+        const int* tri = &batch.indices[q];
+        float x0 = v[tri[0]].position.x, x1 = x0, y0 = v[tri[0]].position.y, y1 = y0;
+        for (int k = 1; k < 3; ++k) {
+            x0 = std::min(x0, v[tri[k]].position.x);
+            x1 = std::max(x1, v[tri[k]].position.x);
+            y0 = std::min(y0, v[tri[k]].position.y);
+            y1 = std::max(y1, v[tri[k]].position.y);
+        }
+        // A pixel wider than the triangle on every side: what lies outside it stays clear,
+        // and clear pixels blend to nothing.
+        const int bx = int(std::floor(std::max(x0, -1e6f))) - 1, by = int(std::floor(std::max(y0, -1e6f))) - 1;
+        const SDL_Rect wide{bx, by, int(std::ceil(std::min(x1, 1e6f))) + 1 - bx, int(std::ceil(std::min(y1, 1e6f))) + 1 - by};
+        SDL_Rect onSurface, box;
+        if (!SDL_IntersectRect(&wide, &whole, &onSurface) || !SDL_IntersectRect(&onSurface, &clip, &box)) continue;
+        SDL_FillRect(scratchSurface_, &box, clear);
+        SDL_RenderGeometryRaw(scratch_, nullptr, &v->position.x, int(sizeof(Vertex)),
+                              reinterpret_cast<const SDL_Color*>(&v->color), int(sizeof(Vertex)), nullptr, 0,
+                              int(batch.vertices.size()), tri, 3, int(sizeof(int)));
+        SDL_RenderFlush(scratch_);
+        SDL_Rect to = box;
+        SDL_BlitSurface(view, &box, ownSurface_, &to);
+    }
+    SDL_SetClipRect(ownSurface_, &outputClip);
+    return true;
 }
 
 // --- commands ---

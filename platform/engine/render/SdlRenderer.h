@@ -8,6 +8,7 @@
 #include "platform/engine/image/Texture2D.h"
 #include "platform/engine/render/Renderer.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -106,6 +107,10 @@ private:
     bool useBatch(SDL_Texture* texture, const BlendFunc& blend, const Rect& box);
     // Draws every pending batch in order.
     void flush();
+    struct Batch;
+    // Blends an untextured batch onto the offscreen output through the scratch surface; false
+    // when that cannot be made (the batch is then drawn the usual way).
+    bool blendFills(const Batch& batch, const SDL_Rect& clip);
     Rect pixelBox(const Rect& world) const;
     void appendTriangles(const DrawCommand& command, SDL_Texture* texture);
     static bool isTurnedQuad(const Vertex* v, int a, int b, int c);
@@ -121,6 +126,9 @@ private:
     bool batching_ = true;
     SDL_Surface* ownSurface_ = nullptr;  // offscreen only
     SDL_Renderer* ownRenderer_ = nullptr;
+    SDL_Surface* scratchSurface_ = nullptr;  // offscreen only: see blendFills
+    SDL_Renderer* scratch_ = nullptr;
+    SDL_Surface* scratchViews_[4] = {};  // the scratch pixels as the source of each blend mode
     Size design_;
     Viewport viewport_;
     std::unordered_map<const Texture2D*, Uploaded> uploaded_;

@@ -17,12 +17,14 @@ namespace engine {
 namespace {
 uint64_t g_nextArrival = 1;
 
-// The lines a visit and a typical draw read of a node (its hot fields sit in the first two).
+// The lines a visit and a typical draw read of a node: the walk's fields open the object and a
+// sprite's drawing fields follow the node's, about 200 to 300 bytes in.
 inline void prefetchNode(const Node* n) {
     const char* p = reinterpret_cast<const char*>(n);
     __builtin_prefetch(p);
     __builtin_prefetch(p + 64);
-    __builtin_prefetch(p + 128);
+    __builtin_prefetch(p + 192);
+    __builtin_prefetch(p + 256);
 }
 constexpr float kDegToRad = 3.14159265358979323846f / 180.0f;
 }  // namespace

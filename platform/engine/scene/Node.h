@@ -201,31 +201,35 @@ protected:
     virtual void onChildEvent(ChildEvent event, Node* child) {}
     void detachChild(size_t index, bool cleanup);
 
-    Node* parent_ = nullptr;
-    std::vector<Node*> children_;
+    // What a frame's walk and draw read comes first, so it sits in the object's first lines (the
+    // walk prefetches those); the rest follows.
+    bool visible_ = true;
+    // Geometry setters mark it; a subclass writing the geometry fields directly must too.
+    mutable bool transformDirty_ = true;
     bool reorderDirty_ = false;
+    bool running_ = false;
     int localZOrder_ = 0;
     int globalZOrder_ = 0;
+    std::vector<Node*> children_;
+    mutable AffineTransform localTransform_;
+    Size contentSize_;
+    Color3B displayedColor_;
+    uint8_t displayedOpacity_ = 255;
+    ShaderLook look_ = ShaderLook::Default;
+    Node* parent_ = nullptr;
+    Vec2 position_;
+    Vec2 anchorPoint_;
+    float scaleX_ = 1, scaleY_ = 1, rotation_ = 0, skewX_ = 0, skewY_ = 0;
+    Color3B color_;
+    uint8_t opacity_ = 255;
+    bool cascadeColor_ = false, cascadeOpacity_ = false;
     static int liftedNodes_;
     uint64_t orderOfArrival_ = 0;
     int tag_ = -1;
-    std::string name_;
-    Vec2 position_;
-    Vec2 anchorPoint_;
-    Size contentSize_;
-    float scaleX_ = 1, scaleY_ = 1, rotation_ = 0, skewX_ = 0, skewY_ = 0;
-    // Geometry setters mark it; a subclass writing the fields above directly must too.
-    mutable bool transformDirty_ = true;
-    mutable AffineTransform localTransform_;
-    bool visible_ = true;
-    bool running_ = false;
-    Color3B color_, displayedColor_;
-    uint8_t opacity_ = 255, displayedOpacity_ = 255;
-    bool cascadeColor_ = false, cascadeOpacity_ = false;
-    ShaderLook look_ = ShaderLook::Default;
+    int sceneGraphListeners_ = 0;
     Scheduler* scheduler_;
     ActionManager* actionManager_;
-    int sceneGraphListeners_ = 0;
+    std::string name_;
 
 private:
     void attach(Node* child, int z, int tag, const std::string* name);

@@ -10,31 +10,34 @@
 
 namespace engine {
 
+char32_t nextCodePoint(const std::string& s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + static_cast<size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) {
+        ++i;
+        return c;
+    }
+    char32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+        if ((cc & 0xC0) != 0x80) {
+            ++i;
+            return c;
+        }
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+void utf8ToCodePoints(const std::string& s, std::u32string& out) {
+    out.clear();
+    for (size_t i = 0; i < s.size();) out.push_back(nextCodePoint(s, i));
+}
+
 std::u32string utf8ToCodePoints(const std::string& s) {
     std::u32string out;
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        char32_t cp = extra == 0 ? c : (c & (0x3F >> extra));
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
-            if ((cc & 0xC0) != 0x80) { ok = false; break; }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        out.push_back(cp);
-        i += static_cast<size_t>(extra) + 1;
-    }
+    utf8ToCodePoints(s, out);
     return out;
 }
 
@@ -113,15 +116,19 @@ std::shared_ptr<BitmapFont> BitmapFont::load(const std::string& path) {
 }
 
 float BitmapFont::measureWidth(const std::string& utf8) const {
-    std::u32string cps = utf8ToCodePoints(utf8);
     float w = 0;
-    for (size_t i = 0; i < cps.size(); ++i) {
-        auto it = advance_.find(cps[i]);
-        if (it != advance_.end()) w += it->second;
-        if (i + 1 < cps.size()) {
-            auto k = kerning_.find({cps[i], cps[i + 1]});
+    bool first = true;
+    char32_t prev = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const char32_t cp = nextCodePoint(utf8, i);
+        if (!first) {
+            auto k = kerning_.find({prev, cp});
             if (k != kerning_.end()) w += k->second;
         }
+        auto it = advance_.find(cp);
+        if (it != advance_.end()) w += it->second;
+        prev = cp;
+        first = false;
     }
     return w;
 }

@@ -26,5 +26,9 @@ private:
 
 // Code points of a UTF-8 text; malformed bytes count as one code point each.
 std::u32string utf8ToCodePoints(const std::string& utf8);
+// The same into `out` (cleared first; its capacity is kept, so a reused buffer allocates nothing).
+void utf8ToCodePoints(const std::string& utf8, std::u32string& out);
+// The code point starting at byte `i`, which moves past it (`i` < size).
+char32_t nextCodePoint(const std::string& utf8, size_t& i);
 
 }  // namespace engine

@@ -46,10 +46,8 @@ void* FreeTypeMetrics::openFace(const std::string& path) {
 FreeTypeMetrics::Face* FreeTypeMetrics::faceFor(const std::string& font) {
     if (!library_) return nullptr;
     auto r = resolved_.find(font);
-    std::string path;
-    if (r != resolved_.end()) {
-        path = r->second;
-    } else {
+    if (r == resolved_.end()) {
+        std::string path;
         std::string lower = font;
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         bool isFile = lower.size() > 4 &&
@@ -59,8 +57,10 @@ FreeTypeMetrics::Face* FreeTypeMetrics::faceFor(const std::string& font) {
             path = FileUtils::getInstance()->findFullPath(font);
         }
         if (path.empty()) path = lower.find("bold") != std::string::npos ? kFallbackBold : kFallbackRegular;
-        resolved_[font] = path;
+        r = resolved_.emplace(font, std::move(path)).first;
     }
+    // A reference: every measurement passes here, and a copy of the path is an allocation.
+    const std::string& path = r->second;
     auto it = faces_.find(path);
     if (it != faces_.end()) return it->second;
     std::string opened = path;
@@ -93,7 +93,8 @@ float FreeTypeMetrics::measureWidth(const std::string& text, const std::string& 
     long units = 0;
     FT_UInt prev = 0;
     bool kerning = FT_HAS_KERNING(face);
-    for (char32_t cp : utf8ToCodePoints(text)) {
+    for (size_t i = 0; i < text.size();) {
+        const char32_t cp = nextCodePoint(text, i);
         FT_UInt glyph = FT_Get_Char_Index(face, cp);
         auto a = f->advance.find(cp);
         if (a == f->advance.end()) {

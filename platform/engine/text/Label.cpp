@@ -278,9 +278,11 @@ void Label::submitGlyphs(Renderer& renderer, const AffineTransform& t, float pix
         geometry = nullptr;
     };
     static std::vector<GlyphAtlas::Placed> placed;  // one line's glyphs, reused: main thread only
+    static std::u32string codePoints;                // one line's code points, likewise
     for (size_t i = 0; i < lines_.size(); ++i) {
         const std::string& line = lines_[i];
-        atlas.layoutLine(font_, size, pixelsPerPoint, utf8ToCodePoints(line), placed);
+        utf8ToCodePoints(line, codePoints);
+        atlas.layoutLine(font_, size, pixelsPerPoint, codePoints, placed);
         const float measured = measure(line);
         float x = outline + shift;
         if (hAlign_ == TextHAlignment::Center) x = (box.width - measured) / 2 + shift;

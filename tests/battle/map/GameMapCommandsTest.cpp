@@ -341,6 +341,13 @@ TEST_F(Commands, AHeroIsDeployedAndPaidOnlyOnOpenGroundAndStaysSelectedToMove) {
     map->onClick(taken);
     EXPECT_EQ(host.deployed.size(), 1u);
 
+    // The same hero while it lives: refused on open ground too, nothing spent.
+    const int coinsBefore = host.coins;
+    host.armed = knight;
+    map->onClick(Vec2(14.5f * kCell, 12.5f * kCell));
+    EXPECT_EQ(host.deployed.size(), 1u);
+    EXPECT_EQ(host.coins, coinsBefore);
+
     // Still selected after the refusal: a tap on it deselects, the next selects, and the next
     // ground tap moves it.
     EXPECT_EQ(map->getSelected(), hero);
