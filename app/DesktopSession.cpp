@@ -42,6 +42,11 @@ bool DesktopSession::open(const Options& options) {
     // path workers would otherwise each keep an arena of freed memory (a third of the
     // headless game's resident memory); the game's threads allocate little at run time.
     mallopt(M_ARENA_MAX, 1);
+    // Pictures and textures (256 KiB and up) in their own mappings, given back when freed. By
+    // default the threshold rises to the largest block freed, so after one screen's
+    // background went, the next screen's pictures came from the heap, which keeps freed
+    // memory resident.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 #endif
     // The desktop stands in for the phone's host app: device id, store, videos, analytics.
     static host::DesktopHost desktopHost;

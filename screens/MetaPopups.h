@@ -45,6 +45,7 @@ public:
     // --- settings, rating, walkthrough, promotions, research done (MetaPopupsSettings.cpp) ---
     void checkRate() override;
     void showUpgradeDone(Info* unit) override;
+    void checkResearch() override;
     void refreshFastAds() override;
     void showWalkthrough(int number) override;
     void showAds(Obj* popup) override;

@@ -6,6 +6,8 @@
 #include "screens/MetaPopups.h"
 #include "screens/RatePopup.h"
 #include "screens/SettingPopup.h"
+#include "screens/TutorialLayer.h"
+#include "screens/UpgradeDone.h"
 #include "screens/VideoPopup.h"
 
 bool MetaPopups::settingsButton(GameWorld::Button button, Obj*) {
@@ -17,7 +19,12 @@ bool MetaPopups::settingsButton(GameWorld::Button button, Obj*) {
 }
 
 void MetaPopups::checkRate() { RatePopup::getInstance()->checkToShow(); }
-void MetaPopups::showUpgradeDone(Info*) {}
+void MetaPopups::showUpgradeDone(Info* unit) { UpgradeDone::getInstance()->show(unit); }
+
+void MetaPopups::checkResearch() {
+    // Not under a tutorial step: its dim would cover the popup's button.
+    if (!TutorialLayer::getInstance()->isShowing()) UpgradeDone::check();
+}
 
 void MetaPopups::refreshFastAds() {
     if (GameWorld* world = GameWorld::getInstance(); world && world->getAds()) world->getAds()->refresh();

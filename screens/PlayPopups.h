@@ -49,6 +49,8 @@ public:
 
     // --- research and videos (event -105, the start of a session) ---
     virtual void showUpgradeDone(Info* unit) {}
+    // The world map looks for researches that ended since it last looked.
+    virtual void checkResearch() {}
     virtual void refreshFastAds() {}
     virtual void showWalkthrough(int number) {}
     virtual void showAds(Obj* popup) {}

@@ -75,6 +75,7 @@ constexpr float kHoldSeconds = 9999;  // event delivery held while a battle load
 constexpr int kHudSheet = 7, kBarSheet = 31;
 constexpr int kDescPanelImage = 34, kDescDepth = 200;
 constexpr float kDescDelay = 0.5f;  // seconds of pressing before an item describes itself
+constexpr float kResearchLookGap = 0.5f;  // seconds between the map's looks for finished research
 constexpr const char* kDescKey = "bar-desc";
 constexpr int kAmbienceDepth = 9999;
 constexpr uint8_t kAmbienceOpacity = 100;
@@ -437,6 +438,7 @@ bool PlayScreen::hasTutorialAction(int action) { return TutorialLayer::getInstan
 void PlayScreen::onTutorialAction(int action) { TutorialLayer::getInstance()->onAction(action); }
 
 void PlayScreen::startTutorialAction(int action, engine::Node* node, std::function<void()> done) {
+    if (TutorialFlow::holdWaveCall(action, node)) return;
     TutorialLayer::getInstance()->startAction(action, node, TutorialFlow::then(this, action, std::move(done)), 0);
 }
 
@@ -594,6 +596,10 @@ void PlayScreen::onStep(float dt) {
         // A reply that never comes counts as a failed one.
         resultOut = false;
         if (waitingForResult) showRetry();
+    }
+    if (worldShowing && (researchLook -= dt) <= 0) {
+        researchLook = kResearchLookGap;
+        PlayPopups::get().checkResearch();
     }
     SmAudioManager::getInstance()->scan();
 }

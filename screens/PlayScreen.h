@@ -344,6 +344,7 @@ private:
     bool serverDecided = false;     // the arena outcome arrived: the battle reports nothing more
     bool arenaReported = false;     // the arena battle's report (46) is out
     float arenaWait = 0;            // seconds since then
+    float researchLook = 0;         // seconds until the map next looks for finished research
     PvPEnemy* enemy = nullptr;
     bool built = false;             // init ran (the splash's switch calls it a second time)
     bool sessionStarted = false;

@@ -67,6 +67,7 @@
 #include "screens/TaskPopup.h"
 #include "screens/TutorialLayer.h"
 #include "screens/UpgradeDetails.h"
+#include "screens/UpgradeDone.h"
 #include "screens/WheelPopup.h"
 #include "screens/VideoPopup.h"
 #include "ui/SmButton.h"
@@ -170,6 +171,8 @@ public:
         PvPPopup::destroyInstance();
         PvPStart::destroyInstance();
         UpgradeDetails::destroyInstance();
+        UpgradeDone::destroyInstance();
+        UpgradeDone::reset();
         ShopPopup::destroyInstance();
         WheelPopup::destroyInstance();
         NewPack::destroyInstance();
@@ -326,6 +329,12 @@ TEST_F(PopupLayout, EveryPartLiesOnTheScreenAndInItsPanelAndItsButtonsTakeATapAt
              b->setRemainTime(5000);
              UpgradeDetails::getInstance()->show(b);
              return popup(UpgradeDetails::getInstance());
+         }},
+        {"research-done", [](PopupLayout&) {
+             Info* b = firstOf(SquadSelection::TOWER);
+             b->setUpgradeLevel(1);
+             UpgradeDone::getInstance()->show(b);
+             return popup(UpgradeDone::getInstance());
          }},
         {"pause", [](PopupLayout&) { return popup(PausePopup::show([](int) {})); }},
         {"daily-reward", [](PopupLayout&) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "battle/map/GameMap.h"
+#include "battle/map/TowerHolder.h"
 #include "battle/units/Manager.h"
 #include "battle/units/SkeletonLoader.h"
 #include "battle/units/UnitCatalogue.h"
@@ -29,6 +30,7 @@
 #include "screens/GameWorld.h"
 #include "screens/PlayScreen.h"
 #include "screens/TutorialLayer.h"
+#include "ui/SmButton.h"
 #include "tests/support/LooksSnapshot.h"
 #include "ui/SmLabel.h"
 #include "ui/SmScale9Sprite.h"
@@ -141,6 +143,21 @@ TEST_F(PopupLayoutTutorial, ANewPlayerIsLedFromTheFirstFlagThroughTheFirstBattle
     tap(litCentre());
     expectStep(TutorialLayer::BUILD_BARRACK, "tutorial-06-build-barrack");
     tap(litCentre());
+    expectStep(TutorialLayer::TOWER_OPTIONS, "tutorial-07-tower-options");
+    tap(litCentre());
+    expectStep(TutorialLayer::DIRECT_SOLDIERS, "tutorial-08-direct-soldiers");
+    tap(litCentre());
+    expectStep(TutorialLayer::RALLY_POINT, "tutorial-09-rally-point");
+    GameMap* map = screen->getGameMap();
+    ASSERT_NE(map, nullptr);
+    TowerHolder* barracks = nullptr;
+    for (TowerHolder* s : map->getSpots())
+        if (s->getObject()) barracks = s;
+    ASSERT_NE(barracks, nullptr);
+    const Vec2 rallyBefore = barracks->getSpawnPoint();
+    tap(t->getHole()->convertToWorldSpace(Vec2(50, 50)));
+    EXPECT_NE(t->getCurrent(), TutorialLayer::RALLY_POINT);
+    EXPECT_GT(barracks->getSpawnPoint().distance(rallyBefore), 1.0f) << "the soldiers' rally point moved";
     for (int i = 0; i < 60 * 60 && t->getCurrent() != TutorialLayer::START_WAR; ++i) frames(1);  // the first wave notice
     expectStep(TutorialLayer::START_WAR, "tutorial-10-start-war");
     const Vec2 pointer = litCentre();

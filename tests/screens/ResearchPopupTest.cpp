@@ -14,6 +14,7 @@
 #include "screens/HeroPopup.h"
 #include "screens/Research.h"
 #include "screens/UpgradeDetails.h"
+#include "screens/UpgradeDone.h"
 #include "net/NativeBridge.h"
 #include "screens/UpgradeView.h"
 #include "tests/screens/ScreenFixture.h"
@@ -31,6 +32,7 @@ const char* kCatalogue = R"({
       {"gold": 300, "time": 3600, "gem": 40, "ads": 600, "desc": "Sharper arrows"},
       {"gold": 500, "time": 7200, "gem": 80},
       {"gold": 900, "time": 0, "gem": 0}]},
+    {"type": "tower", "name": "Mage Tower", "baseUpgrade": [{"gold": 400, "time": 120, "gem": 9, "name": "Wider blasts"}]},
     {"type": "hero", "name": "Knight", "nameID": "knight", "rarity": "common",
      "hp": 100, "damageMax": 10, "armor": 5, "resist": 1, "speed": 2},
     {"type": "hero", "name": "Elf", "nameID": "elf", "rarity": "rare", "hp": 80}
@@ -78,6 +80,8 @@ struct ResearchPopups : ScreenTest {
     void TearDown() override {
         HeroPopup::destroyInstance();
         UpgradeDetails::destroyInstance();
+        UpgradeDone::destroyInstance();
+        UpgradeDone::reset();
         Research::setSender(nullptr);
         Info::setClock(nullptr);
         engine::AudioEngine::getInstance()->setBackend(std::make_unique<engine::NullAudioBackend>());
@@ -316,3 +320,65 @@ TEST_F(ResearchPopups, AVideoSpeedsUpThroughTheRootScreensVideoFlow) {
 }
 
 }  // namespace
+
+// The research-finished popup: found by the map's look whoever applied the new level first, told
+// once per completion whichever road reports it, and one completion after the other.
+TEST_F(ResearchPopups, AFinishedResearchIsToldOnceWhereverItEnded) {
+    Info* mage = UnitCatalogue::getInfo("Mage Tower");
+    ASSERT_TRUE(mage);
+    UpgradeDone* done = UpgradeDone::getInstance();
+    tower->setUpgradeLevel(0);
+    tower->setRemainTime(60);
+    UpgradeDone::check();
+    EXPECT_FALSE(done->isShowing()) << "still running";
+
+    // It ends on the map.
+    clock += 61;
+    UpgradeDone::check();
+    ASSERT_TRUE(done->isShowing());
+    EXPECT_EQ(done->getBuilding(), tower);
+    EXPECT_EQ(done->getLevelText(), "Level 2");
+    EXPECT_EQ(done->getStepText(), "Sharper arrows");
+    EXPECT_EQ(count("upgrade.ogg"), 1);
+    // The finishing reply's event names it too: no second popup.
+    done->show(tower);
+    UpgradeDone::check();
+    EXPECT_EQ(done->getWaiting(), 0u);
+    done->hide();
+    frames(30);
+    EXPECT_FALSE(done->isShowing());
+
+    // Two end during a battle, which read the levels first: found on return, one after the other.
+    tower->setRemainTime(100);
+    mage->setUpgradeLevel(0);
+    mage->setRemainTime(50);
+    UpgradeDone::check();
+    clock += 200;
+    EXPECT_EQ(tower->getUpgradeLevel(), 2);
+    EXPECT_EQ(mage->getUpgradeLevel(), 1);
+    UpgradeDone::check();
+    ASSERT_TRUE(done->isShowing());
+    EXPECT_EQ(done->getWaiting(), 1u);
+    EXPECT_EQ(done->getBuilding(), tower);
+    EXPECT_EQ(done->getLevelText(), "Level 3");
+    done->hide();
+    frames(30);
+    ASSERT_TRUE(done->isShowing()) << "the second waits its turn";
+    EXPECT_EQ(done->getBuilding(), mage);
+    EXPECT_EQ(done->getStepText(), "Wider blasts") << "a step without desc names itself";
+    done->hide();
+    frames(30);
+    EXPECT_FALSE(done->isShowing());
+
+    // A research cancelled (the account reset) is no completion; one finished with gems, never
+    // seen running, is told by its reply.
+    mage->setRemainTime(500);
+    UpgradeDone::check();
+    Manager::getInstance()->clearUpgrade();
+    UpgradeDone::check();
+    EXPECT_FALSE(done->isShowing());
+    mage->setUpgradeLevel(1);
+    done->show(mage);
+    EXPECT_TRUE(done->isShowing());
+    EXPECT_EQ(done->getLevelText(), "Level 2");
+}

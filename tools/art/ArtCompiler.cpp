@@ -181,13 +181,14 @@ void drawAtlasPages(const SvgLibrary& lib, const fs::path& raw, const fs::path& 
 
 // The sheets of the configuration's "plist" table: the pictures ui.json's "sheets" lists for a
 // sheet (image indices and file names), and for every sheet it does not list an equal share of
-// the image table in index order. Frames are named like the pictures' files. A sheet raw/
-// holds is the artist's own.
+// the image table in index order. Frames are named like the pictures' files; large pictures
+// stay out (see packSheet) and are drawn from those files. A sheet raw/ holds is the artist's own.
 void packSheets(const Obj* plist, const Obj* img, const Obj* lists, const std::map<std::string, Canvas>& drawn,
                 const fs::path& raw, const fs::path& out, Report& report, std::vector<std::string>& log) {
     if (!plist || !plist->is(Obj::Array) || plist->size() == 0) return;
     const int sheets = plist->size(), images = img && img->is(Obj::Array) ? img->size() : 0;
     std::map<std::string, Canvas> decoded;  // pictures of raw/ a sheet takes in
+    size_t leftOut = 0;
     auto pictureOf = [&](const std::string& name) -> const Canvas* {
         if (auto it = drawn.find(name); it != drawn.end()) return &it->second;
         if (auto it = decoded.find(name); it != decoded.end()) return &it->second;
@@ -227,13 +228,15 @@ void packSheets(const Obj* plist, const Obj* img, const Obj* lists, const std::m
         fs::path plistPath(sheet);
         const std::string texture = plistPath.stem().string() + ".png";
         PackedSheet packed = packSheet(frames, texture);
+        leftOut += packed.leftOut.size();
         const std::string pageRel = (plistPath.parent_path() / texture).generic_string();
         writePicture(out, pageRel, packed.page.png(), report);
         if (!writeBytes((out / sheet).string(), std::vector<unsigned char>(packed.plist.begin(), packed.plist.end())))
             report.error(key, "cannot write " + (out / sheet).string());
         else noteGenerated(sheet);
     }
-    log.push_back("art " + std::to_string(sheets) + " sprite sheets");
+    log.push_back("art " + std::to_string(sheets) + " sprite sheets (" + std::to_string(leftOut) +
+                  " large pictures left to their own files)");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <climits>
 
 #include "platform/engine/actions/ActionManager.h"
+#include "platform/engine/image/SpriteFrameCache.h"
+#include "platform/engine/image/TextureCache.h"
 #include "platform/engine/input/EventDispatcher.h"
 #include "platform/engine/scene/Node.h"
 #include "platform/engine/base/Ref.h"
@@ -125,7 +127,17 @@ void Director::applyNextScene() {
     runningScene_ = next;
     next->onEnter();
     next->onEnterTransitionDidFinish();
-    if (old) old->release();
+    if (old) {
+        old->release();
+        purgeCachedData();
+        if (renderer_) renderer_->releaseTextures();
+    }
+}
+
+void Director::purgeCachedData() {
+    // Frames first: a sheet's frames hold its texture.
+    SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+    TextureCache::getInstance()->removeUnusedTextures();
 }
 
 void Director::dropScenes() {

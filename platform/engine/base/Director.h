@@ -28,6 +28,9 @@ public:
 
     // Scenes. runWithScene starts the first scene at once; replace, push and pop take effect
     // in the draw phase of the next frame, so a scene is never swapped under a running callback.
+    // Once the outgoing scene is released, the pictures nothing holds any more go (see
+    // purgeCachedData) and the renderer frees its uploads, before the incoming scene's first
+    // draw uploads what it shows.
     void runWithScene(Node* scene);
     void replaceScene(Node* scene);
     void pushScene(Node* scene);
@@ -76,6 +79,10 @@ public:
     // Hooks run at fixed places of the frame (the scene graph installs its visit/draw here).
     using FrameHook = std::function<void(float dt)>;
     void setDrawHook(FrameHook hook) { drawHook_ = std::move(hook); }
+
+    // Drops the sprite frames and textures that nothing outside their caches holds: a screen's
+    // sheets and backgrounds do not outlive it. A picture asked for again is loaded again.
+    void purgeCachedData();
 
     // Back to a fresh state (tests): clears queued functions, timers, flags and the pool.
     void reset();

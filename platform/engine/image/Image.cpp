@@ -77,6 +77,20 @@ bool Image::initWithRawData(const unsigned char* rgba, int width, int height) {
     return true;
 }
 
+bool Image::initWithRawData(std::vector<unsigned char>&& rgba, int width, int height) {
+    error_.clear();
+    if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension ||
+        rgba.size() != size_t(width) * size_t(height) * 4)
+        return fail("bad raw image size");
+    width_ = width;
+    height_ = height;
+    format_ = Format::Raw;
+    pixels_ = std::move(rgba);
+    encoded_.clear();
+    released_ = false;
+    return true;
+}
+
 bool Image::writeBlock(int x, int y, int w, int h, const unsigned char* rgba) {
     if (!rgba || x < 0 || y < 0 || w <= 0 || h <= 0 || x > width_ - w || y > height_ - h) return false;
     ensurePixels();

@@ -32,6 +32,9 @@ public:
     bool initWithImageFile(const std::string& path);
     // Takes `width*height*4` bytes of RGBA8.
     bool initWithRawData(const unsigned char* rgba, int width, int height);
+    // The same, keeping the buffer itself (no copy); false, leaving `rgba` as it was, when its
+    // size is not `width*height*4`.
+    bool initWithRawData(std::vector<unsigned char>&& rgba, int width, int height);
     // Copies a `w` x `h` block of RGBA8 (rows top to bottom) into the picture with its top-left
     // corner at (`x`, `y`); false, with nothing copied, when the block does not fit. A picture
     // written to keeps its pixels from then on.

@@ -157,6 +157,23 @@ void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     loaded_.erase(plist);
 }
 
+void SpriteFrameCache::removeUnusedSpriteFrames() {
+    // A frame with aliases is held once per name.
+    std::map<const SpriteFrame*, unsigned> names;
+    for (const auto& kv : frames_) ++names[kv.second];
+    std::set<std::string> removed;
+    for (const auto& kv : frames_)
+        if (kv.second->getReferenceCount() == names[kv.second]) removed.insert(kv.first);
+    if (removed.empty()) return;
+    for (const std::string& n : removed) removeSpriteFrameByName(n);
+    for (auto it = framesOfSheet_.begin(); it != framesOfSheet_.end();) {
+        size_t before = it->second.size();
+        for (auto n = it->second.begin(); n != it->second.end();) n = removed.count(*n) ? it->second.erase(n) : std::next(n);
+        if (it->second.size() != before) loaded_.erase(it->first);
+        it = it->second.empty() ? framesOfSheet_.erase(it) : std::next(it);
+    }
+}
+
 void SpriteFrameCache::removeSpriteFrames() {
     for (auto& kv : frames_) kv.second->release();
     frames_.clear();

@@ -25,6 +25,9 @@ public:
     void removeSpriteFrameByName(const std::string& name);
     void removeSpriteFramesFromFile(const std::string& plist);
     void removeSpriteFrames();
+    // Drops the frames nothing outside the cache holds; a sheet that loses frames is read
+    // again when it is next asked for.
+    void removeUnusedSpriteFrames();
     size_t getFrameCount() const { return frames_.size(); }
 
 private:

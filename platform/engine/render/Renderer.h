@@ -108,6 +108,10 @@ public:
     // Output pixels one world point covers along each axis (before the node's own scale):
     // labels rasterise their glyphs at that resolution. 0 for a renderer that draws no pixels.
     virtual float pixelsPerPoint() const { return 0; }
+    // Frees what the back end keeps for every texture; each is uploaded again when next
+    // drawn. Between frames: the Director calls it when the screen changes, so a picture the
+    // old screen showed and a hidden layer keeps does not stay uploaded.
+    virtual void releaseTextures() {}
     // Frames begun by every renderer of the process: a cache shared by all of them (the
     // glyph atlas) tells a new frame by it.
     static uint64_t framesBegun() { return framesBegun_; }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "platform/engine/image/Image.h"
 #include "platform/engine/io/FileUtils.h"
@@ -107,6 +108,7 @@ void SdlRenderer::beginFrame() {
     }
     pending_ = 0;
     open_ = nullptr;
+    if (framesBegun() % kIdleFrames == 0) releaseUnheld();
     SDL_RenderSetClipRect(target_, nullptr);
     SDL_SetRenderDrawColor(target_, 0, 0, 0, 255);
     SDL_RenderClear(target_);
@@ -128,6 +130,30 @@ void SdlRenderer::textureDestroyed(const Texture2D* texture) {
     if (it->second.normal) SDL_DestroyTexture(it->second.normal);
     if (it->second.grey) SDL_DestroyTexture(it->second.grey);
     uploaded_.erase(it);
+}
+
+void SdlRenderer::releaseUnheld() {
+    for (auto it = uploaded_.begin(); it != uploaded_.end();) {
+        const Uploaded& up = it->second;
+        // One reference: the cache's, or the owner's that draws it every frame (a glyph page).
+        if (up.broken || up.stale || framesBegun() - up.drawnInFrame < kIdleFrames || it->first->getReferenceCount() > 1) {
+            ++it;
+            continue;
+        }
+        if (up.normal) SDL_DestroyTexture(up.normal);
+        if (up.grey) SDL_DestroyTexture(up.grey);
+        it = uploaded_.erase(it);
+    }
+}
+
+void SdlRenderer::releaseTextures() {
+    flush();
+    stale_.clear();
+    for (auto& kv : uploaded_) {
+        if (kv.second.normal) SDL_DestroyTexture(kv.second.normal);
+        if (kv.second.grey) SDL_DestroyTexture(kv.second.grey);
+    }
+    uploaded_.clear();
 }
 
 void SdlRenderer::refreshStale() {
@@ -165,6 +191,7 @@ void SdlRenderer::reportBroken(const std::string& what, const std::string& why) 
 SDL_Texture* SdlRenderer::textureFor(const DrawCommand& command) {
     const Texture2D* texture = command.texture;
     Uploaded& up = uploaded_[texture];
+    up.drawnInFrame = framesBegun();
     // Named only when something is wrong: the usual path builds no text.
     auto nameOf = [&] {
         std::string name = texture->getPath().empty() ? std::string(command.what) : texture->getPath();
@@ -490,7 +517,7 @@ bool SdlRenderer::readPixels(Image& out, std::string* error) {
     }
     // The frame is opaque wherever it was cleared; keep it so in the picture.
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    return out.initWithRawData(rgba.data(), w, h);
+    return out.initWithRawData(std::move(rgba), w, h);
 }
 
 bool SdlRenderer::saveSnapshot(const std::string& path, std::string* error) {

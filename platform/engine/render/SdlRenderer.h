@@ -23,7 +23,8 @@ class Image;
 // its texture, blend, look and clip when nothing drawn after that batch overlaps it, so what
 // overlaps keeps the painter's order; each batch is one geometry call at the frame's end.
 // Textures are uploaded on first use, again (before the next drawing) when their revision
-// grew, and freed with their Texture2D. Text arrives as triangles like any picture. A picture
+// grew, and freed with their Texture2D, when the screen changes, or when only their cache has
+// held them for a second of frames (uploaded again from the picture when next drawn). Text arrives as triangles like any picture. A picture
 // that cannot be drawn shows in magenta and is reported once.
 // Main thread only; callers: the Director's draw phase, the desktop app, tests, benchmarks.
 class SdlRenderer : public Renderer, private Texture2D::Observer {
@@ -42,6 +43,9 @@ public:
     void endFrame() override;
     void submit(const DrawCommand& command) override;
     float pixelsPerPoint() const override { return viewport_.scale; }
+    void releaseTextures() override;
+    // Frames a picture only its cache holds stays uploaded undrawn (see releaseUnheld).
+    static constexpr uint64_t kIdleFrames = 60;
 
     // Where the design area lands in the output: `scale` pixels per point, offset by the bars.
     struct Viewport {
@@ -78,6 +82,7 @@ private:
         bool linear = true;
         bool broken = false;
         bool stale = false;  // listed in stale_
+        uint64_t drawnInFrame = 0;  // framesBegun() when last drawn
     };
     struct BatchKey {
         SDL_Texture* texture = nullptr;
@@ -86,6 +91,10 @@ private:
         bool operator==(const BatchKey& o) const;
     };
 
+    // Every kIdleFrames frames: frees the uploads of textures that went undrawn that long and
+    // that nothing but one owner holds, the texture cache keeping a picture whose sprites are
+    // gone (a thumbnail faded out); a popup that holds its pictures keeps them uploaded.
+    void releaseUnheld();
     void textureDestroyed(const Texture2D* texture) override;
     SDL_Texture* textureFor(const DrawCommand& command);
     SDL_Texture* placeholder();

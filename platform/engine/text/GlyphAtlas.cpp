@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "platform/engine/image/Image.h"
 #include "platform/engine/render/Renderer.h"
@@ -113,7 +114,7 @@ bool GlyphAtlas::place(int w, int h, Page*& page, int& x, int& y) {
     }
     RefPtr<Image> image = RefPtr<Image>::adopt(new Image());
     std::vector<unsigned char> clear(size_t(kPageSize) * kPageSize * 4, 0);
-    if (!image->initWithRawData(clear.data(), kPageSize, kPageSize)) return false;
+    if (!image->initWithRawData(std::move(clear), kPageSize, kPageSize)) return false;
     RefPtr<Texture2D> texture = RefPtr<Texture2D>::adopt(new Texture2D(image.get(), "glyph page"));
     // Glyphs are rasterised at the output's resolution: sampled texel for pixel.
     texture->setAliasTexParameters();

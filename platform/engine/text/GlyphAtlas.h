@@ -22,9 +22,11 @@ class FreeTypeMetrics;
 // label (`shared`). Main thread only; callers: Label's draw, tests.
 class GlyphAtlas {
 public:
-    static constexpr int kPageSize = 1024;
+    // A page costs its picture and its upload (2 MiB at 512): a screen's text fits one or
+    // two, so pages are added as text needs them rather than made large up front.
+    static constexpr int kPageSize = 512;
     // Pages at most; a full atlas is emptied at the next frame (see layoutLine) and refilled.
-    static constexpr size_t kMaxPages = 4;
+    static constexpr size_t kMaxPages = 16;
 
     static GlyphAtlas& shared();
     GlyphAtlas();
