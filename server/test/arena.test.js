@@ -76,10 +76,21 @@ test('arena', async (t) => {
   });
 
   await t.test('a player gone before the battle voids the match: both entries back, once', async () => {
-    const { a, b } = await pair(s, ['v-a', 'v-b'], 10);
-    const told = waitFor(b, 44);
-    a.sock.close();
-    const r = await told;
+    // Far from the battle's start however slow the machine: a player gone after it has lost.
+    const rules = s.server.arena.rules;
+    const startDelayMs = rules.startDelayMs;
+    rules.startDelayMs = 60000;
+    let r;
+    let a;
+    let b;
+    try {
+      ({ a, b } = await pair(s, ['v-a', 'v-b'], 10));
+      const told = waitFor(b, 44);
+      a.sock.close();
+      r = await told;
+    } finally {
+      rules.startDelayMs = startDelayMs;
+    }
     assert.strictEqual(r.ec, 409);
     assert.deepStrictEqual([r.gold, r.gem], [b.login.gold, b.login.gem]);
     await sleep(30);
