@@ -141,15 +141,15 @@ void SmProgress::setRange(float startDegrees, float sweepDegrees, const Vec2& ce
 void SmProgress::setPercent(float value, bool animated) {
     if (!(value > 0)) value = 0;
     if (value > 1) value = 1;
-    if (animating) {
-        animating = false;
-        unscheduleUpdate();
-    }
     if (animated) {
+        // Already under way (a bar hit again mid-slide): only the target moves, the schedule
+        // entry stays, so a hit costs no scheduler work.
         target = value;
+        if (!animating || !isScheduled("update")) scheduleUpdate();
         animating = true;
-        scheduleUpdate();
     } else {
+        if (animating) unscheduleUpdate();
+        animating = false;
         updatePercent(value, true);
     }
     updateFlow();

@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "app/BattleRunner.h"
+#include "platform/engine/actions/ActionManager.h"
+#include "platform/engine/actions/Actions.h"
+#include "platform/engine/base/Director.h"
+#include "platform/engine/base/Ref.h"
+#include "platform/engine/scene/Node.h"
 #include "battle/map/AutoDefence.h"
 #include "battle/map/GameMap.h"
 #include "battle/units/GameObject.h"
@@ -59,8 +64,8 @@ TEST(WarmBattle, FramesMakeNoFileLookUps) {
 // target searches), and the last level's fight at the gate (attacks, animations, retargeting).
 // From the given battle frame the test runs the battle's frame stages itself, 1 s uncounted
 // (scratch lists reach their size), then 10 s whose fixed steps it counts (the per-frame work
-// between them is not counted). No projectile lands in these windows: a landing still takes
-// engine actions and scheduler records from the heap.
+// between them is not counted). No projectile lands in these windows: a landing still makes the
+// actions that recycle the projectile (see LandingBookkeepingAllocatesNothing for the rest).
 TEST(WarmBattle, StepsAllocateNothing) {
     if (!BV_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted in sanitizer builds";
     struct Window {
@@ -101,4 +106,46 @@ TEST(WarmBattle, StepsAllocateNothing) {
         EXPECT_GT(busy, kCounted) << "an idle field proves nothing";
         EXPECT_EQ(stepAllocations, 0) << "over " << kCounted << " steps";
     }
+}
+
+// What a landing does to the engine besides making actions: a node handed from one action
+// manager to another, its actions run out, taken off the scene (paused) and let go; done over
+// and over, the managers and the scheduler reuse their records once warm.
+TEST(WarmBattle, LandingBookkeepingAllocatesNothing) {
+    if (!BV_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+    engine::RefPtr<engine::Node> parent(engine::Node::create());
+    auto* flying = new engine::ActionManager();
+    auto* fading = new engine::ActionManager();
+    parent->onEnter();
+    constexpr int kRounds = 50;
+    // Made beforehand: the actions themselves are not what is counted.
+    std::vector<engine::RefPtr<engine::Node>> shots;
+    std::vector<engine::RefPtr<engine::Action>> flights, fades;
+    for (int i = 0; i < 2 * kRounds; ++i) {
+        shots.emplace_back(engine::Node::create());
+        flights.emplace_back(engine::DelayTime::create(0.1f));
+        fades.emplace_back(engine::DelayTime::create(0.1f));
+    }
+    long counted = 0;
+    for (int i = 0; i < 2 * kRounds; ++i) {
+        engine::Node* shot = shots[static_cast<size_t>(i)].get();
+        const long before = allocations.load();
+        counting = i >= kRounds;  // the first rounds warm the records
+        shot->setActionManager(flying);
+        parent->addChild(shot);
+        flying->addAction(flights[static_cast<size_t>(i)].get(), shot, false);
+        flying->update(0.05f);
+        shot->setActionManager(fading);  // landed: the rest of its time on the other manager
+        fading->addAction(fades[static_cast<size_t>(i)].get(), shot, false);
+        fading->update(0.2f);
+        shot->removeFromParent();
+        shots[static_cast<size_t>(i)] = nullptr;
+        counting = false;
+        counted += allocations.load() - before;
+        ASSERT_EQ(flying->getTargetCount() + fading->getTargetCount(), 0u);
+    }
+    EXPECT_EQ(counted, 0) << "over " << kRounds << " landings";
+    parent->onExit();
+    flying->release();
+    fading->release();
 }

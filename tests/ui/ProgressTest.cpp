@@ -207,3 +207,32 @@ TEST_F(UiTest, SlidersFollowTheFinger) {
     input()->touchEnded(3, Vec2(605, 605));
     EXPECT_EQ(tight->getValue(), 0);  // no travel: no division by it
 }
+
+TEST_F(UiTest, ProgressRetargetedMidSlideSettlesOnTheNewTargetOnce) {
+    SmProgress* bar = SmProgress::createBar(picture("bar.png", 100, 10), "");
+    screen->addChild(bar);
+    int stopped = 0;
+    bar->setonStopped([&] { ++stopped; });
+    bar->setPercent(1, true);
+    frames(3);
+    bar->setPercent(0.5f, true);  // hit again mid-slide: keeps sliding, towards the new value
+    for (int i = 0; i < 200 && bar->isAnimating(); ++i) frames(1);
+    EXPECT_FALSE(bar->isAnimating());
+    EXPECT_EQ(bar->getPercent(), 0.5f);
+    EXPECT_EQ(stopped, 1);
+
+    bar->setPercent(1, true);
+    frames(2);
+    bar->setPercent(0.25f, false);  // set outright: the slide ends there
+    EXPECT_FALSE(bar->isAnimating());
+    frames(5);
+    EXPECT_EQ(bar->getPercent(), 0.25f);
+    EXPECT_EQ(stopped, 1);
+
+    // Cleaned up mid-slide (its schedule dropped): a new value still slides.
+    bar->setPercent(1, true);
+    bar->unscheduleAllCallbacks();
+    bar->setPercent(0.75f, true);
+    for (int i = 0; i < 200 && bar->isAnimating(); ++i) frames(1);
+    EXPECT_EQ(bar->getPercent(), 0.75f);
+}

@@ -11,6 +11,7 @@ namespace engine {
 ActionManager::~ActionManager() {
     removeAllActions();
     compact();
+    for (Element* e : spareElements_) delete e;
 }
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
@@ -20,10 +21,27 @@ ActionManager::Element* ActionManager::find(const Node* target) const {
 
 ActionManager::Element* ActionManager::findOrCreate(Node* target, bool paused) {
     if (Element* e = find(target)) return e;
-    auto* e = new Element{target, {}, paused, false};
+    Element* e;
+    if (spareElements_.empty()) {
+        e = new Element{target, {}, paused, false};
+    } else {
+        e = spareElements_.back();
+        spareElements_.pop_back();
+        e->target = target;  // its action list is empty and keeps its capacity
+        e->paused = paused;
+        e->removed = false;
+    }
     target->retain();
     elements_.push_back(e);
-    index_[target] = e;
+    if (spareIndex_.empty()) {
+        index_[target] = e;
+    } else {
+        auto slot = std::move(spareIndex_.back());
+        spareIndex_.pop_back();
+        slot.key() = target;
+        slot.mapped() = e;
+        index_.insert(std::move(slot));
+    }
     return e;
 }
 
@@ -54,7 +72,8 @@ void ActionManager::detach(Element* e, size_t i) {
 void ActionManager::dropIfEmpty(Element* e) {
     if (!e->actions.empty() || e->removed) return;
     e->removed = true;
-    index_.erase(e->target);
+    if (auto slot = index_.extract(e->target); slot && spareIndex_.size() < kMaxSpare)
+        spareIndex_.push_back(std::move(slot));
     if (updating_) {
         // Deleted once this manager's update is over, its target released once every update is.
         releaseSoon(e->target);
@@ -68,9 +87,10 @@ void ActionManager::dropIfEmpty(Element* e) {
 }
 
 void ActionManager::compact() {
-    auto it = std::remove_if(elements_.begin(), elements_.end(), [](Element* e) {
+    auto it = std::remove_if(elements_.begin(), elements_.end(), [this](Element* e) {
         if (!e->removed) return false;
-        delete e;
+        if (spareElements_.size() < kMaxSpare) spareElements_.push_back(e);
+        else delete e;
         return true;
     });
     elements_.erase(it, elements_.end());
@@ -153,15 +173,15 @@ void ActionManager::moveTarget(Node* target, ActionManager* to) {
     Element* e = find(target);
     if (!e || !to || to == this) return;
     target->retain();
-    bool paused = e->paused;
-    std::vector<Action*> moving;
-    moving.swap(e->actions);
-    dropIfEmpty(e);
-    Element* d = to->findOrCreate(target, paused);
-    for (Action* a : moving) {
+    // Moved element by element, so both lists keep their capacity; the source element is let go
+    // only then (dropping it may free it).
+    Element* d = to->findOrCreate(target, e->paused);
+    for (Action* a : e->actions) {
         a->manager_ = to;
         d->actions.push_back(a);  // keeps its reference and its progress
     }
+    e->actions.clear();
+    dropIfEmpty(e);
     target->release();
 }
 

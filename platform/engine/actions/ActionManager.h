@@ -51,6 +51,11 @@ private:
 
     std::vector<Element*> elements_;  // order of first action, for a deterministic order
     std::unordered_map<const Node*, Element*> index_;
+    // Kept for the next target: a node that comes and goes (a landed shot handed to the map to
+    // fade) takes no element, list or index entry from the heap once the manager is warm.
+    std::vector<Element*> spareElements_;
+    std::vector<std::unordered_map<const Node*, Element*>::node_type> spareIndex_;
+    static constexpr size_t kMaxSpare = 1024;  // a cleared large scene leaves no more behind
     // Releases `object` now, or once no manager is updating.
     static void releaseSoon(Ref* object);
     static inline int updatingAny_ = 0;               // updates running, of every manager (main thread)

@@ -5,7 +5,10 @@
 
 namespace engine {
 
-Scheduler::~Scheduler() { clear(); }
+Scheduler::~Scheduler() {
+    clear();
+    for (Entry* e : spareEntries_) delete e;
+}
 
 void Scheduler::clear() {
     for (Entry* e : entries_) delete e;
@@ -36,14 +39,34 @@ void Scheduler::retire(Entry* e) {
 
 void Scheduler::dropRecordIfIdle(const void* target) {
     auto it = targets_.find(target);
-    if (it != targets_.end() && it->second.entries.empty() && !it->second.paused) targets_.erase(it);
+    if (it == targets_.end() || !it->second.entries.empty() || it->second.paused) return;
+    if (spareRecords_.size() < kMaxSpare) spareRecords_.push_back(targets_.extract(it));  // its list keeps its capacity
+    else targets_.erase(it);
+}
+
+Scheduler::TargetRecord& Scheduler::recordFor(const void* target) {
+    auto it = targets_.find(target);
+    if (it != targets_.end()) return it->second;
+    if (spareRecords_.empty()) return targets_[target];
+    auto slot = std::move(spareRecords_.back());
+    spareRecords_.pop_back();
+    slot.key() = target;
+    slot.mapped().paused = false;
+    return targets_.insert(std::move(slot)).position->second;
 }
 
 void Scheduler::insert(Entry e) {
     if (Entry* old = find(e.target, e.key)) retire(old);
     e.order = nextOrder_++;
-    Entry* p = new Entry(std::move(e));
-    TargetRecord& rec = targets_[p->target];
+    Entry* p;
+    if (spareEntries_.empty()) {
+        p = new Entry(std::move(e));
+    } else {
+        p = spareEntries_.back();
+        spareEntries_.pop_back();
+        *p = std::move(e);
+    }
+    TargetRecord& rec = recordFor(p->target);
     rec.entries.push_back(p);
     p->paused = &rec.paused;
     auto later = [](const Entry* a, const Entry* b) {
@@ -83,7 +106,12 @@ void Scheduler::unscheduleAllForTarget(const void* target) {
 
 bool Scheduler::isScheduled(const void* target, const std::string& key) const { return find(target, key) != nullptr; }
 
-void Scheduler::pauseTarget(const void* target) { targets_[target].paused = true; }
+void Scheduler::pauseTarget(const void* target) { recordFor(target).paused = true; }
+
+void Scheduler::pauseTargetIfKnown(const void* target) {
+    auto it = targets_.find(target);
+    if (it != targets_.end()) it->second.paused = true;
+}
 
 void Scheduler::resumeTarget(const void* target) {
     auto it = targets_.find(target);
@@ -129,9 +157,14 @@ void Scheduler::update(float dt) {
     }
     snapshot.clear();
     if (--updating_ > 0) return;
-    auto dead = std::remove_if(entries_.begin(), entries_.end(), [](Entry* e) {
+    auto dead = std::remove_if(entries_.begin(), entries_.end(), [this](Entry* e) {
         if (!e->removed) return false;
-        delete e;
+        if (spareEntries_.size() < kMaxSpare) {
+            e->fn = nullptr;  // what the callback holds goes now, as it did when entries were freed
+            spareEntries_.push_back(e);
+        } else {
+            delete e;
+        }
         return true;
     });
     entries_.erase(dead, entries_.end());

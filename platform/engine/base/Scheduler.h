@@ -37,6 +37,9 @@ public:
     void unscheduleAllForTarget(const void* target);
     bool isScheduled(const void* target, const std::string& key) const;
     void pauseTarget(const void* target);
+    // Pauses only a target that has callbacks (or is paused already): one that schedules later
+    // pauses itself then, and a node leaving the scene with nothing scheduled needs no record.
+    void pauseTargetIfKnown(const void* target);
     void resumeTarget(const void* target);
     bool isTargetPaused(const void* target) const;
 
@@ -81,10 +84,17 @@ private:
     // Marks the entry removed and forgets it in its target's record (freed after the frame).
     void retire(Entry* e);
     void dropRecordIfIdle(const void* target);
+    // The target's record, made (from a spare one when there is) if it has none.
+    TargetRecord& recordFor(const void* target);
 
     std::vector<Entry*> entries_;  // sorted by (priority, order); removed ones until the next update
     std::unordered_map<const void*, TargetRecord> targets_;
     std::vector<Entry*> snapshot_;  // reused by update
+    // Kept for reuse: a node that schedules, unschedules or pauses itself now and then (a health
+    // bar on every hit, a removed node paused) takes no entry or record from the heap once warm.
+    std::vector<Entry*> spareEntries_;
+    std::vector<std::unordered_map<const void*, TargetRecord>::node_type> spareRecords_;
+    static constexpr size_t kMaxSpare = 1024;
     uint64_t nextOrder_ = 0;
     int updating_ = 0;  // depth of nested update calls
     float timeScale_ = 1.0f;

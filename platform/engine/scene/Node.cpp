@@ -274,7 +274,10 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
-    pause();
+    // Off the scene: what is scheduled stops; what is scheduled from now on pauses itself while
+    // the node is not running (see schedule), so an idle node leaves no scheduler record behind.
+    scheduler_->pauseTargetIfKnown(this);
+    actionManager_->pauseTarget(this);
     running_ = false;
     for (size_t i = 0; i < children_.size(); ++i) children_[i]->onExit();
 }
