@@ -131,7 +131,7 @@ void TutorialLayer::init() {
     add(23, "Tap here to select and\nupgrade your buildings");
     add(24, "Tap here to upgrade\nyour archer tower");
     add(25, "", {300, 300}, {100, 100});
-    add(26, "Hurry up! The enemies\nare approaching");
+    add(26, "Hurry up! The enemies\nare approaching", {-600, 0}, {-200, 0});  // beside the OK, clear of the popup's lines
     add(27, "", {500, 0}, {250, 0});
     add(28, "", {-250, -250}, {-100, -100});
     add(29, "", {-250, -250}, {-100, -100});
