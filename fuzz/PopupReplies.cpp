@@ -15,7 +15,7 @@
 #include "core/EventCodes.h"
 #include "core/Obj.h"
 #include "core/SmEvent.h"
-#include "fuzz/FuzzDir.h"
+#include "fuzz/ScreenFuzz.h"
 #include "net/GameManager.h"
 #include "platform/engine/base/Director.h"
 #include "platform/engine/base/Ref.h"
@@ -29,12 +29,6 @@
 #include "screens/WheelPopup.h"
 
 namespace {
-struct QuietHost : host::NativeHost {
-    void fromCpp(int, const std::string&) override {}
-    std::string getNativeData(int code) override { return code == -1 ? "device-fuzz" : ""; }
-    bool isNetworkAvailable() override { return true; }
-    bool isAppInstalled(const std::string&) override { return false; }
-};
 
 // Heap values, as the manager delivers them: a reader may keep a reference.
 engine::RefPtr<Obj> parse(const std::string& text) {
@@ -58,21 +52,7 @@ constexpr int kHostCodes[] = {EventCode::kVideoFinished, EventCode::kPurchaseCom
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2 || size > (1u << 16)) return 0;
-    static GameManager* gm = [] {
-        fuzzDir();
-        engine::FileUtils::getInstance()->addSearchPath(BV_ASSETS_DIR);
-        engine::FontMetrics::install(std::make_shared<engine::FixedAdvanceMetrics>());
-        static QuietHost host;
-        host::NativeUtil::setHost(&host);
-        GameManager* g = GameManager::getInstance();
-        g->loadConfig("BRENNVALE");
-        g->loadJsonNames();
-        g->setJsonTransport([](engine::HttpRequest*) {});  // requests go nowhere
-        ShopPopup::setSender([](int, Obj*) {});
-        UnitCatalogue::loadFile("config.dat");
-        SkeletonLoader::getInstance()->setTextureLoader([](const std::string&, std::function<void(bool)> done) { done(false); });
-        return g;
-    }();
+    static GameManager* gm = startScreenFuzzing([](GameManager*) { ShopPopup::setSender([](int, Obj*) {}); });
     const int pick = data[0] % 7, detail = data[1];
     const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
     engine::RefPtr<Obj> parsed = parse(text);
@@ -81,16 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Obj& reply = *parsed;
     Obj* body = reply.is(Obj::Map) ? &reply : nullptr;
 
-    auto* director = engine::Director::getInstance();
-    auto* scene = engine::Scene::create();
-    auto* screen = new GameScreen();
-    gm->setScreen(screen);
-    if (director->getRunningScene()) director->replaceScene(scene);
-    else director->runWithScene(scene);
-    scene->addChild(screen);
-    screen->init();
-    screen->release();
-    director->stepFrames(2, 1.0f / 60);
+    GameScreen* screen = freshRootScreen(gm);
     engine::RefPtr<Obj> profile = parse(R"({"ec":0,"session":"s1","uid":12,"gold":100000,"gem":1000,"levelArray":[3,3,3]})");
     profile->retain();  // the event takes one reference
     auto* login = new SmEvent(998, profile.get());
@@ -134,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
     }
-    director->stepFrames(10, 1.0f);  // long enough for the wheel to stop and notices to go
+    engine::Director::getInstance()->stepFrames(10, 1.0f);  // long enough for the wheel to stop and notices to go
     gm->clearEvents();
     ShopPopup::destroyInstance();
     WheelPopup::destroyInstance();

@@ -13,7 +13,7 @@
 #include "battle/units/UnitCatalogue.h"
 #include "core/Obj.h"
 #include "core/SmEvent.h"
-#include "fuzz/FuzzDir.h"
+#include "fuzz/ScreenFuzz.h"
 #include "net/GameManager.h"
 #include "platform/engine/base/Director.h"
 #include "platform/engine/io/FileUtils.h"
@@ -23,12 +23,6 @@
 #include "screens/GameScreen.h"
 
 namespace {
-struct QuietHost : host::NativeHost {
-    void fromCpp(int, const std::string&) override {}
-    std::string getNativeData(int code) override { return code == -1 ? "device-fuzz" : ""; }
-    bool isNetworkAvailable() override { return true; }
-    bool isAppInstalled(const std::string&) override { return false; }
-};
 
 // Every request a root screen answers itself, the list replies, and one nobody asked for.
 constexpr int kCodes[] = {1, 2, 3, 5, 6, 8, 10, 11, 22, 23, 24, 26, 27, 28, 29, 30, 33, 34, 37, 47, 997, 998, 999, 12345};
@@ -36,37 +30,16 @@ constexpr int kCodes[] = {1, 2, 3, 5, 6, 8, 10, 11, 22, 23, 24, 26, 27, 28, 29, 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 16)) return 0;
-    static GameManager* gm = [] {
-        fuzzDir();
-        engine::FileUtils::getInstance()->addSearchPath(BV_ASSETS_DIR);
-        engine::FontMetrics::install(std::make_shared<engine::FixedAdvanceMetrics>());
-        static QuietHost host;
-        host::NativeUtil::setHost(&host);
-        GameManager* g = GameManager::getInstance();
-        g->loadConfig("BRENNVALE");
-        g->loadJsonNames();
+    static GameManager* gm = startScreenFuzzing([](GameManager* g) {
         g->addPair(997, "player/login");
         g->addPair(998, "player/connectFB");
         g->addPair(999, "player/reset");
-        g->setJsonTransport([](engine::HttpRequest*) {});  // requests go nowhere
-        UnitCatalogue::loadFile("config.dat");
-        SkeletonLoader::getInstance()->setTextureLoader([](const std::string&, std::function<void(bool)> done) { done(false); });
-        return g;
-    }();
+    });
     const int code = kCodes[data[0] % (sizeof(kCodes) / sizeof(kCodes[0]))];
     engine::RefPtr<Obj> reply = engine::RefPtr<Obj>::adopt(new Obj());
     if (!reply->loadFrom(reinterpret_cast<const char*>(data) + 1, static_cast<int>(size - 1))) return 0;
 
-    auto* director = engine::Director::getInstance();
-    auto* scene = engine::Scene::create();
-    auto* screen = new GameScreen();
-    gm->setScreen(screen);
-    if (director->getRunningScene()) director->replaceScene(scene);
-    else director->runWithScene(scene);
-    scene->addChild(screen);
-    screen->init();
-    screen->release();
-    director->stepFrames(2, 1.0f / 60);
+    GameScreen* screen = freshRootScreen(gm);
     // A profile first, so the economy has one to change.
     const std::string login = R"({"ec":0,"session":"s1","uid":12,"gold":1000,"gem":100,"levelArray":[3,3,3]})";
     Obj* profile = new Obj();
@@ -79,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reply->retain();  // the event takes one reference
     if (auto* now = dynamic_cast<GameScreen*>(gm->getScreen())) now->processEvent(event);
     event->release();
-    director->stepFrames(3, 1.0f / 60);
+    engine::Director::getInstance()->stepFrames(3, 1.0f / 60);
     gm->clearEvents();
     return 0;
 }
