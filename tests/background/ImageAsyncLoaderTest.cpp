@@ -9,7 +9,7 @@
 #include "net/ImageAsyncLoader.h"
 #include "platform/engine/image/Texture2D.h"
 #include "platform/engine/image/TextureCache.h"
-#include "tests/background/Pictures.h"
+#include "tests/support/Pictures.h"
 #include "tests/background/TestPump.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/engine/image/Texture2D.h"
 #include "platform/engine/image/TextureCache.h"
 #include "tests/background/LoopbackHttp.h"
-#include "tests/background/Pictures.h"
+#include "tests/support/Pictures.h"
 #include "tests/background/TestPump.h"
 
 namespace {

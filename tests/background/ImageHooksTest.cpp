@@ -3,7 +3,7 @@
 #include "net/GameManager.h"
 #include "screens/ImageHooks.h"
 #include "tests/background/LoopbackHttp.h"
-#include "tests/background/Pictures.h"
+#include "tests/support/Pictures.h"
 #include "tests/background/TestPump.h"
 #include "ui/SmAvatar.h"
 #include "ui/SmSprite.h"

@@ -4,7 +4,7 @@
 
 #include "net/GameManager.h"
 #include "tests/background/LoopbackHttp.h"
-#include "tests/background/Pictures.h"
+#include "tests/support/Pictures.h"
 #include "tests/background/TestPump.h"
 
 // The manager is the game's worker task, pack store and picture downloader in one.

@@ -17,6 +17,7 @@
 #include "platform/engine/scene/Sprite.h"
 #include "platform/engine/image/SpriteFrameCache.h"
 #include "platform/engine/image/TextureCache.h"
+#include "tests/support/Pictures.h"
 
 using namespace engine;
 
@@ -40,15 +41,6 @@ Node* named(const std::string& n) {
     return node;
 }
 
-std::string writePng(const std::string& name, int w, int h) {
-    std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4, 255);
-    Image img;
-    img.initWithRawData(rgba.data(), w, h);
-    auto png = img.encodePng();
-    std::string path = FileUtils::getInstance()->getWritablePath() + name;
-    FileUtils::getInstance()->writeDataToFile(png.data(), png.size(), path);
-    return path;
-}
 
 }  // namespace
 
@@ -180,7 +172,7 @@ TEST(SceneGraph, MissingPicturesGiveEmptySpritesThatDrawNothing) {
 }
 
 TEST(SceneGraph, SpriteSheetFramesAndTexturesLoadFromFiles) {
-    std::string png = writePng("sheet.png", 64, 32);
+    std::string png = writePicture("sheet.png", 64, 32);
     std::string plist = FileUtils::getInstance()->getWritablePath() + "sheet.plist";
     std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
@@ -268,7 +260,7 @@ TEST(SceneGraph, SceneSwitchesRunEnterAndExitInOrder) {
 }
 
 TEST(SceneGraph, NineSlicesKeepTheirCornersAndStretchTheMiddle) {
-    std::string png = writePng("nine.png", 30, 30);
+    std::string png = writePicture("nine.png", 30, 30);
     RecordingRenderer rec;
     auto* s = Scale9Sprite::create(png);
     s->setAnchorPoint(Vec2(0, 0));

@@ -17,26 +17,15 @@
 #include "platform/engine/scene/Node.h"
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/scene/Sprite.h"
+#include "tests/support/Pictures.h"
 
 using namespace engine;
 
 namespace {
 
-// A `w` x `h` PNG file of one colour under the writable folder; its path.
-std::string writePng(const std::string& name, int w, int h, Image::Pixel colour) {
-    std::vector<unsigned char> rgba;
-    for (int i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, colour.a});
-    Image img;
-    img.initWithRawData(rgba.data(), w, h);
-    auto png = img.encodePng();
-    std::string path = FileUtils::getInstance()->getWritablePath() + name;
-    FileUtils::getInstance()->writeDataToFile(png.data(), png.size(), path);
-    return path;
-}
-
 // A sheet of two 8 x 8 frames side by side, "a.png" also named "alias.png".
 std::string writeSheet(const std::string& stem) {
-    writePng(stem + ".png", 16, 8, {0, 0, 255, 255});
+    writePicture(stem + ".png", 16, 8, {0, 0, 255, 255});
     auto frame = [](const char* x) {
         return std::string("<key>frame</key><string>{{") + x +
                ",0},{8,8}}</string><key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
@@ -78,9 +67,9 @@ protected:
 TEST_F(ScreenChange, WhatOnlyTheOldScreenHeldGoesAndAHiddenLayersPictureIsUploadedAgainWhenShown) {
     auto* textures = TextureCache::getInstance();
     auto* frames = SpriteFrameCache::getInstance();
-    const std::string old = writePng("change-old.png", 8, 8, {255, 0, 0, 255});
-    const std::string kept = writePng("change-kept.png", 8, 8, {0, 255, 0, 255});
-    const std::string next = writePng("change-new.png", 8, 8, {255, 255, 255, 255});
+    const std::string old = writePicture("change-old.png", 8, 8, {255, 0, 0, 255});
+    const std::string kept = writePicture("change-kept.png", 8, 8, {0, 255, 0, 255});
+    const std::string next = writePicture("change-new.png", 8, 8, {255, 255, 255, 255});
     const std::string sheet = writeSheet("change-sheet");
     ASSERT_TRUE(frames->addSpriteFramesWithFile(sheet));
 
@@ -147,8 +136,8 @@ TEST(TextureUploads, APictureOnlyTheCacheHoldsIsFreedAfterASecondUndrawn) {
     ASSERT_TRUE(renderer);
     auto* textures = TextureCache::getInstance();
     RefPtr<Node> root(Node::create());
-    RefPtr<Sprite> gone(at(Sprite::create(writePng("idle-gone.png", 8, 8, {255, 0, 0, 255})), 0, 0));
-    RefPtr<Sprite> hidden(at(Sprite::create(writePng("idle-hidden.png", 8, 8, {0, 255, 0, 255})), 10, 0));
+    RefPtr<Sprite> gone(at(Sprite::create(writePicture("idle-gone.png", 8, 8, {255, 0, 0, 255})), 0, 0));
+    RefPtr<Sprite> hidden(at(Sprite::create(writePicture("idle-hidden.png", 8, 8, {0, 255, 0, 255})), 10, 0));
     root->addChild(gone.get());
     root->addChild(hidden.get());
     AutoreleasePool::getInstance()->clear();  // as a frame of the game would

@@ -14,6 +14,7 @@
 #include "platform/engine/scene/Scene.h"
 #include "platform/engine/input/Touch.h"
 #include "ui/SmScreen.h"
+#include "tests/support/Pictures.h"
 
 // A screen that records what reaches it.
 class TestScreen : public SmScreen {
@@ -57,13 +58,5 @@ struct UiTest : ::testing::Test {
     void tap(float x, float y, int id = 0) { input()->tap(engine::Vec2(x, y), id); }
 
     // A white picture of that size in the writable folder, by absolute path.
-    static std::string picture(const std::string& name, int w, int h) {
-        std::vector<unsigned char> rgba(size_t(w) * size_t(h) * 4, 255);
-        engine::Image img;
-        img.initWithRawData(rgba.data(), w, h);
-        auto png = img.encodePng();
-        std::string path = engine::FileUtils::getInstance()->getWritablePath() + name;
-        engine::FileUtils::getInstance()->writeDataToFile(png.data(), png.size(), path);
-        return path;
-    }
+    static std::string picture(const std::string& name, int w, int h) { return writePicture(name, w, h); }
 };

@@ -29,3 +29,17 @@ inline std::string writeFile(const std::string& name, const std::string& bytes) 
     fu->writeStringToFile(bytes, name);
     return fu->getWritablePath() + name;
 }
+
+// A w x h PNG of one colour (white unless told) in the writable folder; its absolute path.
+inline std::string writePicture(const std::string& name, int w, int h,
+                                engine::Image::Pixel colour = {255, 255, 255, 255}) {
+    std::vector<unsigned char> rgba;
+    rgba.reserve(size_t(w) * size_t(h) * 4);
+    for (int i = 0; i < w * h; ++i) rgba.insert(rgba.end(), {colour.r, colour.g, colour.b, colour.a});
+    engine::Image img;
+    img.initWithRawData(rgba.data(), w, h);
+    const std::vector<unsigned char> png = img.encodePng();
+    const std::string path = engine::FileUtils::getInstance()->getWritablePath() + name;
+    engine::FileUtils::getInstance()->writeDataToFile(png.data(), png.size(), path);
+    return path;
+}
